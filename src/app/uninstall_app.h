@@ -1,0 +1,16 @@
+// The uninstaller's application object: its start-up hook runs the whole
+// uninstall sequence and returns false, so no main message loop runs.
+#pragma once
+
+#include "frame/app.h"
+
+class CUninstallApp : public frame::CWinApp {
+ public:
+  bool InitInstance() override;
+  // Closes the administration window, then removes the services under the
+  // self-closing progress dialog. Always reports success.
+  bool RemoveServicesPhase();
+};
+
+// The one application object, defined beside the entry point.
+extern CUninstallApp theApp;

@@ -1,0 +1,12 @@
+// The cleanup of the agent's install directory.
+#pragma once
+
+#include "platform/files.h"
+
+namespace cleanup {
+
+// Removes the "LOG" and "DRINFO" subtrees and the top-level scratch files of
+// the install directory. Everything else in it stays, "DeIsL1.isu" included.
+void CleanInstallDirectory(platform::Files& files, const char* installPath);
+
+}  // namespace cleanup

@@ -1,0 +1,123 @@
+#include "frame/dialog.h"
+
+namespace frame {
+
+namespace {
+
+std::uint32_t LowWord(std::uintptr_t value) {
+  return static_cast<std::uint32_t>(value & 0xFFFFu);
+}
+
+}  // namespace
+
+CDialog::CDialog(CWinApp& app, std::uint16_t templateId)
+    : app_(app), templateId_(templateId) {}
+
+std::intptr_t CDialog::DoModal() {
+  platform::Desktop& desktop = Desktop();
+  ended_ = false;
+  result_ = -1;
+  platform::WindowHandle created;
+  if (desktop.createDialog(templateId_, platform::WindowHandle{}, *this,
+                           created) != platform::kErrorSuccess) {
+    m_hWnd = {};
+    return -1;
+  }
+  m_hWnd = created;
+  RunModalLoop();
+  desktop.hideWindow(m_hWnd);
+  desktop.destroyWindow(m_hWnd);
+  m_hWnd = {};
+  return result_;
+}
+
+void CDialog::RunModalLoop() {
+  platform::Desktop& desktop = Desktop();
+  while (!ended_) {
+    platform::Message message;
+    if (!desktop.getMessage(message)) {
+      // A quit request ends the loop and stays queued for whoever is next.
+      desktop.postQuitMessage(static_cast<int>(message.wParam));
+      result_ = -1;
+      return;
+    }
+    app_.RecordMessage(message);
+    desktop.dispatchDialogMessage(m_hWnd, message);
+  }
+}
+
+void CDialog::EndDialog(int result) {
+  ended_ = true;
+  result_ = result;
+}
+
+void CDialog::OnOK() {
+  DoDataExchange();
+  EndDialog(platform::kIdOk);
+}
+
+std::intptr_t CDialog::onDialogMessage(platform::WindowHandle dialog,
+                                       std::uint32_t message,
+                                       std::uintptr_t wParam,
+                                       std::intptr_t /*lParam*/) {
+  switch (message) {
+    case platform::kWmInitDialog:
+      m_hWnd = dialog;
+      return HandleInitDialog();
+    case platform::kWmCommand:
+      return OnCommand(LowWord(wParam)) ? 1 : 0;
+    case platform::kWmPaint:
+      return OnPaint() ? 1 : 0;
+    case platform::kWmQueryDragIcon:
+      return static_cast<std::intptr_t>(OnQueryDragIcon().value);
+    case platform::kWmNcDestroy:
+      OnNcDestroy();
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+std::intptr_t CDialog::HandleInitDialog() {
+  const bool result = OnInitDialog();
+  CenterInWorkArea();
+  return result ? 1 : 0;
+}
+
+bool CDialog::OnCommand(std::uint32_t commandId) {
+  if (commandId == static_cast<std::uint32_t>(platform::kIdOk)) {
+    OnOK();
+    return true;
+  }
+  if (commandId == static_cast<std::uint32_t>(platform::kIdCancel)) {
+    OnCancel();
+    return true;
+  }
+  return app_.OnCmdMsg(commandId);
+}
+
+// A template placed at 0,0 asks to be centred; with no owner the dialog is
+// centred in the work area of the screen.
+void CDialog::CenterInWorkArea() {
+  platform::Desktop& desktop = Desktop();
+  const platform::Rect window = desktop.getWindowRect(m_hWnd);
+  if (window.left != 0 || window.top != 0) {
+    return;
+  }
+  const platform::Rect area = desktop.getWorkArea();
+  const int x = area.left + (area.width() - window.width()) / 2;
+  const int y = area.top + (area.height() - window.height()) / 2;
+  desktop.moveWindow(m_hWnd, x < area.left ? area.left : x,
+                     y < area.top ? area.top : y);
+}
+
+// The main window's destruction ends the application's message traffic:
+// the main-window pointer is cleared and a quit request posted.
+void CDialog::OnNcDestroy() {
+  if (app_.m_pMainWnd == this) {
+    app_.m_pMainWnd = nullptr;
+    Desktop().postQuitMessage(0);
+  }
+}
+
+}  // namespace frame

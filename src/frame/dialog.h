@@ -1,0 +1,57 @@
+// Modal dialogs of the small framework: a dialog created from a template,
+// run in the frame's own modal loop, its messages routed to On... handlers.
+#pragma once
+
+#include <cstdint>
+
+#include "frame/app.h"
+#include "platform/desktop.h"
+
+namespace frame {
+
+class CDialog : public platform::DialogProcedure {
+ public:
+  CDialog(CWinApp& app, std::uint16_t templateId);
+  CDialog(const CDialog&) = delete;
+  CDialog& operator=(const CDialog&) = delete;
+  virtual ~CDialog() = default;
+
+  // Creates the dialog (no parent), runs its modal loop until EndDialog,
+  // hides and destroys the window. Returns the EndDialog result, or -1 when
+  // the dialog could not be created or the loop met a quit request.
+  std::intptr_t DoModal();
+  void EndDialog(int result);
+
+  platform::WindowHandle m_hWnd;
+
+ protected:
+  virtual void DoDataExchange() {}
+  virtual bool OnInitDialog() { return true; }
+  // Base OK and Cancel handling: data exchange, then end with IDOK; end
+  // with IDCANCEL.
+  virtual void OnOK();
+  virtual void OnCancel() { EndDialog(platform::kIdCancel); }
+  // Returns false to leave painting to the platform's default.
+  virtual bool OnPaint() { return false; }
+  virtual platform::IconHandle OnQueryDragIcon() { return {}; }
+
+  CWinApp& App() const { return app_; }
+  platform::Desktop& Desktop() const { return app_.GetPlatform().desktop; }
+
+ private:
+  std::intptr_t onDialogMessage(platform::WindowHandle dialog,
+                                std::uint32_t message, std::uintptr_t wParam,
+                                std::intptr_t lParam) final;
+  std::intptr_t HandleInitDialog();
+  bool OnCommand(std::uint32_t commandId);
+  void OnNcDestroy();
+  void CenterInWorkArea();
+  void RunModalLoop();
+
+  CWinApp& app_;
+  std::uint16_t templateId_;
+  bool ended_ = false;
+  std::intptr_t result_ = -1;
+};
+
+}  // namespace frame

@@ -1,0 +1,25 @@
+// The whole platform port, built once by the entry point (or a test) and
+// handed to the application object.
+#pragma once
+
+#include "platform/clock.h"
+#include "platform/desktop.h"
+#include "platform/files.h"
+#include "platform/processes.h"
+#include "platform/registry.h"
+#include "platform/services.h"
+#include "platform/setup_library.h"
+
+namespace platform {
+
+struct Platform {
+  Services& services;
+  Registry& registry;
+  Files& files;
+  Processes& processes;
+  Clock& clock;
+  Desktop& desktop;
+  SetupLibrary& setupLibrary;
+};
+
+}  // namespace platform

@@ -1,0 +1,32 @@
+// The registry operations the program relies on, in the shapes of the
+// ANSI registry API. Every call returns a Windows error number.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/types.h"
+
+namespace platform {
+
+class Registry {
+ public:
+  virtual ~Registry() = default;
+
+  // RegOpenKeyExA(root, subKey, 0, access, &key).
+  virtual Error regOpenKeyEx(KeyHandle root, const char* subKey,
+                             std::uint32_t access, KeyHandle& key) = 0;
+  // RegQueryValueExA(key, name, nullptr, type, data, size): on entry *size is
+  // the capacity of data, on return the size of the stored data.
+  virtual Error regQueryValueEx(KeyHandle key, const char* valueName,
+                                std::uint32_t* type, std::uint8_t* data,
+                                std::uint32_t* size) = 0;
+  // RegDeleteKeyA: deletes one subkey that has no subkeys of its own.
+  virtual Error regDeleteKey(KeyHandle key, const char* subKey) = 0;
+  virtual Error regDeleteValue(KeyHandle key, const char* valueName) = 0;
+  // RegEnumValueA(key, index, name, nameSize, nullptr x4): the name only.
+  virtual Error regEnumValue(KeyHandle key, std::uint32_t index, char* name,
+                             std::uint32_t* nameSize) = 0;
+  virtual Error regCloseKey(KeyHandle key) = 0;
+};
+
+}  // namespace platform

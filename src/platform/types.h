@@ -1,0 +1,106 @@
+// Value types shared by every area of the platform port: typed handles,
+// Windows error numbers and the Windows constants the program passes.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// A Windows error number; 0 (ERROR_SUCCESS) means the call succeeded.
+using Error = std::uint32_t;
+
+// A handle value of one kind. The tag keeps kinds apart at compile time, so a
+// key can never be closed as a service or a find handle as a process.
+template <typename Tag>
+struct Handle {
+  std::uintptr_t value = 0;
+  friend bool operator==(Handle, Handle) = default;
+};
+
+struct ScManagerTag {};
+struct ServiceTag {};
+struct KeyTag {};
+struct FindTag {};
+struct KernelObjectTag {};
+struct WindowTag {};
+struct IconTag {};
+struct DeviceContextTag {};
+
+using ScManagerHandle = Handle<ScManagerTag>;
+using ServiceHandle = Handle<ServiceTag>;
+using KeyHandle = Handle<KeyTag>;
+using FindHandle = Handle<FindTag>;
+using KernelHandle = Handle<KernelObjectTag>;  // process or thread
+using WindowHandle = Handle<WindowTag>;
+using IconHandle = Handle<IconTag>;
+using DeviceContext = Handle<DeviceContextTag>;
+
+inline constexpr KeyHandle kHkeyLocalMachine{0x80000002u};
+inline constexpr FindHandle kInvalidFindHandle{~std::uintptr_t{0}};
+
+// Windows error numbers the program and its tests name.
+inline constexpr Error kErrorSuccess = 0;
+inline constexpr Error kErrorFileNotFound = 2;
+inline constexpr Error kErrorPathNotFound = 3;
+inline constexpr Error kErrorAccessDenied = 5;
+inline constexpr Error kErrorInvalidHandle = 6;
+inline constexpr Error kErrorNoMoreFiles = 18;
+inline constexpr Error kErrorSharingViolation = 32;
+inline constexpr Error kErrorInvalidParameter = 87;
+inline constexpr Error kErrorDirNotEmpty = 145;
+inline constexpr Error kErrorBadPathname = 161;
+inline constexpr Error kErrorMoreData = 234;
+inline constexpr Error kErrorNoMoreItems = 259;
+inline constexpr Error kErrorTimeout = 1460;
+inline constexpr Error kErrorServiceRequestTimeout = 1053;
+inline constexpr Error kErrorServiceDoesNotExist = 1060;
+inline constexpr Error kErrorServiceCannotAcceptCtrl = 1061;
+inline constexpr Error kErrorServiceNotActive = 1062;
+inline constexpr Error kErrorServiceMarkedForDelete = 1072;
+
+// Registry access masks.
+inline constexpr std::uint32_t kKeyRead = 0x20019;
+inline constexpr std::uint32_t kKeyAllAccess = 0xF003F;
+
+// Service control manager.
+inline constexpr std::uint32_t kScManagerAllAccess = 0xF003F;
+inline constexpr std::uint32_t kServiceAllAccess = 0xF01FF;
+inline constexpr std::uint32_t kServiceControlStop = 1;
+inline constexpr std::uint32_t kServiceStopped = 1;
+inline constexpr std::uint32_t kServiceStartPending = 2;
+inline constexpr std::uint32_t kServiceStopPending = 3;
+inline constexpr std::uint32_t kServiceRunning = 4;
+
+// File attributes.
+inline constexpr std::uint32_t kFileAttributeReadOnly = 0x1;
+inline constexpr std::uint32_t kFileAttributeDirectory = 0x10;
+inline constexpr std::uint32_t kFileAttributeNormal = 0x80;
+inline constexpr std::uint32_t kFileAttributeReparsePoint = 0x400;
+inline constexpr std::uint32_t kMaxPath = 260;
+
+// Process creation.
+inline constexpr std::uint32_t kDetachedProcess = 0x8;
+
+// Window messages and their parameters.
+inline constexpr std::uint32_t kWmDestroy = 0x0002;
+inline constexpr std::uint32_t kWmPaint = 0x000F;
+inline constexpr std::uint32_t kWmClose = 0x0010;
+inline constexpr std::uint32_t kWmQuit = 0x0012;
+inline constexpr std::uint32_t kWmQueryDragIcon = 0x0037;
+inline constexpr std::uint32_t kWmIconEraseBkgnd = 0x0027;
+inline constexpr std::uint32_t kWmSetIcon = 0x0080;
+inline constexpr std::uint32_t kWmNcDestroy = 0x0082;
+inline constexpr std::uint32_t kWmInitDialog = 0x0110;
+inline constexpr std::uint32_t kWmCommand = 0x0111;
+inline constexpr std::uint32_t kWmSysCommand = 0x0112;
+inline constexpr std::uintptr_t kScClose = 0xF060;
+inline constexpr std::uintptr_t kIconSmall = 0;
+inline constexpr std::uintptr_t kIconBig = 1;
+inline constexpr int kIdOk = 1;
+inline constexpr int kIdCancel = 2;
+inline constexpr int kSmCxIcon = 11;
+inline constexpr int kSmCyIcon = 12;
+inline constexpr std::uint32_t kMbOk = 0x0;
+inline constexpr std::uint32_t kMbIconExclamation = 0x30;
+
+}  // namespace platform

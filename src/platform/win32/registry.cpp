@@ -1,0 +1,56 @@
+#include <windows.h>
+
+#include "platform/win32/handle_cast.h"
+#include "platform/win32/win32_platform.h"
+
+namespace platform::win32 {
+
+Error Win32Registry::regOpenKeyEx(KeyHandle root, const char* subKey,
+                                  std::uint32_t access, KeyHandle& key) {
+  HKEY native = nullptr;
+  const LONG error =
+      RegOpenKeyExA(ToNative<HKEY>(root), subKey, 0, access, &native);
+  key = FromNative<KeyTag>(error == ERROR_SUCCESS ? native : nullptr);
+  return static_cast<Error>(error);
+}
+
+Error Win32Registry::regQueryValueEx(KeyHandle key, const char* valueName,
+                                     std::uint32_t* type, std::uint8_t* data,
+                                     std::uint32_t* size) {
+  DWORD nativeType = 0;
+  DWORD nativeSize = size != nullptr ? *size : 0;
+  const LONG error =
+      RegQueryValueExA(ToNative<HKEY>(key), valueName, nullptr, &nativeType,
+                       data, size != nullptr ? &nativeSize : nullptr);
+  if (type != nullptr) {
+    *type = nativeType;
+  }
+  if (size != nullptr) {
+    *size = nativeSize;
+  }
+  return static_cast<Error>(error);
+}
+
+Error Win32Registry::regDeleteKey(KeyHandle key, const char* subKey) {
+  return static_cast<Error>(RegDeleteKeyA(ToNative<HKEY>(key), subKey));
+}
+
+Error Win32Registry::regDeleteValue(KeyHandle key, const char* valueName) {
+  return static_cast<Error>(RegDeleteValueA(ToNative<HKEY>(key), valueName));
+}
+
+Error Win32Registry::regEnumValue(KeyHandle key, std::uint32_t index,
+                                  char* name, std::uint32_t* nameSize) {
+  DWORD nativeSize = *nameSize;
+  const LONG error =
+      RegEnumValueA(ToNative<HKEY>(key), index, name, &nativeSize, nullptr,
+                    nullptr, nullptr, nullptr);
+  *nameSize = nativeSize;
+  return static_cast<Error>(error);
+}
+
+Error Win32Registry::regCloseKey(KeyHandle key) {
+  return static_cast<Error>(RegCloseKey(ToNative<HKEY>(key)));
+}
+
+}  // namespace platform::win32

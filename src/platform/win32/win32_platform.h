@@ -1,0 +1,109 @@
+// The platform port on the real Windows API: each operation forwards to the
+// function it is named after, with no logic of its own.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace platform::win32 {
+
+class Win32Services final : public Services {
+ public:
+  Error openSCManager(std::uint32_t access, ScManagerHandle& manager) override;
+  Error openService(ScManagerHandle manager, const char* serviceName,
+                    std::uint32_t access, ServiceHandle& service) override;
+  Error queryServiceStatus(ServiceHandle service,
+                           ServiceStatus& status) override;
+  Error controlService(ServiceHandle service, std::uint32_t control,
+                       ServiceStatus& status) override;
+  Error deleteService(ServiceHandle service) override;
+  Error closeServiceHandle(ScManagerHandle manager) override;
+  Error closeServiceHandle(ServiceHandle service) override;
+};
+
+class Win32Registry final : public Registry {
+ public:
+  Error regOpenKeyEx(KeyHandle root, const char* subKey, std::uint32_t access,
+                     KeyHandle& key) override;
+  Error regQueryValueEx(KeyHandle key, const char* valueName,
+                        std::uint32_t* type, std::uint8_t* data,
+                        std::uint32_t* size) override;
+  Error regDeleteKey(KeyHandle key, const char* subKey) override;
+  Error regDeleteValue(KeyHandle key, const char* valueName) override;
+  Error regEnumValue(KeyHandle key, std::uint32_t index, char* name,
+                     std::uint32_t* nameSize) override;
+  Error regCloseKey(KeyHandle key) override;
+};
+
+class Win32Files final : public Files {
+ public:
+  std::uint32_t getWindowsDirectory(char* buffer, std::uint32_t size) override;
+  Error findFirstFile(const char* pattern, FindData& entry,
+                      FindHandle& find) override;
+  Error findNextFile(FindHandle find, FindData& entry) override;
+  Error findClose(FindHandle find) override;
+  Error deleteFile(const char* path) override;
+  Error removeDirectory(const char* path) override;
+};
+
+class Win32Processes final : public Processes {
+ public:
+  std::uint32_t startupInfoSize() const override;
+  Error createProcess(const CreateProcessRequest& request,
+                      ProcessInformation& information) override;
+  Error closeHandle(KernelHandle handle) override;
+};
+
+class Win32Clock final : public Clock {
+ public:
+  void sleep(std::uint32_t milliseconds) override;
+  std::uint32_t tickCount() override;
+};
+
+class Win32Desktop final : public Desktop {
+ public:
+  Win32Desktop();
+  ~Win32Desktop() override;
+
+  WindowHandle findWindow(const char* title) override;
+  Error sendMessageTimeout(WindowHandle window, std::uint32_t message,
+                           std::uintptr_t wParam, std::intptr_t lParam,
+                           std::uint32_t timeoutMilliseconds) override;
+  std::intptr_t sendMessage(WindowHandle window, std::uint32_t message,
+                            std::uintptr_t wParam,
+                            std::intptr_t lParam) override;
+  Error postMessage(WindowHandle window, std::uint32_t message,
+                    std::uintptr_t wParam, std::intptr_t lParam) override;
+  void postQuitMessage(int exitCode) override;
+  bool getMessage(Message& message) override;
+  void dispatchDialogMessage(WindowHandle dialog,
+                             const Message& message) override;
+  Error createDialog(std::uint16_t templateId, WindowHandle parent,
+                     DialogProcedure& procedure, WindowHandle& dialog) override;
+  Error destroyWindow(WindowHandle window) override;
+  Error hideWindow(WindowHandle window) override;
+  WindowHandle getDlgItem(WindowHandle dialog, int controlId) override;
+  Error setWindowText(WindowHandle window, const char* text) override;
+  Rect getWindowRect(WindowHandle window) override;
+  Rect getClientRect(WindowHandle window) override;
+  Error moveWindow(WindowHandle window, int x, int y) override;
+  Rect getWorkArea() override;
+  bool isIconic(WindowHandle window) override;
+  int getSystemMetrics(int index) override;
+  int messageBox(WindowHandle owner, const char* text, const char* caption,
+                 std::uint32_t type) override;
+  std::string loadString(std::uint16_t id) override;
+  IconHandle loadIcon(std::uint16_t id) override;
+  std::string moduleFileName() override;
+  DeviceContext beginPaint(WindowHandle window) override;
+  void endPaint(WindowHandle window) override;
+  void drawIcon(DeviceContext dc, int x, int y, IconHandle icon) override;
+
+ private:
+  struct PaintState;
+  std::unique_ptr<PaintState> paint_;
+};
+
+}  // namespace platform::win32

@@ -1,0 +1,77 @@
+// The fixed facts about the agent being removed: registry locations, value
+// names, install-directory names and file patterns. Key names compare
+// without regard to case; the spellings below are the ones the program uses.
+#pragma once
+
+#include <cstdint>
+
+namespace product {
+
+// The agent's install directory: value "Path" of this key.
+inline constexpr const char* kCommonKey =
+    "SOFTWARE\\kelvarn\\brimvaleagent\\currentversion\\common";
+inline constexpr const char* kPathValue = "Path";
+
+inline constexpr const char* kSoftwareKey = "SOFTWARE";
+inline constexpr const char* kMakerKey = "SOFTWARE\\kelvarn";
+inline constexpr const char* kAgentKey = "SOFTWARE\\kelvarn\\brimvaleagent";
+inline constexpr const char* kCurrentVersionKey =
+    "SOFTWARE\\kelvarn\\brimvaleagent\\currentversion";
+inline constexpr const char* kCompressionKey =
+    "SOFTWARE\\kelvarn\\brimvaleagent\\currentversion\\Compression";
+inline constexpr const char* kEncryptionKey =
+    "SOFTWARE\\kelvarn\\brimvaleagent\\currentversion\\Encryption";
+inline constexpr const char* kProductsKey = "SOFTWARE\\Kelvarn\\Products";
+
+inline constexpr const char* kCommonSubkey = "common";
+inline constexpr const char* kPkwSubkey = "pkw";
+inline constexpr const char* kCompressionSubkey = "compression";
+inline constexpr const char* kFwSubkey = "FW";
+inline constexpr const char* kEncryptionSubkey = "encryption";
+inline constexpr const char* kParametersSubkey = "parameters";
+inline constexpr const char* kCurrentVersionSubkey = "currentversion";
+inline constexpr const char* kAgentSubkey = "brimvaleagent";
+inline constexpr const char* kProductsSubkey = "Products";
+// The maker's key as the last deletion names it beneath "SOFTWARE": the
+// plain name, which the registry resolves (a leading backslash it rejects).
+inline constexpr const char* kMakerSubkeyOfSoftware = "kelvarn";
+
+// This product's entry in the maker's product list.
+inline constexpr const char* kProductEntryValue = "RaviraZizavUV";
+
+// Install directory names.
+inline constexpr const char* kLogDirectoryFormat = "%s\\LOG";
+inline constexpr const char* kDrinfoDirectoryFormat = "%s\\DRINFO";
+inline constexpr const char* kAllEntriesPattern = "*.*";
+inline constexpr const char* kTmpPattern = "*.tmp";
+inline constexpr const char* kLogPattern = "*.log";
+inline constexpr const char* kTmpExtension = ".tmp";
+inline constexpr const char* kLogExtension = ".log";
+
+// The outside uninstaller's command line.
+inline constexpr const char* kUninstallCommandFormat =
+    "%s\\%s -a -f%s\\DeIsL1.isu";
+
+// Buffer capacities, in bytes.
+inline constexpr std::uint32_t kWindowsDirectoryCapacity = 128;
+inline constexpr std::uint32_t kInstallPathCapacity = 256;
+inline constexpr std::uint32_t kInstallPathReadCapacity = 255;
+inline constexpr std::uint32_t kCommandLineCapacity = 512;
+inline constexpr std::uint32_t kValueNameCapacity = 255;
+inline constexpr std::uint32_t kPathCapacity = 260;
+// The command line's text before the install directory is read.
+inline constexpr const char* kInitialCommandLine = "Path";
+// The install path must be longer than this for any cleanup to run.
+inline constexpr std::uint32_t kDriveRootLength = 3;
+
+// Pause before the outside uninstaller is started.
+inline constexpr std::uint32_t kPauseBeforeLaunchMs = 2000;
+
+// Service stop: a single wait hint is never taken longer than this, and the
+// status is re-read at this interval within a hint.
+inline constexpr std::uint32_t kMaxWaitHintMs = 60000;
+inline constexpr std::uint32_t kStatusPollIntervalMs = 100;
+// How long the administration window is given to handle its close request.
+inline constexpr std::uint32_t kAdminCloseTimeoutMs = 5000;
+
+}  // namespace product

@@ -1,0 +1,14 @@
+// Asks the agent's administration program to close.
+#pragma once
+
+#include "platform/desktop.h"
+
+namespace services {
+
+// Finds the top-level window with the administration program's title and
+// sends it the Close system command, waiting a bounded time for it to be
+// handled: a program that does not answer cannot hold the uninstall. Only
+// the one window found is asked.
+void CloseAdminWindow(platform::Desktop& desktop);
+
+}  // namespace services

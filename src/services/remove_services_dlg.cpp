@@ -1,0 +1,58 @@
+#include "services/remove_services_dlg.h"
+
+#include <string>
+
+#include "product/resource_ids.h"
+#include "product/service_table.h"
+#include "services/remove_service.h"
+
+CRemoveServicesDlg::CRemoveServicesDlg(frame::CWinApp& app)
+    : frame::CDialog(app, IDD_REMOVE_SERVICES),
+      m_hIcon(app.GetPlatform().desktop.loadIcon(IDR_MAINFRAME)) {}
+
+// Sets the icons and queues the OK command, so the removal starts as soon
+// as the modal loop runs, with no input from the user.
+bool CRemoveServicesDlg::OnInitDialog() {
+  frame::CDialog::OnInitDialog();
+  platform::Desktop& desktop = Desktop();
+  const auto icon = static_cast<std::intptr_t>(m_hIcon.value);
+  desktop.sendMessage(m_hWnd, platform::kWmSetIcon, platform::kIconBig, icon);
+  desktop.sendMessage(m_hWnd, platform::kWmSetIcon, platform::kIconSmall, icon);
+  desktop.postMessage(m_hWnd, platform::kWmCommand,
+                      static_cast<std::uintptr_t>(platform::kIdOk), 0);
+  return true;
+}
+
+// Removes each service of the table, its shown name in the label meanwhile,
+// then ends the dialog.
+void CRemoveServicesDlg::OnOK() {
+  platform::Desktop& desktop = Desktop();
+  const platform::WindowHandle label =
+      desktop.getDlgItem(m_hWnd, IDC_SERVICE_NAME);
+  for (const product::ServiceEntry& row : product::ServiceTable) {
+    const std::string shown = desktop.loadString(row.displayStringId);
+    desktop.setWindowText(label, shown.c_str());
+    services::RemoveService(App(), row.serviceName);
+  }
+  frame::CDialog::OnOK();
+}
+
+// Minimised, the dialog shows its icon centred in the client area;
+// otherwise painting is left to the platform.
+bool CRemoveServicesDlg::OnPaint() {
+  platform::Desktop& desktop = Desktop();
+  if (!desktop.isIconic(m_hWnd)) {
+    return false;
+  }
+  const platform::DeviceContext dc = desktop.beginPaint(m_hWnd);
+  desktop.sendMessage(m_hWnd, platform::kWmIconEraseBkgnd,
+                      static_cast<std::uintptr_t>(dc.value), 0);
+  const int iconWidth = desktop.getSystemMetrics(platform::kSmCxIcon);
+  const int iconHeight = desktop.getSystemMetrics(platform::kSmCyIcon);
+  const platform::Rect client = desktop.getClientRect(m_hWnd);
+  const int x = (client.width() - iconWidth + 1) / 2;
+  const int y = (client.height() - iconHeight + 1) / 2;
+  desktop.drawIcon(dc, x, y, m_hIcon);
+  desktop.endPaint(m_hWnd);
+  return true;
+}

@@ -1,0 +1,20 @@
+// The progress dialog of the service removal: it starts the removal by
+// itself, names each service while it is removed, and closes itself.
+#pragma once
+
+#include "frame/dialog.h"
+
+class CRemoveServicesDlg : public frame::CDialog {
+ public:
+  explicit CRemoveServicesDlg(frame::CWinApp& app);
+
+ protected:
+  void DoDataExchange() override {}
+  bool OnInitDialog() override;
+  void OnOK() override;
+  bool OnPaint() override;
+  platform::IconHandle OnQueryDragIcon() override { return m_hIcon; }
+
+ private:
+  platform::IconHandle m_hIcon;
+};
