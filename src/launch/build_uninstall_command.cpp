@@ -1,6 +1,8 @@
 #include "launch/build_uninstall_command.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 #include "product/resource_ids.h"
@@ -35,7 +37,8 @@ void BuildUninstallCommand(platform::Desktop& desktop,
                   state.installPath)) {
     return;
   }
-  std::snprintf(state.commandLine, sizeof state.commandLine, "%s", commandLine);
+  static_assert(sizeof commandLine == sizeof state.commandLine);
+  std::copy(std::begin(commandLine), std::end(commandLine), state.commandLine);
   state.commandLineBuilt = true;
 }
 

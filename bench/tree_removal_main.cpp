@@ -1,0 +1,27 @@
+// Removes one directory tree with the program's own tree removal and prints
+// the elapsed time in milliseconds.
+#include <windows.h>
+
+#include <cstdio>
+
+#include "cleanup/delete_tree.h"
+#include "platform/win32/win32_platform.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: tree_removal <directory>\n");
+    return 2;
+  }
+  platform::win32::Win32Files files;
+  LARGE_INTEGER frequency{};
+  LARGE_INTEGER start{};
+  LARGE_INTEGER end{};
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&start);
+  cleanup::DeleteTree(files, argv[1]);
+  QueryPerformanceCounter(&end);
+  const double ms = 1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) /
+                    static_cast<double>(frequency.QuadPart);
+  std::printf("%.1f\n", ms);
+  return GetFileAttributesA(argv[1]) == INVALID_FILE_ATTRIBUTES ? 0 : 1;
+}
