@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "fake/call_log.h"
+#include "frame/app.h"
+#include "services/remove_services_dlg.h"
+#include "support.h"
+
+namespace {
+
+long At(fake::Machine& machine, const std::string& op,
+        const std::string& arg = {}) {
+  const long index = test::FirstCall(machine.log(), op, arg);
+  EXPECT_NE(index, -1) << op << " " << arg << " never called\n"
+                       << machine.log().text();
+  return index;
+}
+
+// The phase asks the window to close, then the dialog starts the removal by
+// itself, names the service before touching it, ends, and its destruction
+// posts the quit request before the setup library is called.
+TEST(RemovalPhase, RunsInItsOrderWithoutUserInput) {
+  test::ProductMachine machine;
+  machine.desktop().addWindow(test::kAdminTitle);
+  machine.services().add(test::kAgentService);
+  const int status = test::RunProgram(machine);
+
+  const long asked = At(machine, "SendMessageTimeoutA", fake::hex(0xF060));
+  const long created = At(machine, "CreateDialogParamA", "102");
+  const long posted = At(machine, "PostMessageA", fake::hex(0x111));
+  const long label = At(machine, "SetWindowTextA", test::kAgentService);
+  const long manager = At(machine, "OpenSCManagerA");
+  const long deleted = At(machine, "DeleteService");
+  const long destroyed = At(machine, "DestroyWindow");
+  const long quit = At(machine, "PostQuitMessage", "0");
+  const long entry = At(machine, "SetupEntry101");
+  EXPECT_LT(asked, created);
+  EXPECT_LT(created, posted);
+  EXPECT_LT(posted, label);
+  EXPECT_LT(label, manager);
+  EXPECT_LT(manager, deleted);
+  EXPECT_LT(deleted, destroyed);
+  EXPECT_LT(destroyed, quit);
+  EXPECT_LT(quit, entry);
+  EXPECT_EQ(machine.log().count("SetWindowTextA"), 1u);
+  EXPECT_EQ(test::CallArgs(machine.log(), "SendMessageTimeoutA").at(0).back(),
+            '0');  // bounded: 5000 ms
+  EXPECT_FALSE(machine.desktop().blockedOnEmptyQueue());
+  EXPECT_TRUE(machine.desktop().dialogs().empty());
+  EXPECT_EQ(status, 1);  // the posted OK was the modal loop's last message
+  EXPECT_EQ(machine.openHandleCount(), 0u);
+}
+
+TEST(RemovalPhase, TheWindowIsAskedToCloseEvenWithoutTheService) {
+  test::ProductMachine machine;
+  const platform::WindowHandle admin =
+      machine.desktop().addWindow(test::kAdminTitle);
+  const platform::WindowHandle second =
+      machine.desktop().addWindow(test::kAdminTitle);
+  test::RunProgram(machine);
+  EXPECT_FALSE(machine.desktop().windowExists(admin));
+  EXPECT_TRUE(machine.desktop().windowExists(second));  // only the one found
+  EXPECT_EQ(machine.log().count("SendMessageTimeoutA"), 1u);
+}
+
+TEST(RemovalPhase, AHungAdministrationWindowCannotHoldTheUninstall) {
+  test::ProductMachine machine;
+  machine.desktop().addWindow(test::kAdminTitle, /*answersClose=*/false);
+  machine.services().add(test::kAgentService);
+  EXPECT_EQ(test::RunProgram(machine), 1);
+  EXPECT_FALSE(machine.services().exists(test::kAgentService));
+  // The bounded wait, then the fixed pause before the launch.
+  EXPECT_LE(machine.clock().now(), 5000u + 2000u);
+}
+
+// The template sits at 0,0, which asks for centring in the work area.
+TEST(RemovalPhase, TheDialogIsCentredInTheWorkArea) {
+  test::ProductMachine machine;
+  machine.desktop().setWorkArea({0, 40, 1024, 768});
+  test::RunProgram(machine);
+  const std::vector<std::string> moves =
+      test::CallArgs(machine.log(), "SetWindowPos");
+  ASSERT_EQ(moves.size(), 1u);
+  // (1024 - 278) / 2 and 40 + (728 - 80) / 2.
+  EXPECT_NE(moves[0].find(" 373 364"), std::string::npos) << moves[0];
+}
+
+TEST(RemovalPhase, TheDeletionMessageIsOwnedByTheDialog) {
+  test::ProductMachine machine;
+  fake::ServiceBehaviour behaviour;
+  behaviour.deleteError = platform::kErrorAccessDenied;
+  machine.services().add(test::kAgentService, behaviour);
+  EXPECT_EQ(test::RunProgram(machine), 1);
+  ASSERT_EQ(machine.desktop().messageBoxes().size(), 1u);
+  const fake::MessageBoxRecord& box = machine.desktop().messageBoxes()[0];
+  const fake::Call created = machine.log().calls("CreateDialogParamA").at(0);
+  EXPECT_NE(box.owner, platform::WindowHandle{});
+  EXPECT_LT(test::FirstCall(machine.log(), "MessageBoxA"),
+            test::FirstCall(machine.log(), "DestroyWindow"));
+}
+
+// Drives the dialog's handlers directly on a created dialog.
+struct DialogHarness : frame::CWinApp {
+  std::function<void(frame::CWinApp&)> body;
+  bool InitInstance() override {
+    body(*this);
+    return false;
+  }
+};
+
+void WithDialog(fake::Machine& machine,
+                const std::function<void(platform::DialogProcedure&,
+                                         platform::WindowHandle)>& check) {
+  DialogHarness app;
+  app.body = [&](frame::CWinApp& self) {
+    CRemoveServicesDlg dialog(self);
+    platform::WindowHandle window;
+    ASSERT_EQ(machine.desktop().createDialog(102, {}, dialog, window), 0u);
+    check(dialog, window);
+    machine.desktop().destroyWindow(window);
+  };
+  platform::Platform platform = machine.platform();
+  frame::Run(app, platform);
+}
+
+TEST(ProgressDialog, IconsPaintingAndDragIcon) {
+  test::ProductMachine machine;
+  const platform::IconHandle icon = machine.desktop().addIcon(128);
+  WithDialog(machine, [&](platform::DialogProcedure& dialog,
+                          platform::WindowHandle window) {
+    EXPECT_EQ(machine.desktop().icon(window, platform::kIconBig),
+              static_cast<std::intptr_t>(icon.value));
+    EXPECT_EQ(machine.desktop().icon(window, platform::kIconSmall),
+              static_cast<std::intptr_t>(icon.value));
+    EXPECT_LT(test::FirstCall(machine.log(), "SendMessageA", fake::hex(1)),
+              test::FirstCall(machine.log(), "SendMessageA", fake::hex(0)));
+
+    // Not minimised: painting is left to the platform.
+    EXPECT_EQ(dialog.onDialogMessage(window, platform::kWmPaint, 0, 0), 0);
+    EXPECT_EQ(machine.log().count("DrawIcon"), 0u);
+
+    machine.desktop().setIconic(window, true);
+    EXPECT_NE(dialog.onDialogMessage(window, platform::kWmPaint, 0, 0), 0);
+    // Client 278 x 80, icon 32 x 32: ((278 - 32 + 1) / 2, (80 - 32 + 1) / 2).
+    const std::vector<std::string> draws =
+        test::CallArgs(machine.log(), "DrawIcon");
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_NE(draws[0].find(" 123 24 " + fake::hex(icon.value)),
+              std::string::npos)
+        << draws[0];
+    EXPECT_LT(test::FirstCall(machine.log(), "SendMessageA", fake::hex(0x27)),
+              test::FirstCall(machine.log(), "DrawIcon"));
+    EXPECT_EQ(machine.log().count("EndPaint"), 1u);
+
+    EXPECT_EQ(dialog.onDialogMessage(window, platform::kWmQueryDragIcon, 0, 0),
+              static_cast<std::intptr_t>(icon.value));
+  });
+}
+
+TEST(ProgressDialog, WorksWithoutAnIconResource) {
+  test::ProductMachine machine;
+  WithDialog(machine, [&](platform::DialogProcedure& dialog,
+                          platform::WindowHandle window) {
+    EXPECT_EQ(machine.desktop().icon(window, platform::kIconBig), 0);
+    EXPECT_EQ(dialog.onDialogMessage(window, platform::kWmQueryDragIcon, 0, 0),
+              0);
+  });
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+#include "support.h"
+
+#include "app/uninstall_app.h"
+#include "frame/app.h"
+#include "product/resource_ids.h"
+#include "product/strings.h"
+
+namespace test {
+
+void LoadProductStrings(fake::FakeDesktop& desktop) {
+  desktop.setString(IDS_DELETE_SERVICE_FAILED, TEXT_DELETE_SERVICE_FAILED);
+  desktop.setString(IDS_WARNING, TEXT_WARNING);
+  desktop.setString(IDS_AGENT_RUNNING, TEXT_AGENT_RUNNING);
+  desktop.setString(IDS_AGENT_SERVICE, TEXT_AGENT_SERVICE);
+  desktop.setString(IDS_ADMIN_WINDOW_TITLE, TEXT_ADMIN_WINDOW_TITLE);
+  desktop.setString(IDS_UNINSTALLER_EXE, TEXT_UNINSTALLER_EXE);
+}
+
+void AddAgentRegistry(fake::FakeRegistry& registry,
+                      const std::string& installPath) {
+  const std::string version =
+      "SOFTWARE\\kelvarn\\brimvaleagent\\currentversion";
+  registry.setString(version + "\\common", "Path", installPath);
+  registry.createKey(version + "\\Compression\\pkw");
+  registry.createKey(version + "\\Encryption\\FW");
+  registry.createKey(version + "\\parameters");
+  registry.setString("SOFTWARE\\Kelvarn\\Products", "RaviraZizavUV", "1");
+}
+
+int RunProgram(fake::Machine& machine) {
+  CUninstallApp app;
+  platform::Platform platform = machine.platform();
+  return frame::Run(app, platform);
+}
+
+long FirstCall(const fake::CallLog& log, const std::string& op,
+               const std::string& argContains) {
+  const std::vector<fake::Call>& calls = log.calls();
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    if (calls[i].op != op) {
+      continue;
+    }
+    for (const std::string& arg : calls[i].args) {
+      if (argContains.empty() || arg.find(argContains) != std::string::npos) {
+        return static_cast<long>(i);
+      }
+    }
+    if (argContains.empty()) {
+      return static_cast<long>(i);
+    }
+  }
+  return -1;
+}
+
+std::vector<std::string> CallArgs(const fake::CallLog& log,
+                                  const std::string& op) {
+  std::vector<std::string> result;
+  for (const fake::Call& call : log.calls(op)) {
+    std::string joined;
+    for (const std::string& arg : call.args) {
+      joined += (joined.empty() ? "" : " ") + arg;
+    }
+    result.push_back(joined);
+  }
+  return result;
+}
+
+}  // namespace test
