@@ -26,7 +26,8 @@ void BuildUninstallCommand(platform::Desktop& desktop,
     return;
   }
   const std::string uninstaller = desktop.loadString(IDS_UNINSTALLER_EXE);
-  if (!FormatInto(state.applicationName, "%s\\%s", state.windowsDirectory,
+  if (uninstaller.empty() ||
+      !FormatInto(state.applicationName, "%s\\%s", state.windowsDirectory,
                   uninstaller.c_str())) {
     state.applicationName[0] = '\0';
     return;

@@ -9,7 +9,8 @@ namespace launch {
 // Fills state.commandLine with "<Windows dir>\uninst.exe -a -f<install
 // path>\DeIsL1.isu", nothing quoted, and state.applicationName with the
 // uninstaller's own path. Builds nothing (commandLineBuilt stays false) when
-// the Windows directory is unknown or a text would not fit its buffer.
+// the Windows directory or the uninstaller's name is unknown, or a text
+// would not fit its buffer.
 void BuildUninstallCommand(platform::Desktop& desktop,
                            app::UninstallState& state);
 

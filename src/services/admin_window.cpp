@@ -9,6 +9,9 @@ namespace services {
 
 void CloseAdminWindow(platform::Desktop& desktop) {
   const std::string title = desktop.loadString(IDS_ADMIN_WINDOW_TITLE);
+  if (title.empty()) {
+    return;  // an empty title would match any untitled window
+  }
   const platform::WindowHandle window = desktop.findWindow(title.c_str());
   if (window == platform::WindowHandle{}) {
     return;

@@ -170,3 +170,17 @@ TEST(ProgressDialog, WorksWithoutAnIconResource) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without the title's string an empty title would match any untitled
+// window; nothing is asked to close then.
+TEST(RemovalPhase, NoWindowIsAskedToCloseWithoutTheTitle) {
+  fake::Machine machine;  // no string table
+  const platform::WindowHandle untitled = machine.desktop().addWindow("");
+  test::RunProgram(machine);
+  EXPECT_EQ(machine.log().count("SendMessageTimeoutA"), 0u);
+  EXPECT_TRUE(machine.desktop().windowExists(untitled));
+}
+
+}  // namespace

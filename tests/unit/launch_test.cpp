@@ -94,3 +94,17 @@ TEST(Launch, AFailedStartIsNotReported) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without the uninstaller's name (its string missing) nothing is built, so
+// the Windows directory itself is never run.
+TEST(UninstallCommand, NothingIsBuiltWithoutTheUninstallersName) {
+  fake::Machine machine;  // no string table
+  app::UninstallState state = StateFor("C:\\WINNT", "C:\\Agent");
+  launch::BuildUninstallCommand(machine.desktop(), state);
+  EXPECT_FALSE(state.commandLineBuilt);
+  EXPECT_STREQ(state.commandLine, "Path");
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+// What the program relies on of process creation and of the clock.
+#include <string>
+#include <vector>
+
+#include "contract/contract_test.h"
+
+namespace contract {
+namespace {
+
+class ProcessesContract : public ContractTest {};
+
+TEST_F(ProcessesContract, StartupInfoIsThe32BitSize) {
+  EXPECT_EQ(world->processes().startupInfoSize(), 68u);
+}
+
+TEST_F(ProcessesContract, CreatedProcessGivesTwoHandlesToCloseOnce) {
+  platform::Processes& processes = world->processes();
+  const Program program = world->harmlessProgram();
+  std::vector<char> commandLine(program.commandLine.begin(),
+                                program.commandLine.end());
+  commandLine.push_back('\0');
+  platform::CreateProcessRequest request;
+  request.applicationName = program.applicationName.c_str();
+  request.commandLine = commandLine.data();
+  request.creationFlags = platform::kDetachedProcess;
+  request.startupInfoSize = processes.startupInfoSize();
+  platform::ProcessInformation information;
+  ASSERT_EQ(processes.createProcess(request, information), 0u);
+  EXPECT_NE(information.process, information.thread);
+  EXPECT_EQ(processes.closeHandle(information.thread), 0u);
+  EXPECT_EQ(processes.closeHandle(information.process), 0u);
+  EXPECT_EQ(processes.closeHandle(information.process), 6u);
+}
+
+TEST_F(ProcessesContract, TickCountAdvancesAtLeastTheTimeSlept) {
+  platform::Clock& clock = world->clock();
+  const std::uint32_t before = clock.tickCount();
+  clock.sleep(50);
+  EXPECT_GE(static_cast<std::uint32_t>(clock.tickCount() - before), 45u);
+}
+
+}  // namespace
+}  // namespace contract

@@ -1,0 +1,178 @@
+// What the program relies on of the registry operations.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "contract/contract_test.h"
+#include "platform/handles.h"
+
+namespace contract {
+namespace {
+
+using platform::KeyOwner;
+
+class RegistryContract : public ContractTest {
+ protected:
+  platform::Registry& registry() { return world->registry(); }
+  std::string scratch(const std::string& below) {
+    return world->registryScratch() + "\\" + below;
+  }
+  platform::Error open(const std::string& path, std::uint32_t access,
+                       KeyOwner& key) {
+    return registry().regOpenKeyEx(platform::kHkeyLocalMachine, path.c_str(),
+                                   access, key.receive());
+  }
+  // The scratch key, opened for reading only.
+  void openScratch(KeyOwner& key) {
+    ASSERT_EQ(open(world->registryScratch(), platform::kKeyRead, key), 0u);
+  }
+};
+
+TEST_F(RegistryContract, KeyNamesCompareWithoutRegardToCase) {
+  world->createKey(scratch("MiXed\\Case"));
+  KeyOwner key(registry());
+  EXPECT_EQ(open(scratch("mixed\\CASE"), platform::kKeyRead, key), 0u);
+  key.reset();
+  KeyOwner parent(registry());
+  openScratch(parent);
+  EXPECT_EQ(registry().regDeleteKey(parent.get(), "MIXED\\case"), 0u);
+  EXPECT_FALSE(world->keyExists(scratch("MiXed\\Case")));
+}
+
+TEST_F(RegistryContract, MissingKeyOrValueIsFileNotFound) {
+  world->createKey(scratch("Present"));
+  KeyOwner missing(registry());
+  EXPECT_EQ(open(scratch("Absent"), platform::kKeyRead, missing), 2u);
+  EXPECT_FALSE(missing.valid());
+
+  KeyOwner key(registry());
+  ASSERT_EQ(open(scratch("Present"), platform::kKeyAllAccess, key), 0u);
+  std::uint8_t data[16];
+  std::uint32_t size = sizeof data;
+  EXPECT_EQ(
+      registry().regQueryValueEx(key.get(), "Absent", nullptr, data, &size),
+      2u);
+  EXPECT_EQ(registry().regDeleteValue(key.get(), "Absent"), 2u);
+  EXPECT_EQ(registry().regDeleteKey(key.get(), "Absent"), 2u);
+}
+
+TEST_F(RegistryContract, DeletingKeyWithSubkeysIsRefused) {
+  world->createKey(scratch("Parent\\Child"));
+  KeyOwner key(registry());
+  openScratch(key);
+  EXPECT_EQ(registry().regDeleteKey(key.get(), "Parent"), 5u);
+  EXPECT_TRUE(world->keyExists(scratch("Parent\\Child")));
+  EXPECT_EQ(registry().regDeleteKey(key.get(), "Parent\\Child"), 0u);
+  EXPECT_EQ(registry().regDeleteKey(key.get(), "Parent"), 0u);
+  EXPECT_FALSE(world->keyExists(scratch("Parent")));
+}
+
+TEST_F(RegistryContract, SubkeyNameWithLeadingBackslashIsBadPathname) {
+  world->createKey(scratch("Leaf"));
+  KeyOwner key(registry());
+  openScratch(key);
+  EXPECT_EQ(registry().regDeleteKey(key.get(), "\\Leaf"), 161u);
+  KeyOwner leaf(registry());
+  EXPECT_EQ(registry().regOpenKeyEx(key.get(), "\\Leaf", platform::kKeyRead,
+                                    leaf.receive()),
+            161u);
+  EXPECT_TRUE(world->keyExists(scratch("Leaf")));
+}
+
+TEST_F(RegistryContract, DeletedKeysOpenHandleFailsWithKeyDeletedYetCloses) {
+  world->setValue(scratch("Doomed"), "Path", {'C', ':', 0}, kRegSz);
+  platform::KeyHandle doomed;
+  ASSERT_EQ(registry().regOpenKeyEx(platform::kHkeyLocalMachine,
+                                    scratch("Doomed").c_str(),
+                                    platform::kKeyRead, doomed),
+            0u);
+  KeyOwner parent(registry());
+  openScratch(parent);
+  EXPECT_EQ(registry().regDeleteKey(parent.get(), "Doomed"), 0u);
+  std::uint32_t size = 0;
+  EXPECT_EQ(registry().regQueryValueEx(doomed, "Path", nullptr, nullptr, &size),
+            1018u);
+  EXPECT_EQ(registry().regCloseKey(doomed), 0u);
+  EXPECT_EQ(registry().regCloseKey(doomed), 6u);
+}
+
+TEST_F(RegistryContract, EnumeratingValuesEndsWithNoMoreItems) {
+  world->createKey(scratch("Empty"));
+  world->setValue(scratch("Named"), "ProductEntryName", {1}, kRegBinary);
+  KeyOwner empty(registry());
+  ASSERT_EQ(open(scratch("Empty"), platform::kKeyRead, empty), 0u);
+  char name[32];
+  std::uint32_t size = sizeof name;
+  EXPECT_EQ(registry().regEnumValue(empty.get(), 0, name, &size), 259u);
+
+  KeyOwner named(registry());
+  ASSERT_EQ(open(scratch("Named"), platform::kKeyRead, named), 0u);
+  size = 4;
+  EXPECT_EQ(registry().regEnumValue(named.get(), 0, name, &size), 234u);
+  size = sizeof name;
+  ASSERT_EQ(registry().regEnumValue(named.get(), 0, name, &size), 0u);
+  EXPECT_STREQ(name, "ProductEntryName");
+  EXPECT_EQ(size, std::strlen("ProductEntryName"));
+  size = sizeof name;
+  EXPECT_EQ(registry().regEnumValue(named.get(), 1, name, &size), 259u);
+}
+
+TEST_F(RegistryContract, ValueTooBigForBufferGivesMoreDataAndSizeNeeded) {
+  const std::vector<std::uint8_t> path = {'C', ':', '\\', 'A', 'g',
+                                          'e', 'n', 't',  0};
+  world->setValue(scratch("Values"), "Path", path, kRegSz);
+  world->setValue(scratch("Values"), "Blob", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+                  kRegBinary);
+  KeyOwner key(registry());
+  ASSERT_EQ(open(scratch("Values"), platform::kKeyRead, key), 0u);
+  const std::pair<const char*, std::uint32_t> cases[] = {{"Path", 9},
+                                                         {"Blob", 10}};
+  for (const auto& [name, needed] : cases) {
+    std::uint8_t data[4];
+    std::uint32_t size = sizeof data;
+    std::uint32_t type = 0;
+    EXPECT_EQ(registry().regQueryValueEx(key.get(), name, &type, data, &size),
+              234u)
+        << name;
+    EXPECT_EQ(size, needed) << name;
+  }
+}
+
+TEST_F(RegistryContract, ValueStoredWithoutTerminatorGetsNoneOrOneAdded) {
+  world->setValue(scratch("Raw"), "Binary", {'a', 'b', 'c'}, kRegBinary);
+  world->setValue(scratch("Raw"), "String", {'a', 'b', 'c'}, kRegSz);
+  KeyOwner key(registry());
+  ASSERT_EQ(open(scratch("Raw"), platform::kKeyRead, key), 0u);
+
+  std::uint8_t data[8] = {'z', 'z', 'z', 'z', 'z', 'z', 'z', 'z'};
+  std::uint32_t size = sizeof data;
+  ASSERT_EQ(
+      registry().regQueryValueEx(key.get(), "Binary", nullptr, data, &size),
+      0u);
+  EXPECT_EQ(size, 3u);
+  EXPECT_EQ(std::string(data, data + 4), "abcz");
+
+  // A reader of a string value must terminate it itself: Windows and the
+  // fake give the stored bytes, Wine adds a terminator where there is room.
+  size = sizeof data;
+  ASSERT_EQ(
+      registry().regQueryValueEx(key.get(), "String", nullptr, data, &size),
+      0u);
+  EXPECT_EQ(std::string(data, data + 3), "abc");
+  EXPECT_TRUE(size == 3 || (size == 4 && data[3] == 0)) << size;
+}
+
+TEST_F(RegistryContract, SubkeyDeletesThroughParentOpenedForReading) {
+  world->createKey(scratch("Leaf"));
+  KeyOwner key(registry());
+  openScratch(key);
+  EXPECT_EQ(registry().regDeleteKey(key.get(), "Leaf"), 0u);
+  EXPECT_FALSE(world->keyExists(scratch("Leaf")));
+}
+
+TEST_F(RegistryContract, ClosingUnopenedKeyIsInvalidHandle) {
+  EXPECT_EQ(registry().regCloseKey(platform::KeyHandle{}), 6u);
+}
+
+}  // namespace
+}  // namespace contract

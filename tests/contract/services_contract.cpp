@@ -1,0 +1,70 @@
+// What the program relies on of the service control manager, as far as it
+// can be seen without a running service.
+#include <string>
+
+#include "contract/contract_test.h"
+#include "platform/handles.h"
+
+namespace contract {
+namespace {
+
+using platform::ScManagerOwner;
+using platform::ServiceOwner;
+
+class ServicesContract : public ContractTest {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(services().openSCManager(platform::kScManagerAllAccess,
+                                       manager.receive()),
+              0u);
+  }
+  platform::Services& services() { return world->services(); }
+  platform::Error open(const std::string& name, ServiceOwner& service) {
+    return services().openService(manager.get(), name.c_str(),
+                                  platform::kServiceAllAccess,
+                                  service.receive());
+  }
+
+  ScManagerOwner manager{world->services()};
+};
+
+TEST_F(ServicesContract, OpeningMissingServiceIsServiceDoesNotExist) {
+  ServiceOwner service(services());
+  EXPECT_EQ(open("Contract Test No Such Service", service), 1060u);
+  EXPECT_FALSE(service.valid());
+}
+
+TEST_F(ServicesContract, ClosingNullHandleIsInvalidHandle) {
+  EXPECT_EQ(services().closeServiceHandle(platform::ServiceHandle{}), 6u);
+  EXPECT_EQ(services().closeServiceHandle(platform::ScManagerHandle{}), 6u);
+}
+
+TEST_F(ServicesContract, StoppedServiceSaysStoppedAndRefusesStopAsNotActive) {
+  const std::string name = world->createService();
+  ServiceOwner service(services());
+  ASSERT_EQ(open(name, service), 0u);
+  platform::ServiceStatus status;
+  ASSERT_EQ(services().queryServiceStatus(service.get(), status), 0u);
+  EXPECT_EQ(status.currentState, platform::kServiceStopped);
+  EXPECT_EQ(services().controlService(service.get(),
+                                      platform::kServiceControlStop, status),
+            platform::kErrorServiceNotActive);
+}
+
+TEST_F(ServicesContract, DeletedServiceGoesWhenItsHandlesClose) {
+  const std::string name = world->createService();
+  ServiceOwner first(services());
+  ServiceOwner second(services());
+  ASSERT_EQ(open(name, first), 0u);
+  ASSERT_EQ(open(name, second), 0u);
+  EXPECT_EQ(services().deleteService(first.get()), 0u);
+  EXPECT_EQ(services().deleteService(second.get()),
+            platform::kErrorServiceMarkedForDelete);
+  first.reset();
+  second.reset();
+  ServiceOwner gone(services());
+  EXPECT_EQ(open(name, gone), 1060u);
+}
+
+}  // namespace
+}  // namespace contract

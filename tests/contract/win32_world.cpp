@@ -1,0 +1,348 @@
+// The contracts' world on the real machine: the Windows implementation of
+// the platform port, with set-up done through the Windows API directly.
+// Under Wine a directory link is a Unix symbolic link, made by running
+// /bin/ln, since Wine 8's CreateSymbolicLinkA reports success without
+// creating anything.
+#include <windows.h>
+
+#include <atomic>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "contract/world.h"
+#include "platform/win32/win32_platform.h"
+
+namespace contract {
+namespace {
+
+void require(bool ok, const std::string& what) {
+  if (!ok) {
+    throw std::runtime_error(what + " failed with " +
+                             std::to_string(GetLastError()));
+  }
+}
+
+void requireSuccess(LONG error, const std::string& what) {
+  SetLastError(static_cast<DWORD>(error));
+  require(error == ERROR_SUCCESS, what);
+}
+
+// "<process id>-<sequence>": unique among parallel test processes.
+std::string uniqueSuffix() {
+  static std::atomic<unsigned> sequence{0};
+  return std::to_string(GetCurrentProcessId()) + "-" +
+         std::to_string(++sequence);
+}
+
+// Wine's path translation, absent on Windows.
+class WineHost {
+ public:
+  WineHost() {
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    toUnix_ = reinterpret_cast<ToUnix>(reinterpret_cast<void*>(
+        GetProcAddress(kernel, "wine_get_unix_file_name")));
+    toDos_ = reinterpret_cast<ToDos>(reinterpret_cast<void*>(
+        GetProcAddress(kernel, "wine_get_dos_file_name")));
+  }
+  bool present() const { return toUnix_ != nullptr && toDos_ != nullptr; }
+  std::string unixPath(const std::string& windowsPath) const;
+  // Runs a Unix program; Wine reports no exit status for it, so the caller
+  // waits for its effect.
+  void run(const std::string& unixProgram, const std::string& arguments) const;
+
+ private:
+  using ToUnix = char*(CDECL*)(LPCWSTR);
+  using ToDos = WCHAR*(CDECL*)(LPCSTR);
+
+  ToUnix toUnix_ = nullptr;
+  ToDos toDos_ = nullptr;
+};
+
+std::wstring wide(const std::string& text) {
+  std::wstring result(text.size() + 1, L'\0');
+  const int length =
+      MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, result.data(),
+                          static_cast<int>(result.size()));
+  result.resize(length > 0 ? static_cast<std::size_t>(length - 1) : 0);
+  return result;
+}
+
+std::string WineHost::unixPath(const std::string& windowsPath) const {
+  char* path = toUnix_(wide(windowsPath).c_str());
+  require(path != nullptr, "wine_get_unix_file_name " + windowsPath);
+  std::string result = path;
+  HeapFree(GetProcessHeap(), 0, path);
+  return result;
+}
+
+void WineHost::run(const std::string& unixProgram,
+                   const std::string& arguments) const {
+  WCHAR* program = toDos_(unixProgram.c_str());
+  require(program != nullptr, "wine_get_dos_file_name " + unixProgram);
+  std::string commandLine = unixProgram + " " + arguments;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  std::wstring line = wide(commandLine);
+  const BOOL started =
+      CreateProcessW(program, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                     nullptr, &startup, &process);
+  HeapFree(GetProcessHeap(), 0, program);
+  require(started != FALSE, "running " + commandLine);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+}
+
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+bool exists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Polls for a state a Unix program brings about.
+bool waitFor(bool wanted, const std::string& path) {
+  for (int attempt = 0; attempt < 250; ++attempt) {
+    if (exists(path) == wanted) {
+      return true;
+    }
+    Sleep(20);
+  }
+  return false;
+}
+
+// Removes a directory tree set up by a test, never descending into links.
+void removeTree(const std::string& path) {
+  WIN32_FIND_DATAA entry;
+  HANDLE find = FindFirstFileA((path + "\\*").c_str(), &entry);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      const std::string name = entry.cFileName;
+      const std::string child = path + "\\" + name;
+      if (name == "." || name == "..") {
+        continue;
+      }
+      SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+      const DWORD kind =
+          entry.dwFileAttributes &
+          (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
+      if (kind == FILE_ATTRIBUTE_DIRECTORY) {
+        removeTree(child);
+      } else if (kind != 0) {
+        RemoveDirectoryA(child.c_str());
+      } else {
+        DeleteFileA(child.c_str());
+      }
+    } while (FindNextFileA(find, &entry));
+    FindClose(find);
+  }
+  RemoveDirectoryA(path.c_str());
+}
+
+std::string systemDirectory() {
+  char directory[MAX_PATH];
+  const UINT length = GetSystemDirectoryA(directory, MAX_PATH);
+  require(length > 0 && length < MAX_PATH, "GetSystemDirectoryA");
+  return directory;
+}
+
+class Win32World final : public World {
+ public:
+  Win32World();
+  ~Win32World() override;
+
+  platform::Registry& registry() override { return registry_; }
+  platform::Files& files() override { return files_; }
+  platform::Services& services() override { return services_; }
+  platform::Processes& processes() override { return processes_; }
+  platform::Clock& clock() override { return clock_; }
+
+  std::string registryScratch() const override { return registryScratch_; }
+  void createKey(const std::string& path) override;
+  void setValue(const std::string& path, const std::string& name,
+                const std::vector<std::uint8_t>& data,
+                std::uint32_t type) override;
+  bool keyExists(const std::string& path) override;
+
+  std::string scratchRoot() const override { return scratchRoot_; }
+  void createDirectory(const std::string& path) override;
+  void createFile(const std::string& path) override;
+  void makeReadOnly(const std::string& path) override;
+  void holdOpen(const std::string& path) override;
+  void createDirectoryLink(const std::string& path,
+                           const std::string& target) override;
+  bool pathExists(const std::string& path) override { return exists(path); }
+
+  std::string createService() override;
+  Program harmlessProgram() override;
+
+ private:
+  void removeLinks();
+  void removeServices();
+
+  platform::win32::Win32Registry registry_;
+  platform::win32::Win32Files files_;
+  platform::win32::Win32Services services_;
+  platform::win32::Win32Processes processes_;
+  platform::win32::Win32Clock clock_;
+  WineHost wine_;
+  std::string registryScratch_ = "SOFTWARE\\ContractTests\\" + uniqueSuffix();
+  std::string scratchRoot_;
+  std::vector<HANDLE> held_;
+  std::vector<std::string> links_;
+  std::vector<std::string> createdServices_;
+};
+
+Win32World::Win32World() {
+  char temp[MAX_PATH];
+  const DWORD length = GetTempPathA(MAX_PATH, temp);
+  require(length > 0 && length < MAX_PATH, "GetTempPathA");
+  scratchRoot_ = std::string(temp) + "contract-" + uniqueSuffix();
+  createDirectory(scratchRoot_);
+  createKey(registryScratch_);
+}
+
+Win32World::~Win32World() {
+  for (HANDLE handle : held_) {
+    CloseHandle(handle);
+  }
+  removeLinks();
+  removeTree(scratchRoot_);
+  RegDeleteTreeA(HKEY_LOCAL_MACHINE, registryScratch_.c_str());
+  RegDeleteKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\ContractTests");  // if empty
+  removeServices();
+}
+
+void Win32World::removeLinks() {
+  for (const std::string& link : links_) {
+    if (wine_.present()) {
+      wine_.run("/bin/rm", "-f " + quoted(wine_.unixPath(link)));
+      waitFor(false, link);
+    } else {
+      RemoveDirectoryA(link.c_str());
+    }
+  }
+}
+
+void Win32World::removeServices() {
+  SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+  for (const std::string& name : createdServices_) {
+    SC_HANDLE service = OpenServiceA(manager, name.c_str(), DELETE);
+    if (service != nullptr) {
+      DeleteService(service);
+      CloseServiceHandle(service);
+    }
+  }
+  CloseServiceHandle(manager);
+}
+
+void Win32World::createKey(const std::string& path) {
+  HKEY key = nullptr;
+  requireSuccess(RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr,
+                                 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                 "RegCreateKeyExA " + path);
+  RegCloseKey(key);
+}
+
+void Win32World::setValue(const std::string& path, const std::string& name,
+                          const std::vector<std::uint8_t>& data,
+                          std::uint32_t type) {
+  HKEY key = nullptr;
+  requireSuccess(RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr,
+                                 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                 "RegCreateKeyExA " + path);
+  const LONG error = RegSetValueExA(key, name.c_str(), 0, type, data.data(),
+                                    static_cast<DWORD>(data.size()));
+  RegCloseKey(key);
+  requireSuccess(error, "RegSetValueExA " + name);
+}
+
+bool Win32World::keyExists(const std::string& path) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) !=
+      ERROR_SUCCESS) {
+    return false;
+  }
+  RegCloseKey(key);
+  return true;
+}
+
+void Win32World::createDirectory(const std::string& path) {
+  const std::size_t slash = path.rfind('\\');
+  if (slash != std::string::npos && slash > 2 &&
+      !exists(path.substr(0, slash))) {
+    createDirectory(path.substr(0, slash));
+  }
+  require(CreateDirectoryA(path.c_str(), nullptr) != FALSE ||
+              GetLastError() == ERROR_ALREADY_EXISTS,
+          "CreateDirectoryA " + path);
+}
+
+void Win32World::createFile(const std::string& path) {
+  createDirectory(path.substr(0, path.rfind('\\')));
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr,
+                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  require(file != INVALID_HANDLE_VALUE, "CreateFileA " + path);
+  CloseHandle(file);
+}
+
+void Win32World::makeReadOnly(const std::string& path) {
+  require(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY) != FALSE,
+          "SetFileAttributesA " + path);
+}
+
+void Win32World::holdOpen(const std::string& path) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  require(file != INVALID_HANDLE_VALUE, "CreateFileA " + path);
+  held_.push_back(file);
+}
+
+void Win32World::createDirectoryLink(const std::string& path,
+                                     const std::string& target) {
+  createDirectory(path.substr(0, path.rfind('\\')));
+  links_.push_back(path);
+  if (wine_.present()) {
+    const std::string directory = path.substr(0, path.rfind('\\'));
+    const std::string name = path.substr(path.rfind('\\') + 1);
+    wine_.run("/bin/ln", "-s " + quoted(wine_.unixPath(target)) + " " +
+                             quoted(wine_.unixPath(directory) + "/" + name));
+    require(waitFor(true, path), "/bin/ln -s for " + path);
+    return;
+  }
+  constexpr DWORD kAllowUnprivilegedCreate = 0x2;
+  require(CreateSymbolicLinkA(
+              path.c_str(), target.c_str(),
+              SYMBOLIC_LINK_FLAG_DIRECTORY | kAllowUnprivilegedCreate) != FALSE,
+          "CreateSymbolicLinkA " + path);
+}
+
+std::string Win32World::createService() {
+  const std::string name = "ContractTest-" + uniqueSuffix();
+  const std::string binary = quoted(systemDirectory() + "\\cmd.exe");
+  SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+  require(manager != nullptr, "OpenSCManagerA");
+  SC_HANDLE service = CreateServiceA(
+      manager, name.c_str(), name.c_str(), SERVICE_ALL_ACCESS,
+      SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_IGNORE,
+      binary.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr);
+  const DWORD error = GetLastError();
+  CloseServiceHandle(manager);
+  SetLastError(error);
+  require(service != nullptr, "CreateServiceA " + name);
+  CloseServiceHandle(service);
+  createdServices_.push_back(name);
+  return name;
+}
+
+Program Win32World::harmlessProgram() {
+  return {systemDirectory() + "\\cmd.exe", "cmd.exe /c exit 0"};
+}
+
+}  // namespace
+
+std::unique_ptr<World> makeWorld() { return std::make_unique<Win32World>(); }
+
+}  // namespace contract

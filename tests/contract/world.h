@@ -1,0 +1,68 @@
+// A machine the platform contracts run against: the platform parts under
+// test plus the set-up the platform port has no operation for. Each world
+// works below its own scratch key and scratch directory, so parallel runs
+// do not collide, and removes everything it created when destroyed.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/processes.h"
+#include "platform/registry.h"
+#include "platform/services.h"
+
+namespace contract {
+
+inline constexpr std::uint32_t kRegSz = 1;
+inline constexpr std::uint32_t kRegBinary = 3;
+
+struct Program {
+  std::string applicationName;  // full path of a program that exits at once
+  std::string commandLine;
+};
+
+class World {
+ public:
+  virtual ~World() = default;
+
+  virtual platform::Registry& registry() = 0;
+  virtual platform::Files& files() = 0;
+  virtual platform::Services& services() = 0;
+  virtual platform::Processes& processes() = 0;
+  virtual platform::Clock& clock() = 0;
+
+  // Registry set-up; paths are below HKLM. The scratch key exists, empty.
+  virtual std::string registryScratch() const = 0;
+  virtual void createKey(const std::string& path) = 0;
+  virtual void setValue(const std::string& path, const std::string& name,
+                        const std::vector<std::uint8_t>& data,
+                        std::uint32_t type) = 0;
+  virtual bool keyExists(const std::string& path) = 0;
+
+  // File set-up; full paths. The scratch directory exists, empty.
+  virtual std::string scratchRoot() const = 0;
+  virtual void createDirectory(const std::string& path) = 0;
+  virtual void createFile(const std::string& path) = 0;
+  virtual void makeReadOnly(const std::string& path) = 0;
+  // Opened without sharing deletion, until the world ends.
+  virtual void holdOpen(const std::string& path) = 0;
+  // A directory link at path leading to target: a junction or directory
+  // symbolic link on Windows, a Unix symbolic link under Wine.
+  virtual void createDirectoryLink(const std::string& path,
+                                   const std::string& target) = 0;
+  virtual bool pathExists(const std::string& path) = 0;
+
+  // A new stopped service with a unique name, which it returns.
+  virtual std::string createService() = 0;
+  virtual Program harmlessProgram() = 0;
+};
+
+// The world of this build: the fake machine natively, the real machine in
+// the Windows build.
+std::unique_ptr<World> makeWorld();
+
+}  // namespace contract

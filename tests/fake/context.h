@@ -1,0 +1,42 @@
+// What the parts of a fake machine share: the call log, the faults, the
+// handle table and virtual time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fake/call_log.h"
+#include "fake/faults.h"
+#include "fake/handle_table.h"
+
+namespace fake {
+
+struct Context {
+  CallLog log;
+  Faults faults;
+  HandleTable handles;
+  std::uint64_t now = 0;       // virtual milliseconds since start-up
+  std::uint32_t tickBase = 0;  // GetTickCount at start-up
+};
+
+// One platform call in progress: logged when it starts, so calls it makes
+// in turn (a dialog procedure's) follow it, and given its result when done.
+class Invocation {
+ public:
+  // A faultable call consults the faults; fault() then tells the error.
+  Invocation(Context& context, std::string op, std::vector<std::string> args,
+             bool faultable = true);
+
+  platform::Error fault() const { return fault_; }
+  // Records the result and returns it.
+  platform::Error finish(platform::Error result);
+
+ private:
+  Context& context_;
+  std::size_t index_;
+  platform::Error fault_ = platform::kErrorSuccess;
+};
+
+}  // namespace fake

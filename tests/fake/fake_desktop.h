@@ -1,0 +1,149 @@
+// The desktop of a fake machine: top-level windows found by title, the
+// thread's message queue, the program's one dialog template, message boxes,
+// resources and painting, all recorded in the call log.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fake/context.h"
+#include "fake/message_queue.h"
+#include "platform/desktop.h"
+
+namespace fake {
+
+inline constexpr std::uint16_t kDialogTemplate = 102;
+inline constexpr int kDialogTextControl = 1006;
+inline constexpr platform::Rect kDialogRect{0, 0, 278, 80};
+inline constexpr platform::Error kErrorInvalidWindowHandle = 1400;
+inline constexpr platform::Error kErrorResourceNameNotFound = 1814;
+
+struct MessageBoxRecord {
+  platform::WindowHandle owner;
+  std::string text;
+  std::string caption;
+  std::uint32_t type = 0;
+  std::size_t openHandles = 0;  // on the whole machine, when it was shown
+};
+
+class FakeDesktop final : public platform::Desktop {
+ public:
+  explicit FakeDesktop(Context& context) : context_(context) {}
+
+  platform::WindowHandle findWindow(const char* title) override;
+  platform::Error sendMessageTimeout(
+      platform::WindowHandle window, std::uint32_t message,
+      std::uintptr_t wParam, std::intptr_t lParam,
+      std::uint32_t timeoutMilliseconds) override;
+  std::intptr_t sendMessage(platform::WindowHandle window,
+                            std::uint32_t message, std::uintptr_t wParam,
+                            std::intptr_t lParam) override;
+  platform::Error postMessage(platform::WindowHandle window,
+                              std::uint32_t message, std::uintptr_t wParam,
+                              std::intptr_t lParam) override;
+  void postQuitMessage(int exitCode) override;
+  bool getMessage(platform::Message& message) override;
+  void dispatchDialogMessage(platform::WindowHandle dialog,
+                             const platform::Message& message) override;
+  platform::Error createDialog(std::uint16_t templateId,
+                               platform::WindowHandle parent,
+                               platform::DialogProcedure& procedure,
+                               platform::WindowHandle& dialog) override;
+  platform::Error destroyWindow(platform::WindowHandle window) override;
+  platform::Error hideWindow(platform::WindowHandle window) override;
+  platform::WindowHandle getDlgItem(platform::WindowHandle dialog,
+                                    int controlId) override;
+  platform::Error setWindowText(platform::WindowHandle window,
+                                const char* text) override;
+  platform::Rect getWindowRect(platform::WindowHandle window) override;
+  platform::Rect getClientRect(platform::WindowHandle window) override;
+  platform::Error moveWindow(platform::WindowHandle window, int x,
+                             int y) override;
+  platform::Rect getWorkArea() override;
+  bool isIconic(platform::WindowHandle window) override;
+  int getSystemMetrics(int index) override;
+  int messageBox(platform::WindowHandle owner, const char* text,
+                 const char* caption, std::uint32_t type) override;
+  std::string loadString(std::uint16_t id) override;
+  platform::IconHandle loadIcon(std::uint16_t id) override;
+  std::string moduleFileName() override;
+  platform::DeviceContext beginPaint(platform::WindowHandle window) override;
+  void endPaint(platform::WindowHandle window) override;
+  void drawIcon(platform::DeviceContext dc, int x, int y,
+                platform::IconHandle icon) override;
+
+  // Set-up. A window that does not answer close requests is hung: they
+  // time out, and the wait passes in virtual time.
+  platform::WindowHandle addWindow(std::string title, bool answersClose = true);
+  void setIconic(platform::WindowHandle window, bool iconic);
+  void setWorkArea(platform::Rect area) { workArea_ = area; }
+  void setString(std::uint16_t id, std::string text) {
+    strings_[id] = std::move(text);
+  }
+  platform::IconHandle addIcon(std::uint16_t id);
+  void setModuleFileName(std::string path) {
+    moduleFileName_ = std::move(path);
+  }
+  void setMessageBoxAnswer(int answer) { messageBoxAnswer_ = answer; }
+
+  // Inspection.
+  bool windowExists(platform::WindowHandle window) const {
+    return windows_.count(window.value) != 0;
+  }
+  std::string windowText(platform::WindowHandle window) const;
+  platform::Rect windowRect(platform::WindowHandle window) const;
+  bool isVisible(platform::WindowHandle window) const;
+  // The icon WM_SETICON gave the window for ICON_SMALL or ICON_BIG.
+  std::intptr_t icon(platform::WindowHandle window, std::uintptr_t which) const;
+  // The dialogs now open, oldest first.
+  std::vector<platform::WindowHandle> dialogs() const;
+  const std::vector<MessageBoxRecord>& messageBoxes() const {
+    return messageBoxes_;
+  }
+  bool blockedOnEmptyQueue() const { return queue_.blockedOnEmpty(); }
+  bool quitQueued() const { return queue_.quitQueued(); }
+  std::optional<int> quitExitCode() const { return queue_.quitExitCode(); }
+  const std::deque<platform::Message>& queuedMessages() const {
+    return queue_.pending();
+  }
+
+ private:
+  struct Window {
+    std::string text;
+    bool answersClose = true;
+    std::uintptr_t owner = 0;   // a dialog's owner window
+    std::uintptr_t parent = 0;  // a control's dialog
+    int controlId = 0;
+    platform::DialogProcedure* procedure = nullptr;  // set for dialogs
+    platform::Rect rect;
+    bool iconic = false;
+    bool visible = true;
+    std::map<std::uintptr_t, std::intptr_t> icons;
+  };
+
+  Window* window(platform::WindowHandle handle);
+  const Window* window(platform::WindowHandle handle) const;
+  std::uintptr_t create(Window window);
+  // Delivers to the window's dialog procedure, if it has one.
+  std::intptr_t deliver(platform::WindowHandle window, std::uint32_t message,
+                        std::uintptr_t wParam, std::intptr_t lParam);
+  void removeWithChildren(std::uintptr_t handle);
+
+  Context& context_;
+  std::map<std::uintptr_t, Window> windows_;  // in creation order
+  std::uintptr_t nextWindow_ = 0x30000;
+  std::uintptr_t nextDeviceContext_ = 0x50000;
+  MessageQueue queue_;
+  platform::Rect workArea_{0, 0, 1024, 738};
+  std::map<std::uint16_t, std::string> strings_;
+  std::map<std::uint16_t, platform::IconHandle> icons_;
+  std::string moduleFileName_ =
+      "C:\\Program Files\\Kelvarn\\UninstallAgent.exe";
+  int messageBoxAnswer_ = platform::kIdOk;
+  std::vector<MessageBoxRecord> messageBoxes_;
+};
+
+}  // namespace fake

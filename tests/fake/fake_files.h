@@ -1,0 +1,76 @@
+// The file system of a fake machine: drive C:, find-file enumeration with
+// Windows name matching, and deletion with Windows errors.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fake/context.h"
+#include "fake/file_tree.h"
+#include "platform/files.h"
+
+namespace fake {
+
+inline constexpr platform::Error kErrorDirectory = 267;
+inline constexpr platform::Error kErrorFilenameExcedRange = 206;
+
+class FakeFiles final : public platform::Files {
+ public:
+  explicit FakeFiles(Context& context) : context_(context) {}
+
+  std::uint32_t getWindowsDirectory(char* buffer, std::uint32_t size) override;
+  platform::Error findFirstFile(const char* pattern, platform::FindData& entry,
+                                platform::FindHandle& find) override;
+  platform::Error findNextFile(platform::FindHandle find,
+                               platform::FindData& entry) override;
+  platform::Error findClose(platform::FindHandle find) override;
+  platform::Error deleteFile(const char* path) override;
+  platform::Error removeDirectory(const char* path) override;
+
+  // Set-up and inspection. Set-up paths may be of any length.
+  void addDirectory(std::string_view path) { tree_.addDirectory(path); }
+  void addFile(std::string_view path,
+               std::uint32_t attributes = platform::kFileAttributeNormal) {
+    tree_.addFile(path, attributes);
+  }
+  void setReadOnly(std::string_view path);
+  // Deleting it fails with 32 until released.
+  void holdOpen(std::string_view path, bool held = true);
+  // A junction: the link lists the target's content; removing the link
+  // leaves the target alone.
+  void addDirectoryLink(std::string_view path, std::string_view target) {
+    tree_.addDirectoryLink(path, target);
+  }
+  // Makes removing a link fail with 145, as Wine does.
+  void linkRemovalRefused(bool refused) { linkRemovalRefused_ = refused; }
+  void setWindowsDirectory(std::string directory) {
+    windowsDirectory_ = std::move(directory);
+  }
+  bool exists(std::string_view path) const {
+    return tree_.find(path, false).node != nullptr;
+  }
+  std::vector<std::string> snapshot() const { return tree_.snapshot(); }
+
+ private:
+  struct Enumeration {
+    std::string pattern;
+    std::vector<platform::FindData> entries;
+    std::size_t next = 0;
+  };
+
+  platform::Error listDirectory(const std::string& pattern,
+                                std::vector<platform::FindData>& entries) const;
+  platform::Error removeNode(FileNode& node) const;
+  FileNode& existing(std::string_view path);
+
+  Context& context_;
+  FileTree tree_;
+  std::string windowsDirectory_ = "C:\\windows";
+  bool linkRemovalRefused_ = false;
+  std::map<std::uintptr_t, Enumeration> enumerations_;
+};
+
+}  // namespace fake

@@ -1,0 +1,272 @@
+#include "fake/fake_registry.h"
+
+#include <cstring>
+
+#include "fake/text.h"
+
+namespace fake {
+namespace {
+
+constexpr std::uint32_t kKeyQueryValue = 0x1;
+constexpr std::uint32_t kKeySetValue = 0x2;
+constexpr std::uint32_t kDelete = 0x10000;
+constexpr platform::Error kErrorKeyDeleted = 1018;
+
+std::string joined(const std::string& base, const char* subKey) {
+  if (subKey == nullptr || *subKey == '\0') {
+    return base;
+  }
+  return base + "\\" + subKey;
+}
+
+std::string nameArg(const char* name) {
+  return name == nullptr || *name == '\0' ? "(default)" : name;
+}
+
+}  // namespace
+
+FakeRegistry::FakeRegistry(Context& context)
+    : context_(context), machine_{hive_.root(), "HKLM", ~0u} {}
+
+FakeRegistry::OpenKey* FakeRegistry::use(platform::KeyHandle handle,
+                                         std::uint32_t needed,
+                                         platform::Error& error) {
+  OpenKey* open = &machine_;
+  if (!(handle == platform::kHkeyLocalMachine)) {
+    const auto found = open_.find(handle.value);
+    open = found == open_.end() ? nullptr : &found->second;
+  }
+  if (open == nullptr) {
+    error = platform::kErrorInvalidHandle;
+  } else if (open->key->deleted) {
+    error = kErrorKeyDeleted;
+  } else if ((open->access & needed) != needed) {
+    error = platform::kErrorAccessDenied;
+  } else {
+    error = platform::kErrorSuccess;
+  }
+  return error == 0 ? open : nullptr;
+}
+
+std::string FakeRegistry::pathOf(platform::KeyHandle handle) const {
+  if (handle == platform::kHkeyLocalMachine) {
+    return machine_.path;
+  }
+  const auto found = open_.find(handle.value);
+  return found == open_.end() ? hex(handle.value) : found->second.path;
+}
+
+bool FakeRegistry::granted(const RegistryKey& key, std::uint32_t access) const {
+  const auto found = granted_.find(upper(key.path()));
+  return found == granted_.end() || (access & ~found->second) == 0;
+}
+
+platform::Error FakeRegistry::regOpenKeyEx(platform::KeyHandle root,
+                                           const char* subKey,
+                                           std::uint32_t access,
+                                           platform::KeyHandle& key) {
+  Invocation call(context_, "RegOpenKeyExA",
+                  {joined(pathOf(root), subKey), hex(access)});
+  key = {};
+  if (call.fault() != 0) {
+    return call.finish(call.fault());
+  }
+  platform::Error error = 0;
+  OpenKey* base = use(root, 0, error);
+  std::vector<std::string> names;
+  if (base == nullptr || (error = splitSubKey(subKey, names)) != 0) {
+    return call.finish(error);
+  }
+  std::shared_ptr<RegistryKey> found = RegistryHive::descend(base->key, names);
+  if (!found) {
+    return call.finish(platform::kErrorFileNotFound);
+  }
+  if (!granted(*found, access)) {
+    return call.finish(platform::kErrorAccessDenied);
+  }
+  key.value = context_.handles.open(HandleKind::Key);
+  open_[key.value] = {found, joined(base->path, subKey), access};
+  return call.finish(platform::kErrorSuccess);
+}
+
+platform::Error FakeRegistry::regQueryValueEx(platform::KeyHandle key,
+                                              const char* valueName,
+                                              std::uint32_t* type,
+                                              std::uint8_t* data,
+                                              std::uint32_t* size) {
+  const std::string capacity =
+      data == nullptr || size == nullptr ? "null" : std::to_string(*size);
+  Invocation call(context_, "RegQueryValueExA",
+                  {pathOf(key), nameArg(valueName), capacity});
+  if (call.fault() != 0) {
+    return call.finish(call.fault());
+  }
+  platform::Error error = 0;
+  OpenKey* open = use(key, kKeyQueryValue, error);
+  if (open == nullptr) {
+    return call.finish(error);
+  }
+  const RegistryValue* value =
+      open->key->value(valueName == nullptr ? "" : valueName);
+  if (value == nullptr) {
+    return call.finish(platform::kErrorFileNotFound);
+  }
+  if (data != nullptr && size == nullptr) {
+    return call.finish(platform::kErrorInvalidParameter);
+  }
+  if (type != nullptr) {
+    *type = value->type;
+  }
+  const auto stored = static_cast<std::uint32_t>(value->data.size());
+  const bool fits = data == nullptr || *size >= stored;
+  if (data != nullptr && fits && stored != 0) {
+    std::memcpy(data, value->data.data(), stored);
+  }
+  if (size != nullptr) {
+    *size = stored;
+  }
+  return call.finish(fits ? platform::kErrorSuccess : platform::kErrorMoreData);
+}
+
+platform::Error FakeRegistry::regDeleteKey(platform::KeyHandle key,
+                                           const char* subKey) {
+  Invocation call(context_, "RegDeleteKeyA", {joined(pathOf(key), subKey)});
+  if (call.fault() != 0) {
+    return call.finish(call.fault());
+  }
+  platform::Error error = 0;
+  OpenKey* base = use(key, 0, error);
+  std::vector<std::string> names;
+  if (base == nullptr || (error = splitSubKey(subKey, names)) != 0) {
+    return call.finish(error);
+  }
+  const std::shared_ptr<RegistryKey> target =
+      RegistryHive::descend(base->key, names);
+  if (!target) {
+    return call.finish(platform::kErrorFileNotFound);
+  }
+  return call.finish(deleteLeaf(*target));
+}
+
+platform::Error FakeRegistry::deleteLeaf(RegistryKey& target) {
+  if (target.parent == nullptr || !target.subkeys.empty() ||
+      !granted(target, kDelete)) {
+    return platform::kErrorAccessDenied;
+  }
+  RegistryHive::detach(target);
+  return platform::kErrorSuccess;
+}
+
+platform::Error FakeRegistry::regDeleteValue(platform::KeyHandle key,
+                                             const char* valueName) {
+  Invocation call(context_, "RegDeleteValueA",
+                  {pathOf(key), nameArg(valueName)});
+  if (call.fault() != 0) {
+    return call.finish(call.fault());
+  }
+  platform::Error error = 0;
+  OpenKey* open = use(key, kKeySetValue, error);
+  if (open == nullptr) {
+    return call.finish(error);
+  }
+  auto& values = open->key->values;
+  const RegistryValue* value =
+      open->key->value(valueName == nullptr ? "" : valueName);
+  if (value == nullptr) {
+    return call.finish(platform::kErrorFileNotFound);
+  }
+  values.erase(values.begin() + (value - values.data()));
+  return call.finish(platform::kErrorSuccess);
+}
+
+platform::Error FakeRegistry::regEnumValue(platform::KeyHandle key,
+                                           std::uint32_t index, char* name,
+                                           std::uint32_t* nameSize) {
+  const std::string capacity =
+      nameSize == nullptr ? "null" : std::to_string(*nameSize);
+  Invocation call(context_, "RegEnumValueA",
+                  {pathOf(key), std::to_string(index), capacity});
+  if (call.fault() != 0) {
+    return call.finish(call.fault());
+  }
+  platform::Error error = 0;
+  OpenKey* open = use(key, kKeyQueryValue, error);
+  if (open == nullptr) {
+    return call.finish(error);
+  }
+  const auto& values = open->key->values;
+  if (index >= values.size()) {
+    return call.finish(platform::kErrorNoMoreItems);
+  }
+  if (name == nullptr || nameSize == nullptr) {
+    return call.finish(platform::kErrorInvalidParameter);
+  }
+  const std::string& found = values[index].name;
+  if (found.size() + 1 > *nameSize) {
+    return call.finish(platform::kErrorMoreData);
+  }
+  std::memcpy(name, found.c_str(), found.size() + 1);
+  *nameSize = static_cast<std::uint32_t>(found.size());
+  return call.finish(platform::kErrorSuccess);
+}
+
+platform::Error FakeRegistry::regCloseKey(platform::KeyHandle key) {
+  Invocation call(context_, "RegCloseKey", {pathOf(key)});
+  if (call.fault() != 0) {
+    return call.finish(call.fault());
+  }
+  if (key == platform::kHkeyLocalMachine) {
+    return call.finish(platform::kErrorSuccess);  // predefined: a no-op
+  }
+  if (!context_.handles.close(HandleKind::Key, key.value)) {
+    return call.finish(platform::kErrorInvalidHandle);
+  }
+  open_.erase(key.value);
+  return call.finish(platform::kErrorSuccess);
+}
+
+void FakeRegistry::createKey(std::string_view path) { hive_.create(path); }
+
+void FakeRegistry::setString(std::string_view path, std::string_view name,
+                             std::string_view text) {
+  std::vector<std::uint8_t> data(text.begin(), text.end());
+  data.push_back(0);
+  setValue(path, name, std::move(data), kRegSz);
+}
+
+void FakeRegistry::setValue(std::string_view path, std::string_view name,
+                            std::vector<std::uint8_t> data,
+                            std::uint32_t type) {
+  RegistryKey& key = hive_.create(path);
+  if (RegistryValue* existing = key.value(name)) {
+    existing->type = type;
+    existing->data = std::move(data);
+    return;
+  }
+  key.values.push_back({std::string(name), type, std::move(data)});
+}
+
+void FakeRegistry::denyAccess(std::string_view path, std::uint32_t granted) {
+  granted_[upper(machinePath(path))] = granted;
+}
+
+bool FakeRegistry::keyExists(std::string_view path) const {
+  return hive_.find(path) != nullptr;
+}
+
+bool FakeRegistry::valueExists(std::string_view path,
+                               std::string_view name) const {
+  return value(path, name).has_value();
+}
+
+std::optional<std::vector<std::uint8_t>> FakeRegistry::value(
+    std::string_view path, std::string_view name) const {
+  const std::shared_ptr<RegistryKey> key = hive_.find(path);
+  const RegistryValue* found = key ? key->value(name) : nullptr;
+  if (found == nullptr) {
+    return std::nullopt;
+  }
+  return found->data;
+}
+
+}  // namespace fake

@@ -1,0 +1,146 @@
+#include "fake/fake_registry.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fake/machine.h"
+
+namespace fake {
+namespace {
+
+using platform::KeyHandle;
+using platform::kHkeyLocalMachine;
+using platform::kKeyAllAccess;
+using platform::kKeyRead;
+
+class FakeRegistryTest : public ::testing::Test {
+ protected:
+  KeyHandle open(const char* path, std::uint32_t access = kKeyRead) {
+    KeyHandle key;
+    EXPECT_EQ(registry().regOpenKeyEx(kHkeyLocalMachine, path, access, key), 0u)
+        << path;
+    return key;
+  }
+  FakeRegistry& registry() { return machine.registry(); }
+
+  Machine machine;
+};
+
+TEST_F(FakeRegistryTest, DeletesOneLevelOnly) {
+  registry().createKey("SOFTWARE\\Kelvarn\\Agent\\Common");
+  const KeyHandle software = open("software");
+  struct Case {
+    const char* subKey;
+    platform::Error error;
+  };
+  const Case cases[] = {
+      {"\\kelvarn", 161},
+      {"kelvarn", 5},
+      {"kelvarn\\missing", 2},
+      {"KELVARN\\agent\\common", 0},
+      {"kelvarn\\agent\\common", 2},
+      {"kelvarn\\\\agent", 0},
+      {"Kelvarn", 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(registry().regDeleteKey(software, c.subKey), c.error) << c.subKey;
+  }
+  EXPECT_EQ(registry().snapshot(), std::vector<std::string>{"HKLM\\SOFTWARE"});
+  registry().regCloseKey(software);
+}
+
+TEST_F(FakeRegistryTest, DeletedKeyStaysUsableOnlyForClosing) {
+  registry().setString("SOFTWARE\\Kelvarn\\Common", "Path", "C:\\Agent");
+  const KeyHandle common = open("SOFTWARE\\Kelvarn\\Common");
+  const KeyHandle parent = open("SOFTWARE\\Kelvarn");
+
+  ASSERT_EQ(registry().regDeleteKey(parent, "Common"), 0u);
+  std::uint32_t size = 0;
+  EXPECT_EQ(registry().regQueryValueEx(common, "Path", nullptr, nullptr, &size),
+            1018u);
+  KeyHandle again;
+  EXPECT_EQ(registry().regOpenKeyEx(common, "", kKeyRead, again), 1018u);
+  EXPECT_EQ(registry().regCloseKey(common), 0u);
+  EXPECT_EQ(registry().regCloseKey(parent), 0u);
+  EXPECT_EQ(machine.openHandleCount(), 0u);
+}
+
+TEST_F(FakeRegistryTest, DeniedAccessRefusesOpensAskingMoreAndDeletion) {
+  registry().createKey("SOFTWARE\\Kelvarn\\Locked");
+  registry().denyAccess("HKLM\\software\\kelvarn\\locked", kKeyRead);
+  KeyHandle key;
+  EXPECT_EQ(
+      registry().regOpenKeyEx(kHkeyLocalMachine, "SOFTWARE\\Kelvarn\\Locked",
+                              kKeyAllAccess, key),
+      5u);
+  EXPECT_EQ(key, KeyHandle{});
+  const KeyHandle parent = open("SOFTWARE\\Kelvarn");
+  EXPECT_EQ(registry().regDeleteKey(parent, "Locked"), 5u);
+  registry().regCloseKey(parent);
+  registry().regCloseKey(open("SOFTWARE\\Kelvarn\\Locked", kKeyRead));
+  EXPECT_EQ(
+      machine.log().calls("RegOpenKeyExA").front().args,
+      (std::vector<std::string>{"HKLM\\SOFTWARE\\Kelvarn\\Locked", "0xF003F"}));
+}
+
+TEST_F(FakeRegistryTest, QueryReturnsStoredBytesOnlyWhenTheyFit) {
+  registry().setValue("SOFTWARE\\K", "Raw", {'a', 'b', 'c'}, kRegSz);
+  const KeyHandle key = open("SOFTWARE\\K");
+  struct Case {
+    std::uint32_t capacity;
+    platform::Error error;
+    const char* buffer;
+  };
+  const Case cases[] = {{2, 234, "zzzz"}, {3, 0, "abcz"}, {4, 0, "abcz"}};
+  for (const Case& c : cases) {
+    char buffer[5] = "zzzz";
+    std::uint32_t size = c.capacity;
+    std::uint32_t type = 0;
+    EXPECT_EQ(
+        registry().regQueryValueEx(
+            key, "raw", &type, reinterpret_cast<std::uint8_t*>(buffer), &size),
+        c.error);
+    EXPECT_EQ(size, 3u);
+    EXPECT_EQ(type, kRegSz);
+    EXPECT_STREQ(buffer, c.buffer);
+  }
+  registry().regCloseKey(key);
+}
+
+TEST_F(FakeRegistryTest, EnumeratesNamesInTheOrderTheyWereSet) {
+  for (const char* name : {"zeta", "Alpha", "mid"}) {
+    registry().setString("SOFTWARE\\K", name, "x");
+  }
+  const KeyHandle key = open("SOFTWARE\\K");
+  std::vector<std::string> names;
+  char name[8];
+  std::uint32_t size = sizeof name;
+  while (registry().regEnumValue(key, static_cast<std::uint32_t>(names.size()),
+                                 name, &size) == 0) {
+    EXPECT_EQ(size, std::string(name).size());
+    names.push_back(name);
+    size = sizeof name;
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"zeta", "Alpha", "mid"}));
+  size = 5;  // "Alpha" and its terminator need 6
+  EXPECT_EQ(registry().regEnumValue(key, 1, name, &size), 234u);
+  EXPECT_EQ(registry().regEnumValue(key, 3, name, &size), 259u);
+  registry().regCloseKey(key);
+}
+
+TEST_F(FakeRegistryTest, SnapshotDescribesKeysAndValues) {
+  registry().setString("SOFTWARE\\Kelvarn", "Path", "C:\\A");
+  registry().setValue("software\\kelvarn", "Flags", {1, 0, 0, 0}, kRegDword);
+  registry().createKey("SOFTWARE\\Kelvarn\\Empty");
+  EXPECT_EQ(registry().snapshot(),
+            (std::vector<std::string>{
+                "HKLM\\SOFTWARE", "HKLM\\SOFTWARE\\Kelvarn",
+                "HKLM\\SOFTWARE\\Kelvarn : Flags = REG_DWORD 01 00 00 00",
+                "HKLM\\SOFTWARE\\Kelvarn : Path = REG_SZ \"C:\\A\\x00\"",
+                "HKLM\\SOFTWARE\\Kelvarn\\Empty"}));
+}
+
+}  // namespace
+}  // namespace fake

@@ -1,0 +1,173 @@
+#include "fake/fake_services.h"
+
+#include <algorithm>
+
+#include "fake/text.h"
+
+namespace fake {
+
+std::shared_ptr<ServiceModel> FakeServices::find(std::string_view name) const {
+  const auto found = services_.find(upper(name));
+  return found == services_.end() ? nullptr : found->second;
+}
+
+std::shared_ptr<ServiceModel> FakeServices::opened(
+    platform::ServiceHandle service) const {
+  const auto found = open_.find(service.value);
+  return found == open_.end() ? nullptr : found->second;
+}
+
+std::string FakeServices::describe(platform::ServiceHandle service) const {
+  const std::shared_ptr<ServiceModel> model = opened(service);
+  return model ? model->name() : hex(service.value);
+}
+
+platform::Error FakeServices::openSCManager(
+    std::uint32_t access, platform::ScManagerHandle& manager) {
+  Invocation call(context_, "OpenSCManagerA", {hex(access)});
+  manager = {};
+  if (call.fault() != 0) {
+    return call.finish(call.fault());
+  }
+  manager.value = context_.handles.open(HandleKind::ScManager);
+  return call.finish(platform::kErrorSuccess);
+}
+
+platform::Error FakeServices::openService(platform::ScManagerHandle manager,
+                                          const char* serviceName,
+                                          std::uint32_t access,
+                                          platform::ServiceHandle& service) {
+  const std::string name = serviceName == nullptr ? "(null)" : serviceName;
+  Invocation call(context_, "OpenServiceA", {name, hex(access)});
+  service = {};
+  if (call.fault() != 0) {
+    return call.finish(call.fault());
+  }
+  if (!context_.handles.isOpen(HandleKind::ScManager, manager.value)) {
+    return call.finish(platform::kErrorInvalidHandle);
+  }
+  std::shared_ptr<ServiceModel> model = find(name);
+  if (!model) {
+    return call.finish(platform::kErrorServiceDoesNotExist);
+  }
+  service.value = context_.handles.open(HandleKind::Service);
+  open_[service.value] = std::move(model);
+  return call.finish(platform::kErrorSuccess);
+}
+
+platform::Error FakeServices::queryServiceStatus(
+    platform::ServiceHandle service, platform::ServiceStatus& status) {
+  Invocation call(context_, "QueryServiceStatus", {describe(service)});
+  if (call.fault() != 0) {
+    return call.finish(call.fault());
+  }
+  const std::shared_ptr<ServiceModel> model = opened(service);
+  if (!model) {
+    return call.finish(platform::kErrorInvalidHandle);
+  }
+  status = model->query(context_.now);
+  return call.finish(platform::kErrorSuccess);
+}
+
+platform::Error FakeServices::controlService(platform::ServiceHandle service,
+                                             std::uint32_t control,
+                                             platform::ServiceStatus& status) {
+  Invocation call(context_, "ControlService",
+                  {describe(service), std::to_string(control)});
+  if (call.fault() != 0) {
+    return call.finish(call.fault());
+  }
+  const std::shared_ptr<ServiceModel> model = opened(service);
+  if (!model) {
+    return call.finish(platform::kErrorInvalidHandle);
+  }
+  if (control != platform::kServiceControlStop) {
+    return call.finish(kErrorInvalidServiceControl);
+  }
+  return call.finish(model->stop(context_.now, status));
+}
+
+platform::Error FakeServices::deleteService(platform::ServiceHandle service) {
+  Invocation call(context_, "DeleteService", {describe(service)});
+  if (call.fault() != 0) {
+    return call.finish(call.fault());
+  }
+  const std::shared_ptr<ServiceModel> model = opened(service);
+  if (!model) {
+    return call.finish(platform::kErrorInvalidHandle);
+  }
+  return call.finish(model->markForDeletion());
+}
+
+platform::Error FakeServices::closeServiceHandle(
+    platform::ScManagerHandle manager) {
+  Invocation call(context_, "CloseServiceHandle", {"SCManager"});
+  if (call.fault() != 0) {
+    return call.finish(call.fault());
+  }
+  const bool closed =
+      context_.handles.close(HandleKind::ScManager, manager.value);
+  return call.finish(closed ? platform::kErrorSuccess
+                            : platform::kErrorInvalidHandle);
+}
+
+platform::Error FakeServices::closeServiceHandle(
+    platform::ServiceHandle service) {
+  Invocation call(context_, "CloseServiceHandle", {describe(service)});
+  if (call.fault() != 0) {
+    return call.finish(call.fault());
+  }
+  if (!context_.handles.close(HandleKind::Service, service.value)) {
+    return call.finish(platform::kErrorInvalidHandle);
+  }
+  const std::shared_ptr<ServiceModel> model = opened(service);
+  open_.erase(service.value);
+  forgetIfUnused(model);
+  return call.finish(platform::kErrorSuccess);
+}
+
+// A service marked for deletion goes when its last handle closes.
+void FakeServices::forgetIfUnused(const std::shared_ptr<ServiceModel>& model) {
+  const bool inUse =
+      std::any_of(open_.begin(), open_.end(),
+                  [&](const auto& entry) { return entry.second == model; });
+  const auto listed = services_.find(upper(model->name()));
+  if (!inUse && model->markedForDeletion() && listed != services_.end() &&
+      listed->second == model) {
+    services_.erase(listed);
+  }
+}
+
+void FakeServices::add(std::string_view name, ServiceBehaviour behaviour) {
+  auto model =
+      std::make_shared<ServiceModel>(std::string(name), std::move(behaviour));
+  services_[upper(name)] = model;
+  added_[upper(name)] = std::move(model);
+}
+
+bool FakeServices::exists(std::string_view name) const {
+  return find(name) != nullptr;
+}
+
+std::uint32_t FakeServices::state(std::string_view name) const {
+  const std::shared_ptr<ServiceModel> model = find(name);
+  return model ? model->state(context_.now) : 0;
+}
+
+bool FakeServices::stopRequested(std::string_view name) const {
+  return stopRequestTime(name).has_value();
+}
+
+std::optional<std::uint64_t> FakeServices::stopRequestTime(
+    std::string_view name) const {
+  const auto found = added_.find(upper(name));
+  return found == added_.end() ? std::nullopt
+                               : found->second->stopRequestedAt();
+}
+
+bool FakeServices::markedForDeletion(std::string_view name) const {
+  const std::shared_ptr<ServiceModel> model = find(name);
+  return model && model->markedForDeletion();
+}
+
+}  // namespace fake

@@ -1,0 +1,10 @@
+#include "fake/machine.h"
+
+namespace fake {
+
+platform::Platform Machine::platform() {
+  return {services_, registry_, files_,       processes_,
+          clock_,    desktop_,  setupLibrary_};
+}
+
+}  // namespace fake

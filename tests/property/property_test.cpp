@@ -1,0 +1,138 @@
+// Whole-program runs on random machines. After each run: nothing outside
+// what the uninstaller is meant to remove was deleted, nothing at all on
+// disk when the install path is a drive root or shorter, every handle was
+// closed, the run ended in bounded virtual time, and the outside
+// uninstaller was started at most once and only with a well-formed command
+// line. PROPERTY_RUNS sets the number of seeds (200 by default).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "random_machine.h"
+#include "support.h"
+
+namespace {
+
+constexpr std::uint64_t kTimeBoundMs = 75000;
+
+std::string Upper(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return std::toupper(c); });
+  return text;
+}
+
+bool Within(const std::string& path, const std::string& directory) {
+  const std::string p = Upper(path);
+  const std::string d = Upper(directory);
+  return p == d || p.rfind(d + "\\", 0) == 0;
+}
+
+// What the cleanup may delete: the two subtrees and top-level scratch files.
+bool MayDelete(const std::string& installPath, const std::string& path,
+               bool isDirectory) {
+  if (Within(path, installPath + "\\LOG") ||
+      Within(path, installPath + "\\DRINFO")) {
+    return true;
+  }
+  const std::size_t slash = path.find_last_of('\\');
+  if (isDirectory || Upper(path.substr(0, slash)) != Upper(installPath)) {
+    return false;
+  }
+  const std::string tail =
+      Upper(path.substr(path.size() - std::min<std::size_t>(4, path.size())));
+  return tail == ".TMP" || tail == ".LOG";
+}
+
+std::vector<std::string> Violations(property::RandomMachine& m,
+                                    const std::vector<std::string>& before,
+                                    std::vector<bool> directories) {
+  std::vector<std::string> found;
+  fake::Machine& machine = m.machine;
+  for (const property::MadeKey& key : m.keys) {
+    if (!key.mayGo && !machine.registry().keyExists(key.path)) {
+      found.push_back("foreign key deleted: " + key.path);
+    }
+  }
+  for (const property::MadeValue& value : m.values) {
+    if (!value.mayGo &&
+        !machine.registry().valueExists(value.key, value.name)) {
+      found.push_back("foreign value deleted: " + value.key + " : " +
+                      value.name.substr(0, 30));
+    }
+  }
+  const bool cleans = m.pathStored && m.installPath.size() > 3;
+  if (!cleans && machine.files().snapshot() != before) {
+    found.push_back("files changed with install path '" + m.installPath + "'");
+  }
+  for (std::size_t i = 0; cleans && i < m.entries.size(); ++i) {
+    const std::string& path = m.entries[i].path;
+    if (!machine.files().exists(path) &&
+        !MayDelete(m.installPath, path, directories[i])) {
+      found.push_back("deleted outside its scope: " + path);
+    }
+  }
+  if (machine.openHandleCount() != 0 || machine.badCloses() != 0) {
+    found.push_back("handles: " + std::to_string(machine.openHandleCount()) +
+                    " open, " + std::to_string(machine.badCloses()) +
+                    " bad closes");
+  }
+  if (machine.clock().now() > kTimeBoundMs ||
+      machine.desktop().blockedOnEmptyQueue()) {
+    found.push_back("did not end in bounded time: " +
+                    std::to_string(machine.clock().now()) + " ms");
+  }
+  const auto& launches = machine.processes().launches();
+  if (launches.size() > 1) {
+    found.push_back("launched " + std::to_string(launches.size()) + " times");
+  }
+  if (!launches.empty()) {
+    const std::string program = m.windowsDirectory + "\\uninst.exe";
+    const std::string expected =
+        program + " -a -f" + m.installPath + "\\DeIsL1.isu";
+    if (!m.pathStored || m.windowsDirectory.size() >= 128 ||
+        launches[0].commandLine != expected ||
+        launches[0].applicationName != program) {
+      found.push_back("malformed launch: " + launches[0].commandLine);
+    }
+  }
+  return found;
+}
+
+TEST(Property, RandomMachinesLoseOnlyWhatTheUninstallerNames) {
+  const char* runs = std::getenv("PROPERTY_RUNS");
+  const std::uint32_t count =
+      runs != nullptr ? static_cast<std::uint32_t>(std::atoi(runs)) : 200;
+  std::uint32_t launched = 0;
+  std::uint32_t cleaned = 0;
+  for (std::uint32_t seed = 1; seed <= count; ++seed) {
+    property::RandomMachine m(seed);
+    const std::vector<std::string> before = m.machine.files().snapshot();
+    std::vector<bool> directories;
+    for (const property::MadeEntry& entry : m.entries) {
+      directories.push_back(
+          std::any_of(before.begin(), before.end(), [&](const std::string& l) {
+            return Upper(l).rfind(Upper(entry.path) + " DIR ", 0) == 0;
+          }));
+    }
+    test::RunProgram(m.machine);
+    const std::vector<std::string> found = Violations(m, before, directories);
+    launched += m.machine.processes().launches().empty() ? 0 : 1;
+    cleaned += m.pathStored && m.installPath.size() > 3 ? 1 : 0;
+    if (!found.empty()) {
+      std::string report = m.Describe();
+      for (const std::string& line : found) {
+        report += "  VIOLATION " + line + "\n";
+      }
+      ADD_FAILURE() << report << "call log:\n" << m.machine.log().text();
+    }
+  }
+  // The generator must reach the interesting paths, or the test proves little.
+  EXPECT_GT(launched, count / 4);
+  EXPECT_GT(cleaned, count / 3);
+}
+
+}  // namespace

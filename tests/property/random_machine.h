@@ -1,0 +1,57 @@
+// Random fake machines for the property test: a registry around the
+// agent's tree, an install directory, a service and a window, each drawn
+// from one seed, with a record of everything that was put there.
+#pragma once
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "fake/machine.h"
+
+namespace property {
+
+struct MadeKey {
+  std::string path;
+  bool mayGo;  // part of what the uninstaller is meant to remove
+};
+struct MadeValue {
+  std::string key;
+  std::string name;
+  bool mayGo;
+};
+struct MadeEntry {
+  std::string path;
+  bool mayGo;
+};
+
+struct RandomMachine {
+  explicit RandomMachine(std::uint32_t seed);
+
+  std::uint32_t seed;
+  std::mt19937 random;
+  fake::Machine machine;
+  std::string windowsDirectory = "C:\\windows";
+  std::string installPath;  // as stored in "Path"; empty when not stored
+  bool pathStored = false;
+  std::vector<MadeKey> keys;
+  std::vector<MadeValue> values;
+  std::vector<MadeEntry> entries;
+  std::vector<std::string> story;  // how the machine was made, for a report
+
+  std::string Describe() const;
+
+ private:
+  bool Chance(double p) {
+    return std::uniform_real_distribution<>(0, 1)(random) < p;
+  }
+  std::string Name(std::size_t maxLength);
+  void MakeRegistry();
+  void MakeInstallDirectory();
+  void MakeTree(const std::string& directory, int depth, bool mayGo);
+  void MakeService();
+  void MakeFaults();
+};
+
+}  // namespace property
