@@ -25,14 +25,15 @@ std::vector<Entry> ReadList(const char* listPath) {
   char line[1024];
   while (std::fgets(line, sizeof line, list) != nullptr) {
     std::size_t length = std::strlen(line);
-    while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r')) {
+    while (length > 0 &&
+           (line[length - 1] == '\n' || line[length - 1] == '\r')) {
       line[--length] = '\0';
     }
     if (length > 2) {
       entries.push_back({line[0] == 'D', std::string(line + 2)});
     }
   }
-  std::fclose(list);
+  (void)std::fclose(list);
   return entries;
 }
 
@@ -40,7 +41,7 @@ std::vector<Entry> ReadList(const char* listPath) {
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: delete_floor <list>\n");
+    (void)std::fprintf(stderr, "usage: delete_floor <list>\n");
     return 2;
   }
   const std::vector<Entry> entries = ReadList(argv[1]);
@@ -56,7 +57,8 @@ int main(int argc, char** argv) {
     failures += ok ? 0 : 1;
   }
   QueryPerformanceCounter(&end);
-  const double ms = 1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) /
+  const double ms = 1000.0 *
+                    static_cast<double>(end.QuadPart - start.QuadPart) /
                     static_cast<double>(frequency.QuadPart);
   std::printf("%.1f\n", ms);
   return failures == 0 && !entries.empty() ? 0 : 1;

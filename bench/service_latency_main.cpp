@@ -25,7 +25,7 @@ bool Gone(platform::Services& services, const char* name) {
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: service_latency <service name>\n");
+    (void)std::fprintf(stderr, "usage: service_latency <service name>\n");
     return 2;
   }
   platform::win32::Win32Services services;
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
                              manager.receive()) != 0 ||
       services.openService(manager.get(), argv[1], platform::kServiceAllAccess,
                            service.receive()) != 0) {
-    std::fprintf(stderr, "service not found\n");
+    (void)std::fprintf(stderr, "service not found\n");
     return 1;
   }
   const DWORD start = GetTickCount();

@@ -9,7 +9,7 @@
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: tree_removal <directory>\n");
+    (void)std::fprintf(stderr, "usage: tree_removal <directory>\n");
     return 2;
   }
   platform::win32::Win32Files files;
@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
   QueryPerformanceCounter(&start);
   cleanup::DeleteTree(files, argv[1]);
   QueryPerformanceCounter(&end);
-  const double ms = 1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) /
+  const double ms = 1000.0 *
+                    static_cast<double>(end.QuadPart - start.QuadPart) /
                     static_cast<double>(frequency.QuadPart);
   std::printf("%.1f\n", ms);
   return GetFileAttributesA(argv[1]) == INVALID_FILE_ATTRIBUTES ? 0 : 1;

@@ -17,8 +17,9 @@ extern "C" __declspec(dllexport) int SetupEntry101() {
   const bool quitQueued =
       PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) != 0;
   if (FILE* record = std::fopen(path, "a")) {
-    std::fprintf(record, "entry101 quit-in-queue=%d\n", quitQueued ? 1 : 0);
-    std::fclose(record);
+    (void)std::fprintf(record, "entry101 quit-in-queue=%d\n",
+                       quitQueued ? 1 : 0);
+    (void)std::fclose(record);
   }
   return 0;
 }
