@@ -57,7 +57,7 @@ class FakeWorld final : public World {
   }
 
   std::string createService() override {
-    const std::string name = "Contract Test Service";
+    std::string name = "Contract Test Service";
     fake::ServiceBehaviour stopped;
     stopped.initialState = platform::kServiceStopped;
     machine_.services().add(name, stopped);

@@ -90,26 +90,26 @@ TEST_F(FilesContract, DeletionErrors) {
   world->makeReadOnly(scratch("readonly.txt"));
   world->createFile(scratch("held.txt"));
   world->holdOpen(scratch("held.txt"));
+  using Removal = platform::Error (platform::Files::*)(const char*);
+  constexpr Removal kFile = &platform::Files::deleteFile;
+  constexpr Removal kDirectory = &platform::Files::removeDirectory;
   struct Case {
-    bool directory;
+    Removal removal;
     std::string path;
     platform::Error error;
   };
   const Case cases[] = {
-      {false, scratch("missing.txt"), 2},
-      {false, scratch("missing\\file.txt"), 3},
-      {false, scratch("readonly.txt"), 5},
-      {false, scratch("held.txt"), 32},
-      {false, scratch("full"), 5},
-      {true, scratch("missing"), 2},
-      {true, scratch("full"), 145},
-      {true, scratch("plain.txt"), 267},
+      {kFile, scratch("missing.txt"), 2},
+      {kFile, scratch("missing\\file.txt"), 3},
+      {kFile, scratch("readonly.txt"), 5},
+      {kFile, scratch("held.txt"), 32},
+      {kFile, scratch("full"), 5},
+      {kDirectory, scratch("missing"), 2},
+      {kDirectory, scratch("full"), 145},
+      {kDirectory, scratch("plain.txt"), 267},
   };
   for (const Case& c : cases) {
-    const platform::Error error = c.directory
-                                      ? files().removeDirectory(c.path.c_str())
-                                      : files().deleteFile(c.path.c_str());
-    EXPECT_EQ(error, c.error) << c.path;
+    EXPECT_EQ((files().*c.removal)(c.path.c_str()), c.error) << c.path;
   }
   for (const char* kept : {"full\\inside.txt", "readonly.txt", "held.txt"}) {
     EXPECT_TRUE(world->pathExists(scratch(kept))) << kept;

@@ -6,8 +6,8 @@ namespace fake {
 
 std::string hex(std::uint64_t value) {
   char text[24];
-  std::snprintf(text, sizeof text, "0x%llX",
-                static_cast<unsigned long long>(value));
+  (void)std::snprintf(text, sizeof text, "0x%llX",
+                      static_cast<unsigned long long>(value));
   return text;
 }
 

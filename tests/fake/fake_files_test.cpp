@@ -108,22 +108,23 @@ TEST_F(FakeFilesTest, DeletionErrors) {
   files().holdOpen("C:\\d\\held.txt");
   files().addFile("C:\\d\\full\\x.txt");
   files().addDirectory("C:\\d\\empty");
+  using Removal = platform::Error (platform::Files::*)(const char*);
+  constexpr Removal kFile = &platform::Files::deleteFile;
+  constexpr Removal kDirectory = &platform::Files::removeDirectory;
   struct Case {
-    bool directory;
+    Removal removal;
     const char* path;
     platform::Error error;
   };
   const Case cases[] = {
-      {false, "C:\\d\\missing.txt", 2}, {false, "C:\\nowhere\\a.txt", 3},
-      {false, "C:\\d\\ro.txt", 5},      {false, "C:\\d\\empty", 5},
-      {false, "C:\\d\\held.txt", 32},   {true, "C:\\d\\missing", 2},
-      {true, "C:\\d\\full", 145},       {true, "C:\\d\\plain.txt", 267},
-      {true, "C:\\D\\EMPTY", 0},        {false, "c:/d/PLAIN.TXT", 0},
+      {kFile, "C:\\d\\missing.txt", 2}, {kFile, "C:\\nowhere\\a.txt", 3},
+      {kFile, "C:\\d\\ro.txt", 5},      {kFile, "C:\\d\\empty", 5},
+      {kFile, "C:\\d\\held.txt", 32},   {kDirectory, "C:\\d\\missing", 2},
+      {kDirectory, "C:\\d\\full", 145}, {kDirectory, "C:\\d\\plain.txt", 267},
+      {kDirectory, "C:\\D\\EMPTY", 0},  {kFile, "c:/d/PLAIN.TXT", 0},
   };
   for (const Case& c : cases) {
-    const platform::Error error = c.directory ? files().removeDirectory(c.path)
-                                              : files().deleteFile(c.path);
-    EXPECT_EQ(error, c.error) << c.path;
+    EXPECT_EQ((files().*c.removal)(c.path), c.error) << c.path;
   }
   EXPECT_EQ(files().snapshot(),
             (std::vector<std::string>{

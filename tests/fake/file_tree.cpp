@@ -123,7 +123,12 @@ FileNode& FileTree::addDirectory(std::string_view path) {
 }
 
 FileNode& FileTree::addFile(std::string_view path, std::uint32_t attributes) {
-  return addNode(path, attributes & ~platform::kFileAttributeDirectory);
+  attributes &= ~platform::kFileAttributeDirectory;
+  FileNode& file = addNode(path, attributes);
+  if (!file.isDirectory()) {
+    file.attributes = attributes;  // an existing file takes the new ones
+  }
+  return file;
 }
 
 FileNode& FileTree::addDirectoryLink(std::string_view path,

@@ -47,7 +47,8 @@ std::string dataText(const RegistryValue& value) {
       escaped[0] = static_cast<char>(byte);
       escaped[1] = '\0';
     } else {
-      std::snprintf(escaped, sizeof escaped, text ? "\\x%02X" : "%02X", byte);
+      (void)std::snprintf(escaped, sizeof escaped, text ? "\\x%02X" : "%02X",
+                          byte);
     }
     result += (text || result.empty() ? "" : " ") + std::string(escaped);
   }
