@@ -71,6 +71,9 @@ class Desktop {
                              WindowHandle& dialog) = 0;
   virtual Error destroyWindow(WindowHandle window) = 0;
   virtual Error hideWindow(WindowHandle window) = 0;
+  // RedrawWindow with RDW_UPDATENOW for the window and its children: paints
+  // it now, before the thread goes on with work that pumps no messages.
+  virtual Error updateWindow(WindowHandle window) = 0;
   virtual WindowHandle getDlgItem(WindowHandle dialog, int controlId) = 0;
   virtual Error setWindowText(WindowHandle window, const char* text) = 0;
   virtual Rect getWindowRect(WindowHandle window) = 0;

@@ -24,7 +24,9 @@ bool CRemoveServicesDlg::OnInitDialog() {
 }
 
 // Removes each service of the table, its shown name in the label meanwhile,
-// then ends the dialog.
+// then ends the dialog. The removal pumps no messages, so the dialog is
+// painted before each service is touched: otherwise nothing of it but its
+// background would show while the service stops.
 void CRemoveServicesDlg::OnOK() {
   platform::Desktop& desktop = Desktop();
   const platform::WindowHandle label =
@@ -32,6 +34,7 @@ void CRemoveServicesDlg::OnOK() {
   for (const product::ServiceEntry& row : product::ServiceTable) {
     const std::string shown = desktop.loadString(row.displayStringId);
     desktop.setWindowText(label, shown.c_str());
+    desktop.updateWindow(m_hWnd);
     services::RemoveService(App(), row.serviceName);
   }
   frame::CDialog::OnOK();

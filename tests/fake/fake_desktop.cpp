@@ -194,6 +194,16 @@ platform::Error FakeDesktop::destroyWindow(platform::WindowHandle handle) {
   return call.finish(platform::kErrorSuccess);
 }
 
+platform::Error FakeDesktop::updateWindow(platform::WindowHandle handle) {
+  Invocation call(context_, "RedrawWindow",
+                  {hex(handle.value), "RDW_UPDATENOW|RDW_ALLCHILDREN"});
+  if (call.fault() != 0) {
+    return call.finish(call.fault());
+  }
+  return call.finish(window(handle) == nullptr ? kErrorInvalidWindowHandle
+                                               : platform::kErrorSuccess);
+}
+
 platform::Error FakeDesktop::hideWindow(platform::WindowHandle handle) {
   Invocation call(context_, "ShowWindow", {hex(handle.value), "SW_HIDE"});
   if (call.fault() != 0) {

@@ -54,6 +54,7 @@ class FakeDesktop final : public platform::Desktop {
                                platform::WindowHandle& dialog) override;
   platform::Error destroyWindow(platform::WindowHandle window) override;
   platform::Error hideWindow(platform::WindowHandle window) override;
+  platform::Error updateWindow(platform::WindowHandle window) override;
   platform::WindowHandle getDlgItem(platform::WindowHandle dialog,
                                     int controlId) override;
   platform::Error setWindowText(platform::WindowHandle window,

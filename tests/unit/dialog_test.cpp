@@ -31,6 +31,7 @@ TEST(RemovalPhase, RunsInItsOrderWithoutUserInput) {
   const long created = At(machine, "CreateDialogParamA", "102");
   const long posted = At(machine, "PostMessageA", fake::hex(0x111));
   const long label = At(machine, "SetWindowTextA", test::kAgentService);
+  const long painted = At(machine, "RedrawWindow");
   const long manager = At(machine, "OpenSCManagerA");
   const long deleted = At(machine, "DeleteService");
   const long destroyed = At(machine, "DestroyWindow");
@@ -39,7 +40,8 @@ TEST(RemovalPhase, RunsInItsOrderWithoutUserInput) {
   EXPECT_LT(asked, created);
   EXPECT_LT(created, posted);
   EXPECT_LT(posted, label);
-  EXPECT_LT(label, manager);
+  EXPECT_LT(label, painted);
+  EXPECT_LT(painted, manager);
   EXPECT_LT(manager, deleted);
   EXPECT_LT(deleted, destroyed);
   EXPECT_LT(destroyed, quit);

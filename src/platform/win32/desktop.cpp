@@ -119,6 +119,12 @@ Error Win32Desktop::hideWindow(WindowHandle window) {
                                           SWP_NOZORDER | SWP_NOACTIVATE));
 }
 
+Error Win32Desktop::updateWindow(WindowHandle window) {
+  return LastErrorUnless(RedrawWindow(Native(window), nullptr, nullptr,
+                                      RDW_INVALIDATE | RDW_ERASE | RDW_FRAME |
+                                          RDW_ALLCHILDREN | RDW_UPDATENOW));
+}
+
 WindowHandle Win32Desktop::getDlgItem(WindowHandle dialog, int controlId) {
   return FromHwnd(GetDlgItem(Native(dialog), controlId));
 }

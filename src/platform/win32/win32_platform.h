@@ -84,6 +84,7 @@ class Win32Desktop final : public Desktop {
                      DialogProcedure& procedure, WindowHandle& dialog) override;
   Error destroyWindow(WindowHandle window) override;
   Error hideWindow(WindowHandle window) override;
+  Error updateWindow(WindowHandle window) override;
   WindowHandle getDlgItem(WindowHandle dialog, int controlId) override;
   Error setWindowText(WindowHandle window, const char* text) override;
   Rect getWindowRect(WindowHandle window) override;
