@@ -1,0 +1,169 @@
+#!/usr/bin/env python3
+"""Benchmarks, measured side by side in one run:
+
+- tree removal: one generated tree (20,000 files in 400 directories under
+  LOG) removed in the same Wine prefix by the program's tree removal, by
+  `cmd /c rmdir /s /q`, and by the platform floor (one delete per file and
+  one removal per directory from a list, no enumeration); native `rm -rf`
+  on the same tree and the cost per entry on the fake machine for scale;
+- service removal latency: a service announcing a 30 s wait hint that stops
+  after 200 ms, from the stop request to the service being gone;
+- whole run: the program on the demonstration footprint, and how much of it
+  is the fixed 2000 ms pause.
+"""
+
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "tests", "wine"))
+sys.path.insert(0, os.path.join(ROOT, "scripts"))
+sys.path.insert(0, os.path.join(ROOT, "bench"))
+import agent  # noqa: E402
+import harness  # noqa: E402
+import make_tree  # noqa: E402
+import wine_base  # noqa: E402
+
+ROUNDS = 3
+PAUSE_MS = 2000
+FULL_HINT_MS = 30000
+
+
+def install_bench_programs(prefix, build):
+    for name in ("bench_tree_removal", "bench_delete_floor",
+                 "bench_service_latency"):
+        shutil.copy(os.path.join(build, "bench", name + ".exe"),
+                    prefix.unix("C:\\" + name + ".exe"))
+
+
+def timed_ms(run):
+    started = time.monotonic()
+    run()
+    return (time.monotonic() - started) * 1000
+
+
+def checked(output, what):
+    if output.status != 0:
+        raise SystemExit("%s failed (%d): %s" % (what, output.status,
+                                                  output.stderr[-500:]))
+    return float(output.stdout.strip().splitlines()[-1])
+
+
+def tree_round(prefix, index):
+    """One round: three fresh copies of the tree, one per remover."""
+    trees = {}
+    for name in ("program", "floor", "rmdir"):
+        windows = "C:\\bench%d%s" % (index, name)
+        unix = prefix.unix(windows)
+        make_tree.build(unix, windows, unix + ".list")
+        trees[name] = (windows, unix)
+    subprocess.run(["sync"], check=True)
+    program = checked(prefix.wine(["C:\\bench_tree_removal.exe",
+                                   trees["program"][0] + "\\LOG"],
+                                  timeout=600), "tree removal")
+    floor = checked(prefix.wine(["C:\\bench_delete_floor.exe",
+                                 prefix.windows_unix_list(trees["floor"])],
+                                timeout=600), "floor")
+    startup = timed_ms(lambda: prefix.wine(["cmd", "/c", "rem"]))
+    rmdir = timed_ms(lambda: prefix.wine(
+        ["cmd", "/c", "rmdir", "/s", "/q", trees["rmdir"][0] + "\\LOG"],
+        timeout=900)) - startup
+    for name, (_, unix) in trees.items():
+        if os.path.exists(os.path.join(unix, "LOG")):
+            raise SystemExit(name + " left the tree behind")
+    return program, floor, rmdir
+
+
+def native_rm_ms(work):
+    unix = os.path.join(work, "native-tree")
+    shutil.rmtree(unix, ignore_errors=True)
+    make_tree.build(unix, "C:\\unused", unix + ".list")
+    subprocess.run(["sync"], check=True)
+    return timed_ms(lambda: subprocess.run(
+        ["rm", "-rf", os.path.join(unix, "LOG")], check=True))
+
+
+def fake_ns_per_entry(native_build):
+    program = os.path.join(native_build, "bench", "bench_fake_tree_cost")
+    if not os.path.exists(program):
+        return None
+    return float(subprocess.run([program], capture_output=True, text=True,
+                                check=True).stdout)
+
+
+def tree_removal(build, native_build):
+    with harness.Prefix("bench-tree") as prefix:
+        install_bench_programs(prefix, build)
+        prefix.windows_unix_list = lambda t: t[0] + ".list"
+        rounds = [tree_round(prefix, i) for i in range(ROUNDS)]
+    program, floor, rmdir = (statistics.median(r[i] for r in rounds)
+                             for i in range(3))
+    native = statistics.median(native_rm_ms(wine_base.work_dir())
+                               for _ in range(ROUNDS))
+    entries = 20000 + 401
+    print("Tree removal: 20,000 files in 401 directories, median of %d"
+          % ROUNDS)
+    print("  (a) program's tree removal   %8.0f ms  (%.0f us per entry)"
+          % (program, 1000 * program / entries))
+    print("  (b) cmd /c rmdir /s /q       %8.0f ms" % rmdir)
+    print("  (c) platform floor           %8.0f ms" % floor)
+    print("      native rm -rf            %8.0f ms" % native)
+    ns = fake_ns_per_entry(native_build)
+    if ns is not None:
+        print("      fake machine             %8.1f us per entry "
+              "(sanitized build, every call logged)" % (ns / 1000))
+    print("  (a)/(b) = %.2f   (a)/(c) = %.2f   (a)/native = %.1f"
+          % (program / rmdir, program / floor, program / native))
+    return program / floor
+
+
+def service_latency(build):
+    with harness.Prefix("bench-service") as prefix:
+        install_bench_programs(prefix, build)
+        agent.install_service(prefix, agent.LONG_HINT_QUICK_STOP)
+        latency = checked(prefix.wine(["C:\\bench_service_latency.exe",
+                                       agent.SERVICE_NAME], timeout=120),
+                          "service latency")
+    print("Service removal: a 30 s wait hint, stopped after 200 ms")
+    print("  stop request to service gone  %6.0f ms   (a full-hint sleep: "
+          "%d ms, %.0fx longer)" % (latency, FULL_HINT_MS,
+                                    FULL_HINT_MS / latency))
+    return latency
+
+
+def whole_run():
+    import demo  # the demonstration footprint
+    with harness.Prefix("bench-whole") as prefix:
+        demo.lay_out(prefix)
+        run = prefix.run_program(timeout=120)
+        if run.status != 1:
+            raise SystemExit("the program ended with %d" % run.status)
+    print("Whole run on the demonstration footprint (service stopping "
+          "through stop-pending for 2.5 s)")
+    print("  %d ms, of which %d ms (%.0f%%) is the fixed pause" %
+          (run.duration_ms, PAUSE_MS, 100.0 * PAUSE_MS / run.duration_ms))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build-dir", required=True)
+    parser.add_argument("--native-build-dir", required=True)
+    args = parser.parse_args()
+    wine_base.set_build_dir(args.build_dir)
+    ratio = tree_removal(args.build_dir, args.native_build_dir)
+    latency = service_latency(args.build_dir)
+    whole_run()
+    ok = ratio <= 1.3 and latency < 1000
+    print("\nTargets: (a)/(c) <= 1.3 %s; service latency < 1 s %s" % (
+        "met" if ratio <= 1.3 else "MISSED",
+        "met" if latency < 1000 else "MISSED"))
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

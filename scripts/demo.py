@@ -1,0 +1,186 @@
+#!/usr/bin/env python3
+"""A demonstration uninstall: a fresh Wine prefix with a realistic agent
+footprint, the real UninstallAgent.exe run on it under Xvfb with a
+screenshot of its progress dialog, and a before/after inventory."""
+
+import argparse
+import os
+import sys
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "tests", "wine"))
+import agent  # noqa: E402
+import harness  # noqa: E402
+import screen  # noqa: E402
+import tree  # noqa: E402
+import wine_base  # noqa: E402
+
+OTHER_PRODUCT = "OtherKelvarnTool"
+# The service stops through stop-pending, raising its checkpoint.
+SERVICE_STOP = ["--stop-ms", "2500", "--hint-ms", "1000",
+                "--checkpoint-ms", "250"]
+
+# (relative path, what happens to it and why); "" means it is removed.
+INSTALL_DIR = [
+    ("LOG/", ""), ("LOG/agent.log", ""), ("LOG/2026/", ""),
+    ("LOG/2026/nov.log", ""), ("LOG/2026/dec.log", ""),
+    ("LOG/2026/traces/", ""), ("LOG/2026/traces/backup-01.trc", ""),
+    ("DRINFO/", ""), ("DRINFO/state.dat", ""), ("DRINFO/disks/", ""),
+    ("DRINFO/disks/c.inf", ""), ("DRINFO/disks/d.inf", ""),
+    ("session.tmp", ""), ("upload.TMP", ""), ("install.log", ""),
+    ("agent.exe", "agent program: left for the outside uninstaller"),
+    ("agent.ini", "agent settings: left for the outside uninstaller"),
+    ("DeIsL1.isu", "named to the outside uninstaller"),
+    ("template.tmpl", "not a scratch file (matches *.tmp only by its "
+                      "short 8.3 name)"),
+    ("notes.logbook", "not a scratch file (matches *.log only by its "
+                      "short 8.3 name)"),
+    ("help/", "not part of the cleanup"),
+    ("help/readme.log", "scratch files go at the top level only"),
+]
+
+
+def rows_before(prefix):
+    rows = [("service", agent.SERVICE_NAME,
+             agent.service_state(prefix).lower())]
+    rows.append(("window", agent.ADMIN_TITLE, "open"))
+    for key in registry_keys():
+        rows.append(("key", "HKLM\\" + key, "present"))
+    for key, value in registry_values():
+        rows.append(("value", "HKLM\\%s : %s" % (key, value), "present"))
+    return rows
+
+
+def registry_keys():
+    current = agent.CURRENT_KEY
+    return [agent.AGENT_KEY, current, agent.COMMON_KEY,
+            current + r"\Compression", current + r"\Compression\pkw",
+            current + r"\Encryption", current + r"\Encryption\FW",
+            current + r"\parameters", agent.PRODUCTS_KEY, agent.MAKER_KEY]
+
+
+def registry_values():
+    return [(agent.COMMON_KEY, "Path"),
+            (agent.PRODUCTS_KEY, agent.PRODUCT_ENTRY),
+            (agent.PRODUCTS_KEY, OTHER_PRODUCT)]
+
+
+KEPT_KEYS = {
+    agent.PRODUCTS_KEY: "still lists another product",
+    agent.MAKER_KEY: "the maker's key still holds the product list",
+}
+KEPT_VALUES = {OTHER_PRODUCT: "another product's entry"}
+
+
+def lay_out(prefix):
+    install = prefix.unix(agent.INSTALL_DIR)
+    tree.lay_out(install, [path for path, _ in INSTALL_DIR])
+    agent.install_registry(prefix, other_products={OTHER_PRODUCT: "2"})
+    agent.install_service(prefix, SERVICE_STOP)
+    prefix.spawn([prefix.standin("admin_window"), "--record",
+                  prefix.record_path("admin")])
+    prefix.wait_for_record(prefix.record_path("admin"), "ready")
+    return install
+
+
+def key_dump(prefix):
+    lines = prefix.fixture(["reg-dump", agent.MAKER_KEY])
+    keys = {line[4:].lower() for line in lines if line.startswith("key ")}
+    values = {line.lower() for line in lines if line.startswith("value ")}
+    return keys, values
+
+
+def inventory_after(prefix, install):
+    keys, values = key_dump(prefix)
+    rows = []
+    state = agent.service_state(prefix)
+    rows.append(("service", agent.SERVICE_NAME,
+                 "removed" if state == "MISSING" else "KEPT: " + state))
+    closed = prefix.lines(prefix.record_path("admin"))
+    rows.append(("window", agent.ADMIN_TITLE,
+                 "closed (asked with SC_CLOSE)"
+                 if any("sc-close" in line for line in closed)
+                 else "KEPT: still open"))
+    for key in registry_keys():
+        present = key.lower() in keys
+        rows.append(("key", "HKLM\\" + key, verdict(present,
+                                                     KEPT_KEYS.get(key))))
+    for key, name in registry_values():
+        present = any(line.startswith(("value %s %s=" % (key, name)).lower())
+                      for line in values)
+        rows.append(("value", "HKLM\\%s : %s" % (key, name),
+                     verdict(present, KEPT_VALUES.get(name))))
+    after = tree.snapshot(install)
+    for path, reason in INSTALL_DIR:
+        kind = "dir" if path.endswith("/") else "file"
+        present = path.rstrip("/") in after
+        rows.append((kind, agent.INSTALL_DIR + "\\" +
+                     path.rstrip("/").replace("/", "\\"),
+                     verdict(present, reason or None)))
+    return rows
+
+
+def verdict(present, reason):
+    if not present:
+        return "removed" if reason is None else "REMOVED (should be kept)"
+    return "kept: " + reason if reason else "KEPT (should be removed)"
+
+
+def print_table(title, rows):
+    print("\n" + title)
+    width = max(len(name) for _, name, _ in rows)
+    for kind, name, state in rows:
+        print("  %-8s %-*s  %s" % (kind, width, name, state))
+
+
+def take_screenshot(prefix, path):
+    status, dialog = prefix.probe("dialog", harness.PROGRAM, "20000")
+    if status != 0:
+        return None, None
+    time.sleep(0.8)  # long past the first painting
+    screen.capture(prefix.display, path)
+    return dialog, path
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build-dir", required=True)
+    args = parser.parse_args()
+    wine_base.set_build_dir(args.build_dir)
+    shot_path = os.path.join(args.build_dir, "screenshots", "demo-dialog.png")
+    print("Preparing a fresh Wine prefix with the agent installed ...")
+    with harness.Prefix("demo") as prefix:
+        install = lay_out(prefix)
+        print_table("Before the uninstall", rows_before(prefix) + [
+            ("dir" if p.endswith("/") else "file",
+             agent.INSTALL_DIR + "\\" + p.rstrip("/").replace("/", "\\"),
+             "present") for p, _ in INSTALL_DIR])
+        print("\nRunning C:\\UninstallAgent.exe ...")
+        started, program = prefix.start_program()
+        dialog, shot = take_screenshot(prefix, shot_path)
+        status = program.wait(timeout=60)
+        elapsed = harness.now_ms() - started
+        time.sleep(0.5)  # the detached uninstaller writes its record
+        rows = inventory_after(prefix, install)
+        print_table("After the uninstall", rows)
+        launched = [t for _, t in prefix.records(prefix.uninst_record)]
+        print("\nProgress dialog:  %s" % (
+            "label '%s', screenshot %s" % (dialog["label"], shot)
+            if dialog else "not seen"))
+        print("Exit status:      %d (1 on every completed run)" % status)
+        print("Run time:         %d ms (2000 ms of it the fixed pause)"
+              % elapsed)
+        print("Outside uninstaller received: %s" % (
+            launched[0].split(" ", 2)[2] if launched else "(not started)"))
+        wrong = [r for r in rows if r[2].startswith(("KEPT", "REMOVED"))]
+        ok = status == 1 and dialog and launched and not wrong
+        print("\n%s" % ("Demonstration uninstall done: everything named was "
+                        "removed, everything else kept." if ok else
+                        "Demonstration uninstall FAILED: see above."))
+    print("Wine prefix ended; no process left running.")
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

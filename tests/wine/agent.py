@@ -1,0 +1,87 @@
+"""The agent's footprint as the tests lay it out in a prefix: its registry
+tree, its service (the test service stand-in) and its admin window."""
+
+import time
+
+MAKER_KEY = r"SOFTWARE\kelvarn"
+AGENT_KEY = MAKER_KEY + r"\brimvaleagent"
+CURRENT_KEY = AGENT_KEY + r"\currentversion"
+COMMON_KEY = CURRENT_KEY + r"\common"
+PRODUCTS_KEY = r"SOFTWARE\Kelvarn\Products"
+PRODUCT_ENTRY = "RaviraZizavUV"
+SERVICE_NAME = "Client Agent for Brimvale"
+ADMIN_TITLE = "Zavovu Zerav ovi Rudavod OV Admin"
+INSTALL_DIR = r"C:\Agent Files"
+
+# Stop behaviours of the test service, as binary-path arguments.
+STOPS_AT_ONCE = ["--stop-ms", "0"]
+# Longer than one wait hint: only following the checkpoint waits it out.
+RISING_CHECKPOINTS = ["--stop-ms", "1500", "--hint-ms", "500",
+                      "--checkpoint-ms", "200"]
+LONG_HINT_QUICK_STOP = ["--stop-ms", "200", "--hint-ms", "30000"]
+# Never raises its checkpoint: a waiter gives up after one wait hint.
+STALLED_HINT_MS = 500
+STALLED_CHECKPOINT = ["--stop-ms", "3000", "--hint-ms", str(STALLED_HINT_MS)]
+SLOW_STOP = ["--stop-ms", "4000", "--hint-ms", "1000",
+             "--checkpoint-ms", "250"]
+
+
+def install_registry(prefix, install_path=INSTALL_DIR, other_products=None):
+    """The agent's tree with its install path, and the maker's product
+    list holding this product's entry and any others given."""
+    commands = [["reg-create", COMMON_KEY],
+                ["reg-set", COMMON_KEY, "Path", install_path],
+                ["reg-create", CURRENT_KEY + r"\Compression\pkw"],
+                ["reg-create", CURRENT_KEY + r"\Encryption\FW"],
+                ["reg-create", CURRENT_KEY + r"\parameters"],
+                ["reg-create", PRODUCTS_KEY],
+                ["reg-set", PRODUCTS_KEY, PRODUCT_ENTRY, "1"]]
+    for name, value in (other_products or {}).items():
+        commands.append(["reg-set", PRODUCTS_KEY, name, value])
+    prefix.fixture(*commands)
+
+
+def dump_maker_key(prefix):
+    return prefix.fixture(["reg-dump", MAKER_KEY])
+
+
+def install_service(prefix, behaviour):
+    """Installs the test service as the agent's service and starts it."""
+    binary = " ".join([prefix.standin("test_service")] + behaviour +
+                      ["--record", prefix.record_path("service")])
+    prefix.fixture(["svc-create", SERVICE_NAME, binary],
+                   ["svc-start", SERVICE_NAME])
+
+
+def service_state(prefix):
+    return prefix.fixture(["svc-state", SERVICE_NAME])[0]
+
+
+def wait_for_service_state(prefix, state, timeout_s=10.0):
+    """The service's state once it is the one given, or at the timeout."""
+    deadline = time.monotonic() + timeout_s
+    while True:
+        current = service_state(prefix)
+        if current == state or time.monotonic() > deadline:
+            return current
+        time.sleep(0.2)
+
+
+def service_events(prefix):
+    """The times of the service's events, by name."""
+    return {text: ms for ms, text in
+            prefix.records(prefix.record_path("service"))}
+
+
+def start_admin_window(prefix, *options, record="admin"):
+    prefix.spawn([prefix.standin("admin_window"), "--record",
+                  prefix.record_path(record)] + list(options))
+    prefix.wait_for_record(prefix.record_path(record), "ready")
+
+
+def admin_events(prefix, record="admin"):
+    return prefix.records(prefix.record_path(record))
+
+
+def setup_library_calls(prefix):
+    return prefix.lines(prefix.record_path("vandrel"))

@@ -1,0 +1,95 @@
+// Registry and service set-up and inspection for the tests, run inside the
+// prefix as a 32-bit process. Several commands may be given at once,
+// separated by ";":
+//   reg-create KEY             reg-set KEY NAME VALUE (a string value)
+//   reg-exists KEY             prints "yes" or "no"
+//   reg-dump KEY               prints the sorted dump, or "MISSING"
+//   svc-create NAME BINPATH    svc-start NAME (waits until RUNNING)
+//   svc-state NAME             prints RUNNING, STOPPED, ... or MISSING
+//   windows-dir                prints the Windows directory
+// Exits 0 if every command succeeded, else 1 after the failing command.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fixture_registry.h"
+#include "fixture_services.h"
+
+namespace {
+
+using Arguments = std::vector<std::string>;
+
+constexpr unsigned long kStartTimeoutMs = 10000;
+
+bool Print(const std::string& line) {
+  std::printf("%s\n", line.c_str());
+  return true;
+}
+
+bool DumpKey(const std::string& key) {
+  const std::vector<std::string> lines = fixture::DumpKey(key);
+  if (lines.empty()) return Print("MISSING");
+  for (const std::string& line : lines) Print(line);
+  return true;
+}
+
+std::string WindowsDirectory() {
+  char directory[MAX_PATH] = {};
+  const UINT length = GetWindowsDirectoryA(directory, MAX_PATH);
+  return std::string(directory, length);
+}
+
+bool Run(const Arguments& a) {
+  const std::string& command = a[0];
+  const std::size_t n = a.size();
+  if (command == "reg-create" && n == 2) return fixture::CreateKey(a[1]);
+  if (command == "reg-set" && n == 4) {
+    return fixture::SetString(a[1], a[2], a[3]);
+  }
+  if (command == "reg-exists" && n == 2) {
+    return Print(fixture::KeyExists(a[1]) ? "yes" : "no");
+  }
+  if (command == "reg-dump" && n == 2) return DumpKey(a[1]);
+  if (command == "svc-create" && n == 3) {
+    return fixture::CreateOwnProcessService(a[1], a[2]);
+  }
+  if (command == "svc-start" && n == 2) {
+    return fixture::StartAndWait(a[1], kStartTimeoutMs);
+  }
+  if (command == "svc-state" && n == 2) {
+    return Print(fixture::ServiceState(a[1]));
+  }
+  if (command == "windows-dir" && n == 1) return Print(WindowsDirectory());
+  std::fprintf(stderr, "fixture: unknown command or arity: %s\n",
+               command.c_str());
+  return false;
+}
+
+std::vector<Arguments> SplitCommands(int argc, char** argv) {
+  std::vector<Arguments> commands(1);
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], ";") == 0) {
+      commands.emplace_back();
+    } else {
+      commands.back().push_back(argv[i]);
+    }
+  }
+  return commands;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (const Arguments& command : SplitCommands(argc, argv)) {
+    if (command.empty()) continue;
+    if (!Run(command)) {
+      std::fprintf(stderr, "fixture: failed: %s (error %lu)\n",
+                   command[0].c_str(), GetLastError());
+      return 1;
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,119 @@
+// A Win32 own-process service whose stop behaviour is chosen by the
+// arguments of its binary path:
+//   --stop-ms N        time from the stop request to STOPPED (default 0)
+//   --hint-ms N        wait hint announced while stop-pending (default 1000)
+//   --checkpoint-ms N  raise the checkpoint every N ms while stop-pending;
+//                      0 (the default) keeps it at 1
+//   --record FILE      appends "start", "stop-requested", "checkpoint N"
+//                      and "stopped" events with their times
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+#include "options.h"
+#include "record.h"
+#include "unique_handle.h"
+
+namespace {
+
+struct Behaviour {
+  DWORD stopMs = 0;
+  DWORD hintMs = 1000;
+  DWORD checkpointMs = 0;
+  std::string record;
+};
+
+struct ServiceState {
+  Behaviour behaviour;
+  SERVICE_STATUS_HANDLE statusHandle = nullptr;
+  standins::KernelHandle stopRequested;
+  std::mutex statusLock;
+};
+
+ServiceState service;
+
+void Record(const std::string& event) {
+  if (!service.behaviour.record.empty()) {
+    standins::AppendRecord(service.behaviour.record, event);
+  }
+}
+
+void Report(DWORD state, DWORD checkPoint, DWORD waitHint) {
+  std::lock_guard<std::mutex> lock(service.statusLock);
+  SERVICE_STATUS status{};
+  status.dwServiceType = SERVICE_WIN32_OWN_PROCESS;
+  status.dwCurrentState = state;
+  status.dwControlsAccepted =
+      state == SERVICE_RUNNING ? SERVICE_ACCEPT_STOP : 0;
+  status.dwWin32ExitCode = NO_ERROR;
+  status.dwCheckPoint = checkPoint;
+  status.dwWaitHint = waitHint;
+  SetServiceStatus(service.statusHandle, &status);
+}
+
+DWORD WINAPI Handler(DWORD control, DWORD, void*, void*) {
+  switch (control) {
+    case SERVICE_CONTROL_STOP:
+      Record("stop-requested");
+      Report(SERVICE_STOP_PENDING, 1, service.behaviour.hintMs);
+      SetEvent(service.stopRequested.get());
+      return NO_ERROR;
+    case SERVICE_CONTROL_INTERROGATE:
+      return NO_ERROR;
+    default:
+      return ERROR_CALL_NOT_IMPLEMENTED;
+  }
+}
+
+// Stays stop-pending for the chosen time, raising the checkpoint on cue.
+void StayStopPending() {
+  const Behaviour& b = service.behaviour;
+  const ULONGLONG deadline = GetTickCount64() + b.stopMs;
+  DWORD checkPoint = 1;
+  for (ULONGLONG now = GetTickCount64(); now < deadline;
+       now = GetTickCount64()) {
+    ULONGLONG wait = deadline - now;
+    if (b.checkpointMs != 0) wait = std::min<ULONGLONG>(wait, b.checkpointMs);
+    Sleep(static_cast<DWORD>(wait));
+    if (b.checkpointMs != 0 && GetTickCount64() < deadline) {
+      Report(SERVICE_STOP_PENDING, ++checkPoint, b.hintMs);
+      Record("checkpoint " + std::to_string(checkPoint));
+    }
+  }
+}
+
+void WINAPI ServiceMain(DWORD, char**) {
+  service.statusHandle =
+      RegisterServiceCtrlHandlerExA("TestService", Handler, nullptr);
+  if (!service.statusHandle) return;
+  service.stopRequested.reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  Report(SERVICE_RUNNING, 0, 0);
+  Record("start");
+  WaitForSingleObject(service.stopRequested.get(), INFINITE);
+  StayStopPending();
+  Record("stopped");
+  Report(SERVICE_STOPPED, 0, 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const standins::Options options(argc, argv);
+  service.behaviour.stopMs = options.number("--stop-ms", 0);
+  service.behaviour.hintMs = options.number("--hint-ms", 1000);
+  service.behaviour.checkpointMs = options.number("--checkpoint-ms", 0);
+  service.behaviour.record = options.text("--record", "");
+
+  char name[] = "TestService";
+  const SERVICE_TABLE_ENTRYA table[] = {{name, ServiceMain},
+                                        {nullptr, nullptr}};
+  if (!StartServiceCtrlDispatcherA(table)) {
+    std::fprintf(stderr, "test_service: not started as a service (%lu)\n",
+                 GetLastError());
+    return 2;
+  }
+  return 0;
+}

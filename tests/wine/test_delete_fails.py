@@ -1,0 +1,75 @@
+"""The message box of a failed service deletion, read live from the screen
+and dismissed as a person would, with the test build whose deletion always
+fails."""
+
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import agent  # noqa: E402
+import harness  # noqa: E402
+import screen  # noqa: E402
+import wine_base  # noqa: E402
+
+FAILING_BUILD = "UninstallAgentDeleteFails.exe"
+CAPTION = "UninstallAgent"
+TEXT = "Failed to delete service "
+WAIT_MS = "20000"
+SS_TYPEMASK, SS_ICON = 0x1F, 0x03
+SHOT = "delete-failed-message.png"
+
+
+def is_yellow(rgb):
+    r, g, b = rgb
+    return r > 200 and g > 160 and b < 100
+
+
+def is_red_or_blue(rgb):
+    r, g, b = rgb
+    return (r > 160 and g < 80 and b < 80) or (b > 160 and r < 80)
+
+
+class DeleteFailureMessageTest(unittest.TestCase):
+
+    def test_message_box_shown_and_dismissed(self):
+        with harness.Prefix("delete-fails", program=FAILING_BUILD) as prefix:
+            agent.install_registry(prefix)
+            agent.install_service(prefix, agent.STOPS_AT_ONCE)
+            started, program = prefix.start_program()
+            status, box = prefix.probe("msgbox", CAPTION, WAIT_MS)
+            self.assertEqual(status, 0, "no message box appeared")
+            shot = screen.capture(prefix.display, os.path.join(
+                wine_base.build_dir(), "screenshots", SHOT))
+            self.check_box(box, shot)
+            self.assertIsNone(program.poll(), "ended before the box closed")
+            status, dismissed = prefix.probe("dismiss", CAPTION, WAIT_MS)
+            self.assertEqual(dismissed.get("dismissed"), "1")
+            self.assertEqual(program.wait(timeout=30), 1)
+            print("\ndelete fails: box read and dismissed, program ended "
+                  "%d ms after its start" % (harness.now_ms() - started))
+
+    def check_box(self, box, shot):
+        self.assertEqual(box["caption"], CAPTION)
+        self.assertEqual(box["text"], TEXT)
+        self.assertEqual(box["image"], harness.PROGRAM)
+        self.assertEqual(box["owner-class"], "#32770")
+        self.assertEqual(box["owner-has-label"], "1")
+        self.assertEqual(box["owner-image"], harness.PROGRAM)
+        buttons = [c for c in box["children"] if c["class"] == "Button"]
+        self.assertEqual([(b["id"], b["text"]) for b in buttons],
+                         [("1", "OK")])
+        icons = [c for c in box["children"] if c["class"] == "Static" and
+                 int(c["style"], 16) & SS_TYPEMASK == SS_ICON]
+        self.assertEqual(len(icons), 1)
+        # The exclamation icon is Wine's yellow warning sign; the error,
+        # information and question icons are red or blue.
+        icon = icons[0]["rect"]
+        self.assertGreater(shot.count(icon, is_yellow),
+                           screen.area(icon) // 8)
+        self.assertLess(shot.count(icon, is_red_or_blue),
+                        screen.area(icon) // 20)
+
+
+if __name__ == "__main__":
+    harness.main()

@@ -1,0 +1,63 @@
+"""The program's registry removal, on a prefix holding only the agent's
+registry footprint (no service, no admin window)."""
+
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import agent  # noqa: E402
+import harness  # noqa: E402
+
+OTHER_PRODUCT = {"OtherProduct": "7"}
+RUN_TIMEOUT_S = 30
+
+
+class RegistryRemovalTest(unittest.TestCase):
+
+    def run_to_end(self, prefix, starts_uninstaller=True):
+        """Runs the program, which must end by itself, leaving no window
+        behind (checked while the uninstaller it started still runs)."""
+        launches = len(prefix.records(prefix.uninst_record))
+        run = prefix.run_program(timeout=RUN_TIMEOUT_S)
+        print("\n%s: run took %d ms, status %d" %
+              (self._testMethodName, run.duration_ms, run.status))
+        self.assertEqual(run.status, 1, run.stderr)
+        if starts_uninstaller:
+            prefix.wait_for_record(prefix.uninst_record, "launched",
+                                   skip=launches)
+        self.assertEqual(prefix.probe("windows")[1]["windows"], [])
+        return run
+
+    def test_removes_maker_key_when_only_this_product(self):
+        with harness.Prefix("registry-only-product") as prefix:
+            agent.install_registry(prefix)
+            self.run_to_end(prefix)
+            self.assertEqual(agent.dump_maker_key(prefix), ["MISSING"])
+            self.assertEqual(len(agent.setup_library_calls(prefix)), 1)
+            self.assertRegex(agent.setup_library_calls(prefix)[0],
+                             r"^entry101 quit-in-queue=[01]$")
+
+    def test_keeps_other_products(self):
+        with harness.Prefix("registry-other-product") as prefix:
+            agent.install_registry(prefix, other_products=OTHER_PRODUCT)
+            self.run_to_end(prefix)
+            self.assertEqual(agent.dump_maker_key(prefix), [
+                r"key SOFTWARE\kelvarn",
+                r"key SOFTWARE\kelvarn\Products",
+                r"value SOFTWARE\kelvarn\Products OtherProduct=sz:7",
+            ])
+
+    def test_second_run_changes_nothing(self):
+        with harness.Prefix("registry-second-run") as prefix:
+            agent.install_registry(prefix, other_products=OTHER_PRODUCT)
+            self.run_to_end(prefix)
+            before = agent.dump_maker_key(prefix)
+            # With the install path gone there is nothing to start.
+            self.run_to_end(prefix, starts_uninstaller=False)
+            self.assertEqual(agent.dump_maker_key(prefix), before)
+            self.assertIn(r"key SOFTWARE\kelvarn\Products", before)
+
+
+if __name__ == "__main__":
+    harness.main()
