@@ -51,7 +51,9 @@ make_settled_prefix() {
   local prefix="$1"
   rm -rf "$prefix"
   mkdir -p "$(dirname "$prefix")"
-  WINEPREFIX="$prefix" wineboot -i >/dev/null 2>&1
+  # No .NET or browser engine: the program needs neither.
+  WINEPREFIX="$prefix" WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i \
+    >/dev/null 2>&1
   WINEPREFIX="$prefix" wineserver -w
   WINEPREFIX="$prefix" wine reg add 'HKCU\Software\Wine\X11 Driver' \
     /v Managed /d N /f >/dev/null 2>&1

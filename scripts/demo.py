@@ -149,7 +149,10 @@ def main():
     args = parser.parse_args()
     wine_base.set_build_dir(args.build_dir)
     shot_path = os.path.join(args.build_dir, "screenshots", "demo-dialog.png")
-    print("Preparing a fresh Wine prefix with the agent installed ...")
+    print("Creating a fresh Wine prefix ...")
+    os.environ.pop("WINE_TEST_BASE_PREFIX", None)
+    wine_base.make_base()
+    print("Installing the agent in it ...")
     with harness.Prefix("demo") as prefix:
         install = lay_out(prefix)
         print_table("Before the uninstall", rows_before(prefix) + [
