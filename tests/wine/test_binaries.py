@@ -1,0 +1,93 @@
+"""The shipped files as Windows loads them: the program's imports, the
+setup library's single export, and the program's resources (dialog
+template, string table, version, manifest), checked byte for byte."""
+
+import os
+import struct
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import pe_resources  # noqa: E402
+import wine_base  # noqa: E402
+
+ENGLISH_US = 0x0409
+STATIC = 0x0082
+STRINGS = {
+    10002: "Failed to delete service ",
+    10027: "Warning",
+    10029: "Setup has detected running Zavovu Zerav ovi Rudavod OV, which "
+           "must be stopped for proper operation.\n Do you wish to "
+           "continue?",
+    10065: "Client Agent for Brimvale",
+    10066: "Zavovu Zerav ovi Rudavod OV Admin",
+    10067: "uninst.exe",
+}
+
+
+def image(name):
+    return pe_resources.Image(os.path.join(wine_base.build_dir(), name))
+
+
+class BinariesTest(unittest.TestCase):
+
+    def test_program_imports_the_setup_library_by_ordinal_101_only(self):
+        imports = {name.upper(): entries
+                   for name, entries in image("UninstallAgent.exe")
+                   .imports().items()}
+        self.assertEqual(imports["VANDREL.DLL"], [101])
+        self.assertNotIn("MSVCP140.DLL", imports)
+        self.assertFalse(any(name.startswith("LIBSTDC++") or
+                             name.startswith("LIBGCC") for name in imports))
+
+    def test_setup_library_exports_ordinal_101_without_a_name(self):
+        self.assertEqual(image("VANDREL.dll").exports(), (101, 1, 0))
+
+    def test_progress_dialog_template(self):
+        dialogs = image("UninstallAgent.exe").resources(
+            pe_resources.RT_DIALOG)
+        dialog = pe_resources.dialog_ex(dialogs[(102, ENGLISH_US)])
+        controls = dialog.pop("controls")
+        self.assertEqual(dialog, dict(
+            version=1, signature=0xFFFF, ex_style=0x00040000,
+            style=0x900000C0, rect=(0, 0, 185, 49), menu="",
+            window_class="", title="", points=8, weight=0, italic=0,
+            charset=1, face="MS Sans Serif"))
+        self.assertEqual(controls, [
+            dict(id=-1, ex_style=0, style=0x50020000, rect=(39, 11, 127, 11),
+                 control_class=STATIC, text="Setup is removing services:"),
+            dict(id=-1, ex_style=0, style=0x50000003, rect=(12, 15, 18, 20),
+                 control_class=STATIC, text=104),
+            dict(id=1006, ex_style=0, style=0x50020000,
+                 rect=(39, 25, 127, 11), control_class=STATIC, text=""),
+        ])
+
+    def test_string_table(self):
+        blocks = image("UninstallAgent.exe").resources(
+            pe_resources.RT_STRING)
+        found = {}
+        for (block, language), data in blocks.items():
+            self.assertEqual(language, ENGLISH_US)
+            for index, text in enumerate(pe_resources.string_table(data)):
+                if text:
+                    found[(block - 1) * 16 + index] = text
+        self.assertEqual(found, STRINGS)
+
+    def test_version_and_manifest(self):
+        program = image("UninstallAgent.exe")
+        version = program.resources(pe_resources.RT_VERSION)[(1, ENGLISH_US)]
+        fixed = version.index(struct.pack("<I", 0xFEEF04BD))
+        file_ms, file_ls, product_ms, product_ls = struct.unpack_from(
+            "<IIII", version, fixed + 8)
+        self.assertEqual((file_ms, file_ls), (0x00010000, 0x00000001))
+        self.assertEqual((product_ms, product_ls), (0x00010000, 0x00000001))
+        self.assertIn("040904B0".encode("utf-16-le"), version)
+        self.assertIn(struct.pack("<HH", 0x0409, 1200), version)
+        manifest = program.resources(pe_resources.RT_MANIFEST)[
+            (1, ENGLISH_US)].decode("utf-8")
+        self.assertIn('level="requireAdministrator"', manifest)
+
+
+if __name__ == "__main__":
+    import harness
+    harness.main()
