@@ -15,7 +15,7 @@ bool CWinApp::OnCmdMsg(std::uint32_t commandId) {
   return false;
 }
 
-int CWinApp::MessageBox(std::uint16_t promptId, std::uint32_t type) {
+int CWinApp::AfxMessageBox(std::uint16_t promptId, std::uint32_t type) {
   platform::Desktop& desktop = platform_->desktop;
   const std::string text = desktop.loadString(promptId);
   const platform::WindowHandle owner =

@@ -28,11 +28,13 @@ class CWinApp {
   // Routes a command of the application: the help command goes to the
   // default help handler; anything else is not handled.
   bool OnCmdMsg(std::uint32_t commandId);
+  // The default help handler. The program ships no help file, so there is
+  // nothing for it to open.
   virtual void OnHelp() {}
 
-  // AfxMessageBox: the string resource as text, the application's title as
+  // The string resource as text, the application's title as
   // caption, owned by the main window.
-  int MessageBox(std::uint16_t promptId, std::uint32_t type);
+  int AfxMessageBox(std::uint16_t promptId, std::uint32_t type);
 
   platform::Platform& GetPlatform() const { return *platform_; }
   const std::string& GetTitle() const { return title_; }

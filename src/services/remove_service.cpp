@@ -32,8 +32,8 @@ void RemoveService(frame::CWinApp& app, const char* serviceName) {
   // the manager, so nothing is held open meanwhile.
   service.reset();
   manager.reset();
-  app.MessageBox(IDS_DELETE_SERVICE_FAILED,
-                 platform::kMbIconExclamation | platform::kMbOk);
+  app.AfxMessageBox(IDS_DELETE_SERVICE_FAILED,
+                    platform::kMbIconExclamation | platform::kMbOk);
 }
 
 }  // namespace services
