@@ -105,7 +105,9 @@ std::vector<std::string> Violations(property::RandomMachine& m,
 TEST(Property, RandomMachinesLoseOnlyWhatTheUninstallerNames) {
   const char* runs = std::getenv("PROPERTY_RUNS");
   const std::uint32_t count =
-      runs != nullptr ? static_cast<std::uint32_t>(std::atoi(runs)) : 200;
+      runs != nullptr
+          ? static_cast<std::uint32_t>(std::strtoul(runs, nullptr, 10))
+          : 200;
   std::uint32_t launched = 0;
   std::uint32_t cleaned = 0;
   for (std::uint32_t seed = 1; seed <= count; ++seed) {

@@ -124,7 +124,9 @@ void RandomMachine::MakeTree(const std::string& directory, int depth,
                                          : Name(12) + (Chance(0.3)   ? ".log"
                                                        : Chance(0.3) ? ".tmp"
                                                                      : ".dat");
-    const std::string path = directory + "\\" + name;
+    std::string path = directory;
+    path += "\\";
+    path += name;
     if (files.exists(path)) {
       continue;
     }
