@@ -203,15 +203,22 @@ Win32World::Win32World() {
   createKey(registryScratch_);
 }
 
+// Clean-up is best effort: a failure here must not end the test run.
 Win32World::~Win32World() {
   for (HANDLE handle : held_) {
     CloseHandle(handle);
   }
-  removeLinks();
-  removeTree(scratchRoot_);
+  try {
+    removeLinks();
+    removeTree(scratchRoot_);
+  } catch (const std::exception&) {  // NOLINT(bugprone-empty-catch)
+  }
   RegDeleteTreeA(HKEY_LOCAL_MACHINE, registryScratch_.c_str());
   RegDeleteKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\ContractTests");  // if empty
-  removeServices();
+  try {
+    removeServices();
+  } catch (const std::exception&) {  // NOLINT(bugprone-empty-catch)
+  }
 }
 
 void Win32World::removeLinks() {
@@ -320,7 +327,7 @@ void Win32World::createDirectoryLink(const std::string& path,
 }
 
 std::string Win32World::createService() {
-  const std::string name = "ContractTest-" + uniqueSuffix();
+  std::string name = "ContractTest-" + uniqueSuffix();
   const std::string binary = quoted(systemDirectory() + "\\cmd.exe");
   SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
   require(manager != nullptr, "OpenSCManagerA");

@@ -19,7 +19,9 @@ constexpr char kClassName[] = "StandInAdminWindow";
 std::string recordPath;
 
 void Record(const char* event) {
-  if (!recordPath.empty()) standins::AppendRecord(recordPath, event);
+  if (!recordPath.empty()) {
+    standins::AppendRecord(recordPath, event);
+  }
 }
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam,
@@ -39,9 +41,11 @@ HWND CreateAdminWindow(HINSTANCE instance, const std::string& title) {
   windowClass.lpfnWndProc = WindowProc;
   windowClass.hInstance = instance;
   windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);  // NOLINT(performance-no-int-to-ptr)
   windowClass.lpszClassName = kClassName;
-  if (!RegisterClassA(&windowClass)) return nullptr;
+  if (!RegisterClassA(&windowClass)) {
+    return nullptr;
+  }
   return CreateWindowExA(0, kClassName, title.c_str(), WS_OVERLAPPEDWINDOW, 40,
                          40, 320, 200, nullptr, nullptr, instance, nullptr);
 }
@@ -62,7 +66,9 @@ int main(int argc, char** argv) {
   recordPath = options.text("--record", "");
   HWND window = CreateAdminWindow(GetModuleHandleA(nullptr),
                                   options.text("--title", kDefaultTitle));
-  if (!window) return 2;
+  if (!window) {
+    return 2;
+  }
   ShowWindow(window, SW_SHOWNOACTIVATE);
   Record("ready");
   if (options.has("--hung")) {

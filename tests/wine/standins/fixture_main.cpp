@@ -31,8 +31,12 @@ bool Print(const std::string& line) {
 
 bool DumpKey(const std::string& key) {
   const std::vector<std::string> lines = fixture::DumpKey(key);
-  if (lines.empty()) return Print("MISSING");
-  for (const std::string& line : lines) Print(line);
+  if (lines.empty()) {
+    return Print("MISSING");
+  }
+  for (const std::string& line : lines) {
+    Print(line);
+  }
   return true;
 }
 
@@ -45,14 +49,18 @@ std::string WindowsDirectory() {
 bool Run(const Arguments& a) {
   const std::string& command = a[0];
   const std::size_t n = a.size();
-  if (command == "reg-create" && n == 2) return fixture::CreateKey(a[1]);
+  if (command == "reg-create" && n == 2) {
+    return fixture::CreateKey(a[1]);
+  }
   if (command == "reg-set" && n == 4) {
     return fixture::SetString(a[1], a[2], a[3]);
   }
   if (command == "reg-exists" && n == 2) {
     return Print(fixture::KeyExists(a[1]) ? "yes" : "no");
   }
-  if (command == "reg-dump" && n == 2) return DumpKey(a[1]);
+  if (command == "reg-dump" && n == 2) {
+    return DumpKey(a[1]);
+  }
   if (command == "svc-create" && n == 3) {
     return fixture::CreateOwnProcessService(a[1], a[2]);
   }
@@ -62,9 +70,11 @@ bool Run(const Arguments& a) {
   if (command == "svc-state" && n == 2) {
     return Print(fixture::ServiceState(a[1]));
   }
-  if (command == "windows-dir" && n == 1) return Print(WindowsDirectory());
-  std::fprintf(stderr, "fixture: unknown command or arity: %s\n",
-               command.c_str());
+  if (command == "windows-dir" && n == 1) {
+    return Print(WindowsDirectory());
+  }
+  (void)std::fprintf(stderr, "fixture: unknown command or arity: %s\n",
+                     command.c_str());
   return false;
 }
 
@@ -84,10 +94,12 @@ std::vector<Arguments> SplitCommands(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   for (const Arguments& command : SplitCommands(argc, argv)) {
-    if (command.empty()) continue;
+    if (command.empty()) {
+      continue;
+    }
     if (!Run(command)) {
-      std::fprintf(stderr, "fixture: failed: %s (error %lu)\n",
-                   command[0].c_str(), GetLastError());
+      (void)std::fprintf(stderr, "fixture: failed: %s (error %lu)\n",
+                         command[0].c_str(), GetLastError());
       return 1;
     }
   }

@@ -26,7 +26,7 @@ std::string Hex(const BYTE* data, DWORD size) {
   std::string text;
   char byte[3];
   for (DWORD i = 0; i < size; ++i) {
-    std::snprintf(byte, sizeof byte, "%02x", data[i]);
+    (void)std::snprintf(byte, sizeof byte, "%02x", data[i]);
     text += byte;
   }
   return text;
@@ -35,7 +35,9 @@ std::string Hex(const BYTE* data, DWORD size) {
 std::string ValueText(DWORD type, const BYTE* data, DWORD size) {
   if (type == REG_SZ || type == REG_EXPAND_SZ) {
     std::string text(reinterpret_cast<const char*>(data), size);
-    while (!text.empty() && text.back() == '\0') text.pop_back();
+    while (!text.empty() && text.back() == '\0') {
+      text.pop_back();
+    }
     return (type == REG_SZ ? "sz:" : "expand_sz:") + text;
   }
   if (type == REG_DWORD && size == sizeof(DWORD)) {
@@ -59,14 +61,21 @@ void DumpValues(HKEY handle, const std::string& key,
       return;
     }
     const std::string shown = nameLength == 0 ? "@" : name;
-    lines.push_back("value " + key + " " + shown + "=" +
-                    ValueText(type, data.data(), size));
+    std::string line = "value ";
+    line += key;
+    line += " ";
+    line += shown;
+    line += "=";
+    line += ValueText(type, data.data(), size);
+    lines.push_back(line);
   }
 }
 
 void DumpInto(const std::string& key, std::vector<std::string>& lines) {
   const RegKey handle = OpenKey(key, KEY_READ);
-  if (!handle) return;
+  if (!handle) {
+    return;
+  }
   lines.push_back("key " + key);
   DumpValues(handle.get(), key, lines);
   for (DWORD index = 0;; ++index) {
@@ -95,7 +104,7 @@ bool SetString(const std::string& key, const std::string& name,
   return handle &&
          RegSetValueExA(handle.get(), name.c_str(), 0, REG_SZ,
                         reinterpret_cast<const BYTE*>(value.c_str()),
-                        static_cast<DWORD>(value.size() + 1)) == ERROR_SUCCESS;
+                        static_cast<DWORD>(value.size()) + 1) == ERROR_SUCCESS;
 }
 
 bool KeyExists(const std::string& key) {

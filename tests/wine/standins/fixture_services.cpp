@@ -39,7 +39,9 @@ const char* StateName(DWORD state) {
 
 bool QueryState(SC_HANDLE service, DWORD& state) {
   SERVICE_STATUS status{};
-  if (!QueryServiceStatus(service, &status)) return false;
+  if (!QueryServiceStatus(service, &status)) {
+    return false;
+  }
   state = status.dwCurrentState;
   return true;
 }
@@ -49,7 +51,9 @@ bool QueryState(SC_HANDLE service, DWORD& state) {
 bool CreateOwnProcessService(const std::string& name,
                              const std::string& binaryPath) {
   const ScHandle manager = OpenManager();
-  if (!manager) return false;
+  if (!manager) {
+    return false;
+  }
   const ScHandle service(CreateServiceA(
       manager.get(), name.c_str(), name.c_str(), SERVICE_ALL_ACCESS,
       SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL,
@@ -62,7 +66,9 @@ bool StartAndWait(const std::string& name, unsigned long timeoutMs) {
   const ScHandle service(
       manager ? OpenServiceA(manager.get(), name.c_str(), SERVICE_ALL_ACCESS)
               : nullptr);
-  if (!service || !StartServiceA(service.get(), 0, nullptr)) return false;
+  if (!service || !StartServiceA(service.get(), 0, nullptr)) {
+    return false;
+  }
   const ULONGLONG deadline = GetTickCount64() + timeoutMs;
   DWORD state = 0;
   while (QueryState(service.get(), state) && state == SERVICE_START_PENDING &&
@@ -74,7 +80,9 @@ bool StartAndWait(const std::string& name, unsigned long timeoutMs) {
 
 std::string ServiceState(const std::string& name) {
   const ScHandle manager = OpenManager();
-  if (!manager) return "NO_MANAGER";
+  if (!manager) {
+    return "NO_MANAGER";
+  }
   const ScHandle service(
       OpenServiceA(manager.get(), name.c_str(), SERVICE_QUERY_STATUS));
   if (!service) {

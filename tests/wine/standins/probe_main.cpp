@@ -34,8 +34,9 @@ unsigned ControlId(HWND window) {
 void PrintChildren(HWND parent) {
   for (HWND child : probe::Children(parent)) {
     char style[16];
-    std::snprintf(style, sizeof style, "0x%08lx",
-                  static_cast<unsigned long>(GetWindowLongA(child, GWL_STYLE)));
+    (void)std::snprintf(
+        style, sizeof style, "0x%08lx",
+        static_cast<unsigned long>(GetWindowLongA(child, GWL_STYLE)));
     std::printf("child id=%u class=%s style=%s rect=%s text=%s\n",
                 ControlId(child), probe::ClassName(child).c_str(), style,
                 probe::WindowRectText(child).c_str(),
@@ -45,15 +46,18 @@ void PrintChildren(HWND parent) {
 
 std::string ChildText(HWND parent, unsigned id) {
   for (HWND child : probe::Children(parent)) {
-    if (ControlId(child) == id) return probe::WindowText(child);
+    if (ControlId(child) == id) {
+      return probe::WindowText(child);
+    }
   }
   return "";
 }
 
 void PrintWindow(HWND window) {
   char style[16];
-  std::snprintf(style, sizeof style, "0x%08lx",
-                static_cast<unsigned long>(GetWindowLongA(window, GWL_STYLE)));
+  (void)std::snprintf(
+      style, sizeof style, "0x%08lx",
+      static_cast<unsigned long>(GetWindowLongA(window, GWL_STYLE)));
   Print("caption", probe::WindowText(window));
   Print("style", style);
   Print("rect", probe::WindowRectText(window));
@@ -76,7 +80,9 @@ int ProbeDialog(const std::string& image, unsigned long timeoutMs) {
                _stricmp(probe::ImageBaseName(w).c_str(), image.c_str()) == 0;
       },
       timeoutMs);
-  if (!dialog) return 1;
+  if (!dialog) {
+    return 1;
+  }
   HWND label = GetDlgItem(dialog, kLabelId);
   while (probe::WindowText(label).empty() && GetTickCount64() < deadline) {
     Sleep(kPollMs);
@@ -95,7 +101,9 @@ HWND WaitForMessageBox(const std::string& caption, unsigned long timeoutMs) {
 
 int ProbeMessageBox(const std::string& caption, unsigned long timeoutMs) {
   HWND box = WaitForMessageBox(caption, timeoutMs);
-  if (!box) return 1;
+  if (!box) {
+    return 1;
+  }
   PrintWindow(box);
   Print("text", ChildText(box, kMessageTextId));
   HWND owner = GetWindow(box, GW_OWNER);
@@ -110,11 +118,15 @@ int ProbeMessageBox(const std::string& caption, unsigned long timeoutMs) {
 int DismissMessageBox(const std::string& caption, unsigned long timeoutMs) {
   HWND box = WaitForMessageBox(caption, timeoutMs);
   HWND ok = box ? GetDlgItem(box, IDOK) : nullptr;
-  if (!ok) return 1;
+  if (!ok) {
+    return 1;
+  }
   DWORD_PTR result = 0;
   SendMessageTimeoutA(ok, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, timeoutMs, &result);
   const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-  while (IsWindow(box) && GetTickCount64() < deadline) Sleep(kPollMs);
+  while (IsWindow(box) && GetTickCount64() < deadline) {
+    Sleep(kPollMs);
+  }
   Print("dismissed", IsWindow(box) ? "0" : "1");
   return IsWindow(box) ? 1 : 0;
 }
@@ -131,19 +143,27 @@ int ListWindows() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::string(argv[1]) == "windows") return ListWindows();
+  if (argc == 2 && std::string(argv[1]) == "windows") {
+    return ListWindows();
+  }
   if (argc != 4) {
-    std::fprintf(stderr,
-                 "usage: probe dialog|msgbox|dismiss NAME TIMEOUT_MS\n"
-                 "       probe windows\n");
+    (void)std::fprintf(stderr,
+                       "usage: probe dialog|msgbox|dismiss NAME TIMEOUT_MS\n"
+                       "       probe windows\n");
     return 2;
   }
   const std::string command = argv[1];
   const unsigned long timeoutMs = std::strtoul(argv[3], nullptr, 10);
   int status = 2;
-  if (command == "dialog") status = ProbeDialog(argv[2], timeoutMs);
-  if (command == "msgbox") status = ProbeMessageBox(argv[2], timeoutMs);
-  if (command == "dismiss") status = DismissMessageBox(argv[2], timeoutMs);
-  std::fflush(stdout);
+  if (command == "dialog") {
+    status = ProbeDialog(argv[2], timeoutMs);
+  }
+  if (command == "msgbox") {
+    status = ProbeMessageBox(argv[2], timeoutMs);
+  }
+  if (command == "dismiss") {
+    status = DismissMessageBox(argv[2], timeoutMs);
+  }
+  (void)std::fflush(stdout);
   return status;
 }

@@ -10,13 +10,13 @@ constexpr DWORD kPollMs = 20;
 
 BOOL CALLBACK CollectVisible(HWND window, LPARAM context) {
   if (IsWindowVisible(window)) {
-    reinterpret_cast<std::vector<HWND>*>(context)->push_back(window);
+    reinterpret_cast<std::vector<HWND>*>(context)->push_back(window);  // NOLINT(performance-no-int-to-ptr)
   }
   return TRUE;
 }
 
 BOOL CALLBACK CollectChild(HWND window, LPARAM context) {
-  reinterpret_cast<std::vector<HWND>*>(context)->push_back(window);
+  reinterpret_cast<std::vector<HWND>*>(context)->push_back(window);  // NOLINT(performance-no-int-to-ptr)
   return TRUE;
 }
 
@@ -60,9 +60,13 @@ HWND WaitForTopLevel(const std::function<bool(HWND)>& matches,
   const ULONGLONG deadline = GetTickCount64() + timeoutMs;
   for (;;) {
     for (HWND window : VisibleTopLevelWindows()) {
-      if (matches(window)) return window;
+      if (matches(window)) {
+        return window;
+      }
     }
-    if (GetTickCount64() >= deadline) return nullptr;
+    if (GetTickCount64() >= deadline) {
+      return nullptr;
+    }
     Sleep(kPollMs);
   }
 }

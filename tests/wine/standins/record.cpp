@@ -27,7 +27,9 @@ bool AppendRecord(const std::string& path, const std::string& text) {
   KernelHandle file(CreateFileA(path.c_str(), FILE_APPEND_DATA,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return false;
+  if (!file) {
+    return false;
+  }
   const std::string line =
       std::to_string(UnixMilliseconds()) + " " + text + "\n";
   DWORD written = 0;

@@ -76,7 +76,9 @@ void StayStopPending() {
   for (ULONGLONG now = GetTickCount64(); now < deadline;
        now = GetTickCount64()) {
     ULONGLONG wait = deadline - now;
-    if (b.checkpointMs != 0) wait = std::min<ULONGLONG>(wait, b.checkpointMs);
+    if (b.checkpointMs != 0) {
+      wait = std::min<ULONGLONG>(wait, b.checkpointMs);
+    }
     Sleep(static_cast<DWORD>(wait));
     if (b.checkpointMs != 0 && GetTickCount64() < deadline) {
       Report(SERVICE_STOP_PENDING, ++checkPoint, b.hintMs);
@@ -88,7 +90,9 @@ void StayStopPending() {
 void WINAPI ServiceMain(DWORD, char**) {
   service.statusHandle =
       RegisterServiceCtrlHandlerExA("TestService", Handler, nullptr);
-  if (!service.statusHandle) return;
+  if (!service.statusHandle) {
+    return;
+  }
   service.stopRequested.reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
   Report(SERVICE_RUNNING, 0, 0);
   Record("start");
@@ -111,8 +115,8 @@ int main(int argc, char** argv) {
   const SERVICE_TABLE_ENTRYA table[] = {{name, ServiceMain},
                                         {nullptr, nullptr}};
   if (!StartServiceCtrlDispatcherA(table)) {
-    std::fprintf(stderr, "test_service: not started as a service (%lu)\n",
-                 GetLastError());
+    (void)std::fprintf(stderr, "test_service: not started as a service (%lu)\n",
+                       GetLastError());
     return 2;
   }
   return 0;
