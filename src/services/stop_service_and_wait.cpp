@@ -15,28 +15,30 @@ bool Read(platform::Services& services, platform::ServiceHandle service,
          platform::kErrorSuccess;
 }
 
-// Waits up to one wait hint for the service to leave stop-pending or raise
-// its checkpoint, re-reading the status at the poll interval (a hint of 0
-// re-reads once, at once). Returns false when a read fails.
-bool WaitOneHint(platform::Services& services, platform::Clock& clock,
-                 platform::ServiceHandle service,
-                 platform::ServiceStatus& status) {
+// Waits up to one wait hint, re-reading the status at the poll interval (a
+// hint of 0 re-reads once, at once). True when the service is still stopping
+// and raised its checkpoint within the hint; false when it left
+// stop-pending, made no progress in time, or its status could not be read.
+bool ProgressedWithinHint(platform::Services& services, platform::Clock& clock,
+                          platform::ServiceHandle service,
+                          platform::ServiceStatus& status) {
   const std::uint32_t checkPoint = status.checkPoint;
   const std::uint32_t hint = std::min(status.waitHint, product::kMaxWaitHintMs);
   const std::uint32_t start = clock.tickCount();
   for (;;) {
     const std::uint32_t elapsed = clock.tickCount() - start;
-    const std::uint32_t left = hint > elapsed ? hint - elapsed : 0;
-    if (left > 0) {
-      clock.sleep(std::min(left, product::kStatusPollIntervalMs));
+    if (elapsed < hint) {
+      clock.sleep(std::min(hint - elapsed, product::kStatusPollIntervalMs));
     }
-    if (!Read(services, service, status)) {
+    if (!Read(services, service, status) ||
+        status.currentState != platform::kServiceStopPending) {
       return false;
     }
-    const bool hintOver = clock.tickCount() - start >= hint;
-    if (status.currentState != platform::kServiceStopPending ||
-        status.checkPoint > checkPoint || hintOver) {
+    if (status.checkPoint > checkPoint) {
       return true;
+    }
+    if (clock.tickCount() - start >= hint) {
+      return false;
     }
   }
 }
@@ -50,20 +52,16 @@ void StopServiceAndWait(platform::Services& services, platform::Clock& clock,
   if (known && status.currentState == platform::kServiceStopped) {
     return;
   }
-  // The reply to a refused request is undefined; the status is read anew.
-  // An unreadable status still gets the stop request, but no wait.
+  // The stop request goes out whether or not the first read worked. The
+  // reply to a refused request is undefined, so the status is read anew; a
+  // status that cannot be read at all means no wait.
   if (services.controlService(service, platform::kServiceControlStop, status) !=
           platform::kErrorSuccess &&
       !Read(services, service, status)) {
     return;
   }
-  while (status.currentState == platform::kServiceStopPending) {
-    const std::uint32_t checkPoint = status.checkPoint;
-    if (!WaitOneHint(services, clock, service, status) ||
-        status.currentState != platform::kServiceStopPending ||
-        !(status.checkPoint > checkPoint)) {
-      return;
-    }
+  while (status.currentState == platform::kServiceStopPending &&
+         ProgressedWithinHint(services, clock, service, status)) {
   }
 }
 
