@@ -97,7 +97,6 @@ TEST(RemovalPhase, TheDeletionMessageIsOwnedByTheDialog) {
   EXPECT_EQ(test::RunProgram(machine), 1);
   ASSERT_EQ(machine.desktop().messageBoxes().size(), 1u);
   const fake::MessageBoxRecord& box = machine.desktop().messageBoxes()[0];
-  const fake::Call created = machine.log().calls("CreateDialogParamA").at(0);
   EXPECT_NE(box.owner, platform::WindowHandle{});
   EXPECT_LT(test::FirstCall(machine.log(), "MessageBoxA"),
             test::FirstCall(machine.log(), "DestroyWindow"));

@@ -1,5 +1,7 @@
 #include "support.h"
 
+#include <algorithm>
+
 #include "app/uninstall_app.h"
 #include "frame/app.h"
 #include "product/resource_ids.h"
@@ -37,15 +39,12 @@ long FirstCall(const fake::CallLog& log, const std::string& op,
                const std::string& argContains) {
   const std::vector<fake::Call>& calls = log.calls();
   for (std::size_t i = 0; i < calls.size(); ++i) {
-    if (calls[i].op != op) {
-      continue;
-    }
-    for (const std::string& arg : calls[i].args) {
-      if (argContains.empty() || arg.find(argContains) != std::string::npos) {
-        return static_cast<long>(i);
-      }
-    }
-    if (argContains.empty()) {
+    const std::vector<std::string>& args = calls[i].args;
+    if (calls[i].op == op &&
+        (argContains.empty() ||
+         std::any_of(args.begin(), args.end(), [&](const std::string& arg) {
+           return arg.find(argContains) != std::string::npos;
+         }))) {
       return static_cast<long>(i);
     }
   }
