@@ -1,46 +1,49 @@
 #include "launch/build_uninstall_command.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <iterator>
 #include <string>
 
+#include "platform/types.h"
+#include "product/constants.h"
 #include "product/resource_ids.h"
 
 namespace launch {
 
 namespace {
 
+// Formats into a buffer of N bytes: nullopt when the text would not fit.
 template <std::size_t N, typename... Args>
-bool FormatInto(char (&buffer)[N], const char* format, Args... args) {
+std::optional<std::string> FormatWithin(const char* format, Args... args) {
+  char buffer[N];
   const int length = std::snprintf(buffer, N, format, args...);
-  return length >= 0 && static_cast<std::size_t>(length) < N;
+  if (length < 0 || static_cast<std::size_t>(length) >= N) {
+    return std::nullopt;
+  }
+  return std::string(buffer, static_cast<std::size_t>(length));
 }
 
 }  // namespace
 
-void BuildUninstallCommand(platform::Desktop& desktop,
-                           app::UninstallState& state) {
-  state.commandLineBuilt = false;
-  if (state.windowsDirectory[0] == '\0') {
-    return;
+std::optional<UninstallCommand> BuildUninstallCommand(
+    platform::Desktop& desktop, const char* windowsDirectory,
+    const char* installPath) {
+  if (windowsDirectory[0] == '\0') {
+    return std::nullopt;
   }
   const std::string uninstaller = desktop.loadString(IDS_UNINSTALLER_EXE);
-  if (uninstaller.empty() ||
-      !FormatInto(state.applicationName, "%s\\%s", state.windowsDirectory,
-                  uninstaller.c_str())) {
-    state.applicationName[0] = '\0';
-    return;
+  if (uninstaller.empty()) {
+    return std::nullopt;
   }
-  char commandLine[product::kCommandLineCapacity];
-  if (!FormatInto(commandLine, product::kUninstallCommandFormat,
-                  state.windowsDirectory, uninstaller.c_str(),
-                  state.installPath)) {
-    return;
+  std::optional<std::string> application = FormatWithin<platform::kMaxPath>(
+      "%s\\%s", windowsDirectory, uninstaller.c_str());
+  std::optional<std::string> commandLine =
+      FormatWithin<product::kCommandLineCapacity>(
+          product::kUninstallCommandFormat, windowsDirectory,
+          uninstaller.c_str(), installPath);
+  if (!application || !commandLine) {
+    return std::nullopt;
   }
-  static_assert(sizeof commandLine == sizeof state.commandLine);
-  std::copy(std::begin(commandLine), std::end(commandLine), state.commandLine);
-  state.commandLineBuilt = true;
+  return UninstallCommand{std::move(*application), std::move(*commandLine)};
 }
 
 }  // namespace launch

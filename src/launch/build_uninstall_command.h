@@ -1,17 +1,19 @@
 // Builds the outside uninstaller's command line.
 #pragma once
 
-#include "app/uninstall_state.h"
+#include <optional>
+
+#include "launch/uninstall_command.h"
 #include "platform/desktop.h"
 
 namespace launch {
 
-// Fills state.commandLine with "<Windows dir>\uninst.exe -a -f<install
-// path>\DeIsL1.isu", nothing quoted, and state.applicationName with the
-// uninstaller's own path. Builds nothing (commandLineBuilt stays false) when
-// the Windows directory or the uninstaller's name is unknown, or a text
-// would not fit its buffer.
-void BuildUninstallCommand(platform::Desktop& desktop,
-                           app::UninstallState& state);
+// The command "<Windows dir>\uninst.exe -a -f<install path>\DeIsL1.isu",
+// nothing quoted, with the uninstaller's own path beside it. Nothing is
+// built when the Windows directory or the uninstaller's name is unknown, or
+// a text would not fit its buffer.
+std::optional<UninstallCommand> BuildUninstallCommand(
+    platform::Desktop& desktop, const char* windowsDirectory,
+    const char* installPath);
 
 }  // namespace launch

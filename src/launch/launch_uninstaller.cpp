@@ -1,27 +1,35 @@
 #include "launch/launch_uninstaller.h"
 
+#include <vector>
+
 #include "platform/handles.h"
 
 namespace launch {
 
-void LaunchUninstaller(platform::Processes& processes,
-                       app::UninstallState& state) {
+platform::Error LaunchUninstaller(platform::Processes& processes,
+                                  const UninstallCommand& command) {
+  // Process creation may write into the command line: hand it a copy.
+  std::vector<char> commandLine(command.commandLine.begin(),
+                                command.commandLine.end());
+  commandLine.push_back('\0');
+
   platform::CreateProcessRequest request;
-  request.applicationName = state.applicationName;
-  request.commandLine = state.commandLine;
+  request.applicationName = command.applicationName.c_str();
+  request.commandLine = commandLine.data();
   request.creationFlags = platform::kDetachedProcess;
   request.startupInfoSize = processes.startupInfoSize();
 
   platform::ProcessInformation information;
-  if (processes.createProcess(request, information) !=
-      platform::kErrorSuccess) {
-    return;
+  const platform::Error error = processes.createProcess(request, information);
+  if (error != platform::kErrorSuccess) {
+    return error;
   }
-  // Declared process first, so the thread handle is released first.
-  platform::KernelOwner process(processes);
-  process.receive() = information.process;
-  platform::KernelOwner thread(processes);
-  thread.receive() = information.thread;
+  platform::KernelOwner process(processes, information.process);
+  platform::KernelOwner thread(processes, information.thread);
+  // Released thread first, then process; the uninstaller is not waited for.
+  thread.reset();
+  process.reset();
+  return platform::kErrorSuccess;
 }
 
 }  // namespace launch

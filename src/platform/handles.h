@@ -1,61 +1,54 @@
-// RAII owners, one per handle kind. Each closes its handle through the
-// platform when it goes out of scope; reset() closes it earlier where the
-// moment of release is itself behaviour. Declared in the order of
-// acquisition, owners release in reverse order by construction.
+// The owners of the platform port's handles, one alias per kind. Each
+// closes its handle through the platform area that opened it. Declared in
+// the order of acquisition, owners release in reverse order; where the
+// moment of release is itself behaviour, the code says so with reset().
 #pragma once
-
-#include <utility>
 
 #include "platform/files.h"
 #include "platform/processes.h"
 #include "platform/registry.h"
 #include "platform/services.h"
+#include "platform/unique_handle.h"
 
 namespace platform {
 
-template <typename Api, typename HandleType, auto CloseFunction,
-          HandleType Invalid>
-class UniqueHandle {
- public:
-  explicit UniqueHandle(Api& api) : api_(api) {}
-  UniqueHandle(const UniqueHandle&) = delete;
-  UniqueHandle& operator=(const UniqueHandle&) = delete;
-  ~UniqueHandle() { reset(); }
+// Closes a handle of type H through Api::*Close; Invalid means "none".
+template <typename Api, typename H, Error (Api::*Close)(H), H Invalid>
+struct PortHandleTraits {
+  using Type = H;
+  Api* api = nullptr;
 
-  // The slot an opening call writes the new handle into.
-  HandleType& receive() {
-    reset();
-    return handle_;
-  }
-  HandleType get() const { return handle_; }
-  bool valid() const { return !(handle_ == Invalid); }
-
-  void reset() {
-    if (valid()) {
-      (api_.*CloseFunction)(std::exchange(handle_, Invalid));
-    }
-  }
-
- private:
-  Api& api_;
-  HandleType handle_ = Invalid;
+  static constexpr Type invalid() { return Invalid; }
+  static bool valid(Type handle) { return !(handle == Invalid); }
+  void close(Type handle) const { (api->*Close)(handle); }
 };
 
-using ScManagerOwner =
-    UniqueHandle<Services, ScManagerHandle,
-                 static_cast<Error (Services::*)(ScManagerHandle)>(
-                     &Services::closeServiceHandle),
-                 ScManagerHandle{}>;
+// An owner bound to the platform area that opens and closes its handles.
+template <typename Traits, typename Api>
+class PortOwner : public UniqueHandle<Traits> {
+ public:
+  explicit PortOwner(Api& api) : UniqueHandle<Traits>(Traits{&api}) {}
+  PortOwner(Api& api, typename Traits::Type adopted)
+      : UniqueHandle<Traits>(Traits{&api}, adopted) {}
+};
+
+using ScManagerOwner = PortOwner<
+    PortHandleTraits<Services, ScManagerHandle, &Services::closeServiceHandle,
+                     ScManagerHandle{}>,
+    Services>;
 using ServiceOwner =
-    UniqueHandle<Services, ServiceHandle,
-                 static_cast<Error (Services::*)(ServiceHandle)>(
-                     &Services::closeServiceHandle),
-                 ServiceHandle{}>;
-using KeyOwner =
-    UniqueHandle<Registry, KeyHandle, &Registry::regCloseKey, KeyHandle{}>;
-using FindOwner =
-    UniqueHandle<Files, FindHandle, &Files::findClose, kInvalidFindHandle>;
-using KernelOwner = UniqueHandle<Processes, KernelHandle,
-                                 &Processes::closeHandle, KernelHandle{}>;
+    PortOwner<PortHandleTraits<Services, ServiceHandle,
+                               &Services::closeServiceHandle, ServiceHandle{}>,
+              Services>;
+using KeyOwner = PortOwner<
+    PortHandleTraits<Registry, KeyHandle, &Registry::regCloseKey, KeyHandle{}>,
+    Registry>;
+using FindOwner = PortOwner<
+    PortHandleTraits<Files, FindHandle, &Files::findClose, kInvalidFindHandle>,
+    Files>;
+using KernelOwner =
+    PortOwner<PortHandleTraits<Processes, KernelHandle, &Processes::closeHandle,
+                               KernelHandle{}>,
+              Processes>;
 
 }  // namespace platform

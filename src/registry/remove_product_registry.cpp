@@ -53,18 +53,18 @@ bool HoldsNoValue(platform::Registry& registry, platform::KeyHandle key) {
          platform::kErrorNoMoreItems;
 }
 
-void RemoveProductEntry(platform::Registry& registry,
-                        app::UninstallState& state) {
+// Deletes this product's entry from the maker's product list; true when the
+// list then holds no value at all. A list that does not open counts as not
+// empty, so it stays.
+bool RemoveProductEntry(platform::Registry& registry) {
   platform::KeyOwner products(registry);
   if (registry.regOpenKeyEx(platform::kHkeyLocalMachine, product::kProductsKey,
                             platform::kKeyAllAccess,
                             products.receive()) != platform::kErrorSuccess) {
-    return;
+    return false;
   }
   registry.regDeleteValue(products.get(), product::kProductEntryValue);
-  if (HoldsNoValue(registry, products.get())) {
-    state.productsEmpty = true;
-  }
+  return HoldsNoValue(registry, products.get());
 }
 
 bool MakerKeyHoldsNoValue(platform::Registry& registry) {
@@ -88,13 +88,12 @@ void RemoveMakerKey(platform::Registry& registry) {
 
 }  // namespace
 
-void RemoveProductRegistry(platform::Registry& registry,
-                           app::UninstallState& state) {
+void RemoveProductRegistry(platform::Registry& registry) {
   for (const SubkeyDeletion& step : kAgentTree) {
     DeleteSubkey(registry, step);
   }
-  RemoveProductEntry(registry, state);
-  if (state.productsEmpty) {
+  const bool productsEmpty = RemoveProductEntry(registry);
+  if (productsEmpty) {
     DeleteSubkey(registry, {product::kMakerKey, platform::kKeyAllAccess,
                             product::kProductsSubkey});
   }

@@ -5,14 +5,11 @@
 // do its ancestors.
 #pragma once
 
-#include "app/uninstall_state.h"
 #include "platform/registry.h"
 
 namespace registry {
 
-// Sets state.productsEmpty when the product list holds no value once this
-// product's entry is gone. Every failure is passed over silently.
-void RemoveProductRegistry(platform::Registry& registry,
-                           app::UninstallState& state);
+// Every failure is passed over silently.
+void RemoveProductRegistry(platform::Registry& registry);
 
 }  // namespace registry

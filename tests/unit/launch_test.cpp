@@ -1,23 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <optional>
 #include <string>
 
-#include "app/uninstall_state.h"
 #include "launch/build_uninstall_command.h"
 #include "launch/launch_uninstaller.h"
 #include "support.h"
 
 namespace {
 
-app::UninstallState StateFor(const std::string& windows,
-                             const std::string& install) {
-  app::UninstallState state;
-  std::strncpy(state.windowsDirectory, windows.c_str(),
-               sizeof state.windowsDirectory - 1);
-  std::strncpy(state.installPath, install.c_str(),
-               sizeof state.installPath - 1);
-  return state;
+std::optional<launch::UninstallCommand> Build(fake::Machine& machine,
+                                              const std::string& windows,
+                                              const std::string& install) {
+  return launch::BuildUninstallCommand(machine.desktop(), windows.c_str(),
+                                       install.c_str());
 }
 
 TEST(UninstallCommand, ExactTextForEachShapeOfPath) {
@@ -39,11 +35,11 @@ TEST(UninstallCommand, ExactTextForEachShapeOfPath) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected.substr(0, 40));
     test::ProductMachine machine;
-    app::UninstallState state = StateFor(c.windows, c.install);
-    launch::BuildUninstallCommand(machine.desktop(), state);
-    EXPECT_TRUE(state.commandLineBuilt);
-    EXPECT_EQ(std::string(state.commandLine), c.expected);
-    EXPECT_EQ(std::string(state.applicationName), c.windows + "\\uninst.exe");
+    const std::optional<launch::UninstallCommand> command =
+        Build(machine, c.windows, c.install);
+    ASSERT_TRUE(command.has_value());
+    EXPECT_EQ(command->commandLine, c.expected);
+    EXPECT_EQ(command->applicationName, c.windows + "\\uninst.exe");
   }
   EXPECT_EQ(std::string(longWindows + "\\uninst.exe -a -f" + longInstall +
                         "\\DeIsL1.isu")
@@ -53,17 +49,16 @@ TEST(UninstallCommand, ExactTextForEachShapeOfPath) {
 
 TEST(UninstallCommand, NothingIsBuiltWithoutAWindowsDirectory) {
   test::ProductMachine machine;
-  app::UninstallState state = StateFor("", "C:\\Agent");
-  launch::BuildUninstallCommand(machine.desktop(), state);
-  EXPECT_FALSE(state.commandLineBuilt);
-  EXPECT_STREQ(state.commandLine, "Path");
+  EXPECT_FALSE(Build(machine, "", "C:\\Agent").has_value());
 }
 
 TEST(Launch, DetachedWithTheUninstallersPathAndTheStartupRecordSize) {
   test::ProductMachine machine;
-  app::UninstallState state = StateFor("C:\\WINNT", "C:\\Agent");
-  launch::BuildUninstallCommand(machine.desktop(), state);
-  launch::LaunchUninstaller(machine.processes(), state);
+  const std::optional<launch::UninstallCommand> command =
+      Build(machine, "C:\\WINNT", "C:\\Agent");
+  ASSERT_TRUE(command.has_value());
+  EXPECT_EQ(launch::LaunchUninstaller(machine.processes(), *command),
+            platform::kErrorSuccess);
 
   ASSERT_EQ(machine.processes().launches().size(), 1u);
   const fake::ProcessLaunch& launch = machine.processes().launches()[0];
@@ -85,9 +80,11 @@ TEST(Launch, DetachedWithTheUninstallersPathAndTheStartupRecordSize) {
 TEST(Launch, AFailedStartIsNotReported) {
   test::ProductMachine machine;
   machine.faults().fail("CreateProcessA", platform::kErrorFileNotFound);
-  app::UninstallState state = StateFor("C:\\WINNT", "C:\\Agent");
-  launch::BuildUninstallCommand(machine.desktop(), state);
-  launch::LaunchUninstaller(machine.processes(), state);
+  const std::optional<launch::UninstallCommand> command =
+      Build(machine, "C:\\WINNT", "C:\\Agent");
+  ASSERT_TRUE(command.has_value());
+  EXPECT_EQ(launch::LaunchUninstaller(machine.processes(), *command),
+            platform::kErrorFileNotFound);
   EXPECT_EQ(machine.log().count("CloseHandle"), 0u);
   EXPECT_TRUE(machine.desktop().messageBoxes().empty());
   EXPECT_EQ(machine.openHandleCount(), 0u);
@@ -101,10 +98,7 @@ namespace {
 // the Windows directory itself is never run.
 TEST(UninstallCommand, NothingIsBuiltWithoutTheUninstallersName) {
   fake::Machine machine;  // no string table
-  app::UninstallState state = StateFor("C:\\WINNT", "C:\\Agent");
-  launch::BuildUninstallCommand(machine.desktop(), state);
-  EXPECT_FALSE(state.commandLineBuilt);
-  EXPECT_STREQ(state.commandLine, "Path");
+  EXPECT_FALSE(Build(machine, "C:\\WINNT", "C:\\Agent").has_value());
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "app/uninstall_state.h"
 #include "registry/remove_product_registry.h"
 #include "support.h"
 
@@ -46,10 +45,9 @@ const std::vector<std::string> kDeletions = {
 };
 
 struct RegistryRemoval : ::testing::Test {
-  void Remove() { registry::RemoveProductRegistry(machine.registry(), state); }
+  void Remove() { registry::RemoveProductRegistry(machine.registry()); }
 
   fake::Machine machine;
-  app::UninstallState state;
 };
 
 TEST_F(RegistryRemoval, OpensEachKeyWithItsAccessAndDeletesLeavesFirst) {
@@ -64,7 +62,7 @@ TEST_F(RegistryRemoval, OpensEachKeyWithItsAccessAndDeletesLeavesFirst) {
     }
   }
   EXPECT_EQ(test::CallArgs(machine.log(), "RegDeleteKeyA"), deletions);
-  EXPECT_TRUE(state.productsEmpty);
+  EXPECT_FALSE(machine.registry().keyExists("SOFTWARE\\Kelvarn\\Products"));
   EXPECT_FALSE(machine.registry().keyExists("SOFTWARE\\kelvarn"));
   EXPECT_TRUE(machine.registry().keyExists("SOFTWARE"));
   EXPECT_EQ(machine.openHandleCount(), 0u);
@@ -85,8 +83,7 @@ TEST_F(RegistryRemoval, EachStepIsPassedOverWhenItsKeyDoesNotOpen) {
       }
       return opens++ == refused ? platform::kErrorAccessDenied : 0;
     });
-    app::UninstallState localState;
-    registry::RemoveProductRegistry(local.registry(), localState);
+    registry::RemoveProductRegistry(local.registry());
 
     std::vector<std::string> expected;
     for (std::size_t i = 0; i < kDeletions.size(); ++i) {
@@ -109,7 +106,7 @@ TEST_F(RegistryRemoval, AnotherProductKeepsTheListAndTheMakersKey) {
                                "7");
   Remove();
 
-  EXPECT_FALSE(state.productsEmpty);
+  EXPECT_TRUE(machine.registry().keyExists("SOFTWARE\\Kelvarn\\Products"));
   EXPECT_FALSE(
       machine.registry().keyExists("SOFTWARE\\kelvarn\\brimvaleagent"));
   EXPECT_FALSE(machine.registry().valueExists("SOFTWARE\\Kelvarn\\Products",
@@ -149,8 +146,7 @@ TEST_F(RegistryRemoval, TheMakersKeyStaysWhileAnythingIsLeftInIt) {
     fake::Machine local;
     test::AddAgentRegistry(local.registry());
     c.setUp(local.registry());
-    app::UninstallState localState;
-    registry::RemoveProductRegistry(local.registry(), localState);
+    registry::RemoveProductRegistry(local.registry());
     EXPECT_TRUE(local.registry().keyExists("SOFTWARE\\kelvarn"));
     EXPECT_FALSE(local.registry().keyExists("SOFTWARE\\kelvarn\\Products"));
     EXPECT_FALSE(
@@ -163,7 +159,7 @@ TEST_F(RegistryRemoval, AValueNameTooLongForTheBufferStillCountsAsAValue) {
   machine.registry().setString("SOFTWARE\\Kelvarn\\Products",
                                std::string(255, 'N'), "x");
   Remove();
-  EXPECT_FALSE(state.productsEmpty);
+  EXPECT_TRUE(machine.registry().keyExists("SOFTWARE\\Kelvarn\\Products"));
   EXPECT_TRUE(machine.registry().keyExists("SOFTWARE\\Kelvarn\\Products"));
   EXPECT_TRUE(machine.registry().valueExists("SOFTWARE\\Kelvarn\\Products",
                                              std::string(255, 'N')));
@@ -189,8 +185,7 @@ TEST_F(RegistryRemoval, ASecondRunFindsNothingAndChangesNothing) {
                                "7");
   Remove();
   const std::vector<std::string> after = machine.registry().snapshot();
-  app::UninstallState second;
-  registry::RemoveProductRegistry(machine.registry(), second);
+  registry::RemoveProductRegistry(machine.registry());
   EXPECT_EQ(machine.registry().snapshot(), after);
   EXPECT_EQ(machine.openHandleCount(), 0u);
 }

@@ -15,8 +15,8 @@ using standins::RegKey;
 
 RegKey OpenKey(const std::string& key, REGSAM access) {
   RegKey handle;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, access, handle.out()) !=
-      ERROR_SUCCESS) {
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, access,
+                    &handle.receive()) != ERROR_SUCCESS) {
     handle.reset();
   }
   return handle;
@@ -95,7 +95,7 @@ bool CreateKey(const std::string& key) {
   RegKey handle;
   return RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr,
                          REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
-                         handle.out(), nullptr) == ERROR_SUCCESS;
+                         &handle.receive(), nullptr) == ERROR_SUCCESS;
 }
 
 bool SetString(const std::string& key, const std::string& name,
