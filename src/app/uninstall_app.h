@@ -1,5 +1,5 @@
 // The uninstaller's application object: its start-up hook runs the whole
-// uninstall sequence and returns false, so no main message loop runs.
+// uninstall and returns false, so no main message loop runs.
 #pragma once
 
 #include "frame/app.h"
@@ -8,7 +8,8 @@ class CUninstallApp : public frame::CWinApp {
  public:
   bool InitInstance() override;
   // Closes the administration window, then removes the services under the
-  // self-closing progress dialog. Always reports success.
+  // self-closing progress dialog, or without it when it cannot be shown.
+  // Always reports success.
   bool RemoveServicesPhase();
 };
 

@@ -1,26 +1,15 @@
 #include "frame/app.h"
 
 #include "frame/dialog.h"
-#include "product/resource_ids.h"
 
 namespace frame {
 
-int CWinApp::ExitInstance() { return static_cast<int>(m_msgCur.wParam); }
-
-bool CWinApp::OnCmdMsg(std::uint32_t commandId) {
-  if (commandId == ID_HELP) {
-    OnHelp();
-    return true;
-  }
-  return false;
-}
-
 int CWinApp::AfxMessageBox(std::uint16_t promptId, std::uint32_t type) {
-  platform::Desktop& desktop = platform_->desktop;
+  platform::Desktop& desktop = m_pPlatform->desktop;
   const std::string text = desktop.loadString(promptId);
   const platform::WindowHandle owner =
       m_pMainWnd != nullptr ? m_pMainWnd->m_hWnd : platform::WindowHandle{};
-  return desktop.messageBox(owner, text.c_str(), title_.c_str(), type);
+  return desktop.messageBox(owner, text.c_str(), m_strTitle.c_str(), type);
 }
 
 std::string TitleFromModulePath(const std::string& modulePath) {
@@ -35,15 +24,13 @@ std::string TitleFromModulePath(const std::string& modulePath) {
 }
 
 int Run(CWinApp& app, platform::Platform& platform) {
-  app.platform_ = &platform;
-  app.title_ = TitleFromModulePath(platform.desktop.moduleFileName());
+  app.m_pPlatform = &platform;
+  app.m_strTitle = TitleFromModulePath(platform.desktop.moduleFileName());
   if (app.InitInstance()) {
     platform::Message message;
     while (platform.desktop.getMessage(message)) {
-      app.RecordMessage(message);
       platform.desktop.dispatchDialogMessage(platform::WindowHandle{}, message);
     }
-    app.RecordMessage(message);
   }
   return app.ExitInstance();
 }

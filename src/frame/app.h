@@ -1,6 +1,7 @@
 // The application object of the small framework: the one object the entry
-// point runs, its start-up and exit hooks, its main window and title, and
-// the message box every part of the program reports through.
+// point runs, its start-up and exit hooks, its main window and title, the
+// process exit status, and the message box every part of the program
+// reports through.
 #pragma once
 
 #include <cstdint>
@@ -21,33 +22,27 @@ class CWinApp {
 
   // Start-up hook. Returning false skips the main message loop.
   virtual bool InitInstance() { return true; }
-  // Exit hook; its result is the process exit status: the wParam of the
-  // last message a message loop of the frame handled (0 when none ran).
-  virtual int ExitInstance();
+  // Exit hook; its result is the process exit status.
+  virtual int ExitInstance() { return m_nExitStatus; }
 
-  // Routes a command of the application: the help command goes to the
-  // default help handler; anything else is not handled.
-  bool OnCmdMsg(std::uint32_t commandId);
-  // The default help handler. The program ships no help file, so there is
-  // nothing for it to open.
-  virtual void OnHelp() {}
-
-  // The string resource as text, the application's title as
-  // caption, owned by the main window.
+  // The string resource as text, the application's title as caption, owned
+  // by the main window (none when there is no main window).
   int AfxMessageBox(std::uint16_t promptId, std::uint32_t type);
 
-  platform::Platform& GetPlatform() const { return *platform_; }
-  const std::string& GetTitle() const { return title_; }
-  void RecordMessage(const platform::Message& message) { m_msgCur = message; }
+  platform::Platform& GetPlatform() const { return *m_pPlatform; }
+  const std::string& GetTitle() const { return m_strTitle; }
 
   CDialog* m_pMainWnd = nullptr;
+
+ protected:
+  // What ExitInstance returns: 0 unless the application decides otherwise.
+  int m_nExitStatus = 0;
 
  private:
   friend int Run(CWinApp& app, platform::Platform& platform);
 
-  platform::Platform* platform_ = nullptr;
-  std::string title_;
-  platform::Message m_msgCur;
+  platform::Platform* m_pPlatform = nullptr;
+  std::string m_strTitle;
 };
 
 // The frame's main: attaches the platform, sets the title from the

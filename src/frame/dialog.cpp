@@ -11,14 +11,14 @@ std::uint32_t LowWord(std::uintptr_t value) {
 }  // namespace
 
 CDialog::CDialog(CWinApp& app, std::uint16_t templateId)
-    : app_(app), templateId_(templateId) {}
+    : m_app(app), m_nIDTemplate(templateId) {}
 
 std::intptr_t CDialog::DoModal() {
   platform::Desktop& desktop = Desktop();
-  ended_ = false;
-  result_ = -1;
+  m_bEnded = false;
+  m_nModalResult = -1;
   platform::WindowHandle created;
-  if (desktop.createDialog(templateId_, platform::WindowHandle{}, *this,
+  if (desktop.createDialog(m_nIDTemplate, platform::WindowHandle{}, *this,
                            created) != platform::kErrorSuccess) {
     m_hWnd = {};
     return -1;
@@ -28,32 +28,26 @@ std::intptr_t CDialog::DoModal() {
   desktop.hideWindow(m_hWnd);
   desktop.destroyWindow(m_hWnd);
   m_hWnd = {};
-  return result_;
+  return m_nModalResult;
 }
 
 void CDialog::RunModalLoop() {
   platform::Desktop& desktop = Desktop();
-  while (!ended_) {
+  while (!m_bEnded) {
     platform::Message message;
     if (!desktop.getMessage(message)) {
       // A quit request ends the loop and stays queued for whoever is next.
       desktop.postQuitMessage(static_cast<int>(message.wParam));
-      result_ = -1;
+      m_nModalResult = -1;
       return;
     }
-    app_.RecordMessage(message);
     desktop.dispatchDialogMessage(m_hWnd, message);
   }
 }
 
 void CDialog::EndDialog(int result) {
-  ended_ = true;
-  result_ = result;
-}
-
-void CDialog::OnOK() {
-  DoDataExchange();
-  EndDialog(platform::kIdOk);
+  m_bEnded = true;
+  m_nModalResult = result;
 }
 
 std::intptr_t CDialog::onDialogMessage(platform::WindowHandle dialog,
@@ -93,7 +87,7 @@ bool CDialog::OnCommand(std::uint32_t commandId) {
     OnCancel();
     return true;
   }
-  return app_.OnCmdMsg(commandId);
+  return false;
 }
 
 // A template placed at 0,0 asks to be centred; with no owner the dialog is
@@ -114,8 +108,8 @@ void CDialog::CenterInWorkArea() {
 // The main window's destruction ends the application's message traffic:
 // the main-window pointer is cleared and a quit request posted.
 void CDialog::OnNcDestroy() {
-  if (app_.m_pMainWnd == this) {
-    app_.m_pMainWnd = nullptr;
+  if (m_app.m_pMainWnd == this) {
+    m_app.m_pMainWnd = nullptr;
     Desktop().postQuitMessage(0);
   }
 }

@@ -25,18 +25,16 @@ class CDialog : public platform::DialogProcedure {
   platform::WindowHandle m_hWnd;
 
  protected:
-  virtual void DoDataExchange() {}
   virtual bool OnInitDialog() { return true; }
-  // Base OK and Cancel handling: data exchange, then end with IDOK; end
-  // with IDCANCEL.
-  virtual void OnOK();
+  // Base OK and Cancel handling: end with IDOK or IDCANCEL.
+  virtual void OnOK() { EndDialog(platform::kIdOk); }
   virtual void OnCancel() { EndDialog(platform::kIdCancel); }
   // Returns false to leave painting to the platform's default.
   virtual bool OnPaint() { return false; }
   virtual platform::IconHandle OnQueryDragIcon() { return {}; }
 
-  CWinApp& App() const { return app_; }
-  platform::Desktop& Desktop() const { return app_.GetPlatform().desktop; }
+  CWinApp& App() const { return m_app; }
+  platform::Desktop& Desktop() const { return m_app.GetPlatform().desktop; }
 
  private:
   std::intptr_t onDialogMessage(platform::WindowHandle dialog,
@@ -48,10 +46,10 @@ class CDialog : public platform::DialogProcedure {
   void CenterInWorkArea();
   void RunModalLoop();
 
-  CWinApp& app_;
-  std::uint16_t templateId_;
-  bool ended_ = false;
-  std::intptr_t result_ = -1;
+  CWinApp& m_app;
+  std::uint16_t m_nIDTemplate;
+  bool m_bEnded = false;
+  std::intptr_t m_nModalResult = -1;
 };
 
 }  // namespace frame

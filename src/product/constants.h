@@ -64,6 +64,9 @@ inline constexpr const char* kInitialCommandLine = "Path";
 // The install path must be longer than this for any cleanup to run.
 inline constexpr std::uint32_t kDriveRootLength = 3;
 
+// The process exit status of every completed run.
+inline constexpr int kCompletedRunExitStatus = 1;
+
 // Pause before the outside uninstaller is started.
 inline constexpr std::uint32_t kPauseBeforeLaunchMs = 2000;
 

@@ -3,8 +3,7 @@
 #include <string>
 
 #include "product/resource_ids.h"
-#include "product/service_table.h"
-#include "services/remove_service.h"
+#include "services/remove_services.h"
 
 CRemoveServicesDlg::CRemoveServicesDlg(frame::CWinApp& app)
     : frame::CDialog(app, IDD_REMOVE_SERVICES),
@@ -31,12 +30,12 @@ void CRemoveServicesDlg::OnOK() {
   platform::Desktop& desktop = Desktop();
   const platform::WindowHandle label =
       desktop.getDlgItem(m_hWnd, IDC_SERVICE_NAME);
-  for (const product::ServiceEntry& row : product::ServiceTable) {
+  services::RemoveServices(App(), [&](const product::ServiceEntry& row) {
     const std::string shown = desktop.loadString(row.displayStringId);
     desktop.setWindowText(label, shown.c_str());
     desktop.updateWindow(m_hWnd);
-    services::RemoveService(App(), row.serviceName);
-  }
+  });
+  m_bServicesRemoved = true;
   frame::CDialog::OnOK();
 }
 

@@ -8,8 +8,11 @@ class CRemoveServicesDlg : public frame::CDialog {
  public:
   explicit CRemoveServicesDlg(frame::CWinApp& app);
 
+  // True once the dialog has removed the services: false when it could not
+  // be created or its modal loop ended before the removal ran.
+  bool ServicesRemoved() const { return m_bServicesRemoved; }
+
  protected:
-  void DoDataExchange() override {}
   bool OnInitDialog() override;
   void OnOK() override;
   bool OnPaint() override;
@@ -17,4 +20,5 @@ class CRemoveServicesDlg : public frame::CDialog {
 
  private:
   platform::IconHandle m_hIcon;
+  bool m_bServicesRemoved = false;
 };

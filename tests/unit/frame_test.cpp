@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "frame/app.h"
-#include "product/resource_ids.h"
 #include "support.h"
 
 namespace {
@@ -28,14 +27,18 @@ TEST(Frame, NoMessageLoopRunsWhenInitInstanceReturnsFalse) {
   EXPECT_EQ(app.GetTitle(), "UninstallAgent");
 }
 
-TEST(Frame, TheHelpCommandGoesToTheDefaultHandler) {
-  struct Helped : frame::CWinApp {
-    int helps = 0;
-    void OnHelp() override { ++helps; }
+// The exit status is what the application sets, not what a message loop
+// happened to handle last.
+TEST(Frame, TheExitStatusIsTheApplicationsOwn) {
+  struct Decides : frame::CWinApp {
+    bool InitInstance() override {
+      m_nExitStatus = 7;
+      return false;
+    }
   } app;
-  EXPECT_TRUE(app.OnCmdMsg(ID_HELP));
-  EXPECT_FALSE(app.OnCmdMsg(1234));
-  EXPECT_EQ(app.helps, 1);
+  fake::Machine machine;
+  platform::Platform platform = machine.platform();
+  EXPECT_EQ(frame::Run(app, platform), 7);
 }
 
 }  // namespace

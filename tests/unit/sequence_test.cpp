@@ -130,4 +130,37 @@ TEST(Sequence, ALaunchHappensWhetherOrNotTheUninstallFileExists) {
   EXPECT_LT(At(machine, "CreateProcessA"), At(machine, "RegDeleteKeyA"));
 }
 
+// Without a progress dialog the services still go, before anything else,
+// and the run goes on as usual to its status of 1.
+TEST(Sequence, ServicesGoEvenWhenTheDialogCannotBeCreated) {
+  for (const platform::Error error :
+       {fake::kErrorResourceNameNotFound, platform::kErrorAccessDenied}) {
+    SCOPED_TRACE(error);
+    test::ProductMachine machine;
+    AddAgent(machine, "C:\\Agent");
+    machine.faults().fail("CreateDialogParamA", error);
+    EXPECT_EQ(test::RunProgram(machine), 1);
+    EXPECT_FALSE(machine.services().exists(test::kAgentService));
+    EXPECT_LT(At(machine, "DeleteService"), At(machine, "SetupEntry101"));
+    EXPECT_EQ(machine.log().count("SetWindowTextA"), 0u);
+    EXPECT_EQ(machine.log().count("DeleteService"), 1u);
+    EXPECT_FALSE(machine.files().exists("C:\\Agent\\LOG"));
+    EXPECT_FALSE(machine.registry().keyExists("SOFTWARE\\kelvarn"));
+    EXPECT_EQ(machine.processes().launches().size(), 1u);
+    EXPECT_EQ(machine.openHandleCount(), 0u);
+  }
+}
+
+// A refused deletion without the dialog: the message box has no owner.
+TEST(Sequence, WithoutTheDialogARefusedDeletionStillShowsItsMessage) {
+  test::ProductMachine machine;
+  AddAgent(machine, "C:\\Agent");
+  machine.faults().fail("CreateDialogParamA", fake::kErrorResourceNameNotFound);
+  machine.faults().fail("DeleteService", platform::kErrorAccessDenied);
+  EXPECT_EQ(test::RunProgram(machine), 1);
+  ASSERT_EQ(machine.desktop().messageBoxes().size(), 1u);
+  EXPECT_EQ(machine.desktop().messageBoxes()[0].owner,
+            platform::WindowHandle{});
+}
+
 }  // namespace

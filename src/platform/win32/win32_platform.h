@@ -62,7 +62,8 @@ class Win32Clock final : public Clock {
   std::uint32_t tickCount() override;
 };
 
-class Win32Desktop final : public Desktop {
+// Not final: a test build of the program replaces one of its operations.
+class Win32Desktop : public Desktop {
  public:
   Win32Desktop();
   ~Win32Desktop() override;

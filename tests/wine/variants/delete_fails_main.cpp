@@ -3,8 +3,8 @@
 #include <windows.h>
 
 #include "app/uninstall_app.h"
-#include "platform/win32/entry.h"
 #include "platform/win32/win32_platform.h"
+#include "run_on_windows.h"
 
 CUninstallApp theApp;
 
@@ -50,5 +50,5 @@ class RefusingDeletion final : public platform::Services {
 int WINAPI WinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/,
                    LPSTR /*commandLine*/, int /*show*/) {
   RefusingDeletion services;
-  return platform::win32::RunOnWindows(theApp, services);
+  return RunOnWindows(theApp, {.services = &services});
 }

@@ -1,0 +1,75 @@
+// The whole uninstall, in the order it runs. Apart from the service phase's
+// result, which is always true, no step's failure stops a later one: each
+// passes over what it cannot do and the next step follows.
+#include "app/uninstall_app.h"
+
+#include <cstring>
+
+#include "app/install_path.h"
+#include "app/uninstall_state.h"
+#include "cleanup/install_directory.h"
+#include "launch/build_uninstall_command.h"
+#include "launch/launch_uninstaller.h"
+#include "registry/remove_product_registry.h"
+#include "services/admin_window.h"
+#include "services/remove_services.h"
+#include "services/remove_services_dlg.h"
+
+namespace {
+
+// The Windows directory, or empty text when it does not fit its buffer.
+void ReadWindowsDirectory(platform::Files& files, app::UninstallState& state) {
+  const std::uint32_t length = files.getWindowsDirectory(
+      state.windowsDirectory, sizeof state.windowsDirectory);
+  if (length >= sizeof state.windowsDirectory) {
+    state.windowsDirectory[0] = '\0';  // did not fit: nothing was written
+  }
+}
+
+}  // namespace
+
+bool CUninstallApp::InitInstance() {
+  platform::Platform& platform = GetPlatform();
+  app::UninstallState state;
+  ReadWindowsDirectory(platform.files, state);
+
+  if (!RemoveServicesPhase()) {
+    return false;  // never happens: the phase always reports success
+  }
+  platform.setupLibrary.callEntry101();
+
+  if (app::ReadInstallPath(platform.registry, state)) {
+    state.command = launch::BuildUninstallCommand(
+        platform.desktop, state.windowsDirectory, state.installPath);
+  }
+  if (std::strlen(state.installPath) > product::kDriveRootLength) {
+    cleanup::CleanInstallDirectory(platform.files, state.installPath);
+  }
+  platform.clock.sleep(product::kPauseBeforeLaunchMs);
+  if (state.command) {  // the initial text "Path" is never run
+    launch::LaunchUninstaller(platform.processes, *state.command);
+  }
+  registry::RemoveProductRegistry(platform.registry);
+
+  // Every completed run ends with status 1: what callers have always seen.
+  m_nExitStatus = product::kCompletedRunExitStatus;
+  return false;
+}
+
+bool CUninstallApp::RemoveServicesPhase() {
+  services::CloseAdminWindow(GetPlatform().desktop);
+
+  CRemoveServicesDlg dialog(*this);
+  m_pMainWnd = &dialog;
+  dialog.DoModal();
+  // The dialog's destruction clears the main window; a dialog that never
+  // got a window must not be left behind as one either.
+  if (m_pMainWnd == &dialog) {
+    m_pMainWnd = nullptr;
+  }
+  // The services go whether or not the dialog could show them.
+  if (!dialog.ServicesRemoved()) {
+    services::RemoveServices(*this);
+  }
+  return true;
+}

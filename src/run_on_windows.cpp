@@ -1,0 +1,23 @@
+#include "run_on_windows.h"
+
+#include "platform/win32/setup_library_import.h"
+#include "platform/win32/win32_platform.h"
+
+int RunOnWindows(frame::CWinApp& app, const PlatformOverrides& overrides) {
+  platform::win32::Win32Services services;
+  platform::win32::Win32Registry registry;
+  platform::win32::Win32Files files;
+  platform::win32::Win32Processes processes;
+  platform::win32::Win32Clock clock;
+  platform::win32::Win32Desktop desktop;
+  platform::win32::Win32SetupLibrary setupLibrary;
+  platform::Platform platform{
+      overrides.services != nullptr ? *overrides.services : services,
+      registry,
+      files,
+      processes,
+      clock,
+      overrides.desktop != nullptr ? *overrides.desktop : desktop,
+      setupLibrary};
+  return frame::Run(app, platform);
+}

@@ -1,0 +1,18 @@
+// Runs an application on the real Windows platform.
+#pragma once
+
+#include "frame/app.h"
+#include "platform/desktop.h"
+#include "platform/services.h"
+
+// Areas of the platform a test build of the program replaces; null means
+// the real Windows implementation.
+struct PlatformOverrides {
+  platform::Services* services = nullptr;
+  platform::Desktop* desktop = nullptr;
+};
+
+// Builds the Windows implementation of every area (but the overridden
+// ones), runs the application through the frame and returns its exit
+// status.
+int RunOnWindows(frame::CWinApp& app, const PlatformOverrides& overrides = {});
