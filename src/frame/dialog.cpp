@@ -8,6 +8,14 @@ std::uint32_t LowWord(std::uintptr_t value) {
   return static_cast<std::uint32_t>(value & 0xFFFFu);
 }
 
+// A template placed at 0,0 with none of the centring or absolute-position
+// styles asks the frame to centre the dialog.
+bool AsksForCentring(const platform::DialogTemplateHeader& header) {
+  constexpr std::uint32_t kPlacingStyles =
+      platform::kDsCenter | platform::kDsCenterMouse | platform::kDsAbsAlign;
+  return header.x == 0 && header.y == 0 && (header.style & kPlacingStyles) == 0;
+}
+
 }  // namespace
 
 CDialog::CDialog(CWinApp& app, std::uint16_t templateId)
@@ -17,6 +25,12 @@ std::intptr_t CDialog::DoModal() {
   platform::Desktop& desktop = Desktop();
   ended_ = false;
   result_ = -1;
+  // Read before the window exists: the dialog manager pushes a new
+  // top-level dialog inside the work area, so its live position cannot tell.
+  platform::DialogTemplateHeader header;
+  centre_ = desktop.readDialogTemplate(templateId_, header) ==
+                platform::kErrorSuccess &&
+            AsksForCentring(header);
   platform::WindowHandle created;
   if (desktop.createDialog(templateId_, platform::WindowHandle{}, *this,
                            created) != platform::kErrorSuccess) {
@@ -80,7 +94,9 @@ std::intptr_t CDialog::onDialogMessage(platform::WindowHandle dialog,
 
 std::intptr_t CDialog::HandleInitDialog() {
   const bool result = OnInitDialog();
-  CenterInWorkArea();
+  if (centre_) {
+    CenterInWorkArea();
+  }
   return result ? 1 : 0;
 }
 
@@ -96,14 +112,11 @@ bool CDialog::OnCommand(std::uint32_t commandId) {
   return app_.OnCmdMsg(commandId);
 }
 
-// A template placed at 0,0 asks to be centred; with no owner the dialog is
-// centred in the work area of the screen.
+// With no owner the dialog is centred in the work area of the screen, and
+// kept inside it.
 void CDialog::CenterInWorkArea() {
   platform::Desktop& desktop = Desktop();
   const platform::Rect window = desktop.getWindowRect(m_hWnd);
-  if (window.left != 0 || window.top != 0) {
-    return;
-  }
   const platform::Rect area = desktop.getWorkArea();
   const int x = area.left + (area.width() - window.width()) / 2;
   const int y = area.top + (area.height() - window.height()) / 2;

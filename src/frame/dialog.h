@@ -50,6 +50,7 @@ class CDialog : public platform::DialogProcedure {
 
   CWinApp& app_;
   std::uint16_t templateId_;
+  bool centre_ = false;  // the template asks the frame to centre it
   bool ended_ = false;
   std::intptr_t result_ = -1;
 };
