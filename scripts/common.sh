@@ -60,12 +60,14 @@ make_settled_prefix() {
   WINEPREFIX="$prefix" wineserver -w
 }
 
-# Starts Xvfb on a free display; sets XVFB_PID and DISPLAY.
+# Starts Xvfb on a free display; sets XVFB_PID and DISPLAY. -noreset keeps
+# the root window's properties (a docked panel's work area) when the last
+# client disconnects.
 start_xvfb() {
   local displayfile
   displayfile="$(mktemp)"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$displayfile" \
-    >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset \
+    3>"$displayfile" >/dev/null 2>&1 &
   XVFB_PID=$!
   local tries=0
   while [[ ! -s "$displayfile" ]] && ((tries < 100)); do

@@ -8,6 +8,14 @@ std::uint32_t LowWord(std::uintptr_t value) {
   return static_cast<std::uint32_t>(value & 0xFFFFu);
 }
 
+// A template placed at 0,0 with none of the centring or absolute-position
+// styles asks the frame to centre the dialog.
+bool AsksForCentring(const platform::DialogTemplateHeader& header) {
+  constexpr std::uint32_t kPlacingStyles =
+      platform::kDsCenter | platform::kDsCenterMouse | platform::kDsAbsAlign;
+  return header.x == 0 && header.y == 0 && (header.style & kPlacingStyles) == 0;
+}
+
 }  // namespace
 
 CDialog::CDialog(CWinApp& app, std::uint16_t templateId)
@@ -17,6 +25,12 @@ std::intptr_t CDialog::DoModal() {
   platform::Desktop& desktop = Desktop();
   m_bEnded = false;
   m_nModalResult = -1;
+  // Read before the window exists: the dialog manager pushes a new
+  // top-level dialog inside the work area, so its live position cannot tell.
+  platform::DialogTemplateHeader header;
+  m_bCentre = desktop.readDialogTemplate(m_nIDTemplate, header) ==
+                platform::kErrorSuccess &&
+            AsksForCentring(header);
   platform::WindowHandle created;
   if (desktop.createDialog(m_nIDTemplate, platform::WindowHandle{}, *this,
                            created) != platform::kErrorSuccess) {
@@ -74,7 +88,9 @@ std::intptr_t CDialog::onDialogMessage(platform::WindowHandle dialog,
 
 std::intptr_t CDialog::HandleInitDialog() {
   const bool result = OnInitDialog();
-  CenterInWorkArea();
+  if (m_bCentre) {
+    CenterInWorkArea();
+  }
   return result ? 1 : 0;
 }
 
@@ -90,14 +106,11 @@ bool CDialog::OnCommand(std::uint32_t commandId) {
   return false;
 }
 
-// A template placed at 0,0 asks to be centred; with no owner the dialog is
-// centred in the work area of the screen.
+// With no owner the dialog is centred in the work area of the screen, and
+// kept inside it.
 void CDialog::CenterInWorkArea() {
   platform::Desktop& desktop = Desktop();
   const platform::Rect window = desktop.getWindowRect(m_hWnd);
-  if (window.left != 0 || window.top != 0) {
-    return;
-  }
   const platform::Rect area = desktop.getWorkArea();
   const int x = area.left + (area.width() - window.width()) / 2;
   const int y = area.top + (area.height() - window.height()) / 2;

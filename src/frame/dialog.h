@@ -48,6 +48,7 @@ class CDialog : public platform::DialogProcedure {
 
   CWinApp& m_app;
   std::uint16_t m_nIDTemplate;
+  bool m_bCentre = false;  // the template asks the frame to centre it
   bool m_bEnded = false;
   std::intptr_t m_nModalResult = -1;
 };

@@ -24,6 +24,15 @@ struct Rect {
   int bottom = 0;
   int width() const { return right - left; }
   int height() const { return bottom - top; }
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// What a dialog template asks of its placement: its position in dialog
+// units and its style, as the template states them.
+struct DialogTemplateHeader {
+  int x = 0;
+  int y = 0;
+  std::uint32_t style = 0;
 };
 
 // Receives the messages of a dialog created through Desktop::createDialog,
@@ -69,6 +78,11 @@ class Desktop {
   virtual Error createDialog(std::uint16_t templateId, WindowHandle parent,
                              DialogProcedure& procedure,
                              WindowHandle& dialog) = 0;
+  // The header of the program's own dialog template (FindResourceA,
+  // LoadResource): where it asks to be placed, before the dialog manager
+  // moves a new top-level dialog inside the work area.
+  virtual Error readDialogTemplate(std::uint16_t templateId,
+                                   DialogTemplateHeader& header) = 0;
   virtual Error destroyWindow(WindowHandle window) = 0;
   virtual Error hideWindow(WindowHandle window) = 0;
   // RedrawWindow with RDW_UPDATENOW for the window and its children: paints

@@ -100,6 +100,10 @@ inline constexpr int kIdOk = 1;
 inline constexpr int kIdCancel = 2;
 inline constexpr int kSmCxIcon = 11;
 inline constexpr int kSmCyIcon = 12;
+// Dialog template styles that place the dialog without the frame's help.
+inline constexpr std::uint32_t kDsAbsAlign = 0x01;
+inline constexpr std::uint32_t kDsCenter = 0x0800;
+inline constexpr std::uint32_t kDsCenterMouse = 0x1000;
 inline constexpr std::uint32_t kMbOk = 0x0;
 inline constexpr std::uint32_t kMbIconExclamation = 0x30;
 

@@ -1,6 +1,7 @@
 // The contracts' world on the in-memory fake machine.
 #include <memory>
 
+#include "contract/desktop_resources.h"
 #include "contract/world.h"
 #include "fake/machine.h"
 
@@ -12,6 +13,7 @@ class FakeWorld final : public World {
   FakeWorld() {
     machine_.registry().createKey(registryScratch());
     machine_.files().addDirectory(scratchRoot());
+    stageDesktop();
   }
 
   platform::Registry& registry() override { return machine_.registry(); }
@@ -19,6 +21,32 @@ class FakeWorld final : public World {
   platform::Services& services() override { return machine_.services(); }
   platform::Processes& processes() override { return machine_.processes(); }
   platform::Clock& clock() override { return machine_.clock(); }
+
+  // ---- Desktop ----
+  platform::Desktop& desktop() override { return machine_.desktop(); }
+  std::string uniqueTitle(const std::string& base) override {
+    return base + " 1";
+  }
+  platform::WindowHandle createWindow(const std::string& title,
+                                      bool hung) override {
+    return machine_.desktop().addWindow(title, !hung);
+  }
+  bool isWindowEnabled(platform::WindowHandle window) override {
+    return machine_.desktop().isEnabled(window);
+  }
+  void answerMessageBox(const std::string& caption) override {
+    machine_.desktop().setMessageBoxAnswer(platform::kIdOk);
+    boxCaption_ = caption;
+  }
+  MessageBoxSighting messageBoxSighting() override {
+    for (const fake::MessageBoxRecord& box :
+         machine_.desktop().messageBoxes()) {
+      if (box.caption == boxCaption_) {
+        return {true, box.owner, box.ownerEnabled};
+      }
+    }
+    return {};
+  }
 
   std::string registryScratch() const override {
     return "SOFTWARE\\ContractTests\\Scratch";
@@ -68,7 +96,31 @@ class FakeWorld final : public World {
   }
 
  private:
+  // The contract's templates and strings, and panels docked at the top and
+  // the left.
+  void stageDesktop() {
+    fake::FakeDesktop& desktop = machine_.desktop();
+    desktop.setWorkArea({100, 60, 1024, 768});
+    const fake::DialogTemplate dialog{
+        CONTRACT_DIALOG_X,      CONTRACT_DIALOG_Y,     CONTRACT_DIALOG_WIDTH,
+        CONTRACT_DIALOG_HEIGHT, CONTRACT_DIALOG_STYLE, {CONTRACT_CONTROL}};
+    desktop.setDialogTemplate(CONTRACT_DIALOG, dialog);
+    fake::DialogTemplate centred = dialog;
+    centred.style = CONTRACT_DIALOG_CENTRED_STYLE;
+    desktop.setDialogTemplate(CONTRACT_DIALOG_CENTRED, centred);
+    desktop.setDialogTemplate(CONTRACT_DIALOG_PLAIN,
+                              {CONTRACT_DIALOG_PLAIN_X,
+                               CONTRACT_DIALOG_PLAIN_Y,
+                               CONTRACT_DIALOG_WIDTH,
+                               CONTRACT_DIALOG_HEIGHT,
+                               CONTRACT_DIALOG_PLAIN_STYLE,
+                               {}});
+    desktop.setString(CONTRACT_STRING, CONTRACT_STRING_TEXT);
+    desktop.setString(CONTRACT_LONG_STRING, CONTRACT_LONG_STRING_TEXT);
+  }
+
   fake::Machine machine_;
+  std::string boxCaption_;
 };
 
 }  // namespace

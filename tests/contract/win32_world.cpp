@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "contract/win32_desktop_world.h"
 #include "contract/world.h"
+#include "platform/win32/handle_cast.h"
 #include "platform/win32/win32_platform.h"
 
 namespace contract {
@@ -152,6 +154,27 @@ class Win32World final : public World {
   Win32World();
   ~Win32World() override;
 
+  // ---- Desktop (win32_desktop_world.h) ----
+  platform::Desktop& desktop() override { return desktop_; }
+  std::string uniqueTitle(const std::string& base) override {
+    return base + " " + uniqueSuffix();
+  }
+  platform::WindowHandle createWindow(const std::string& title,
+                                      bool hung) override {
+    windows_.push_back(std::make_unique<WindowThread>(title, hung, kHungForMs));
+    return platform::win32::FromNative<platform::WindowTag>(
+        windows_.back()->window());
+  }
+  bool isWindowEnabled(platform::WindowHandle window) override {
+    return IsWindowEnabled(platform::win32::ToNative<HWND>(window)) != FALSE;
+  }
+  void answerMessageBox(const std::string& caption) override {
+    answerer_ = std::make_unique<MessageBoxAnswerer>(caption);
+  }
+  MessageBoxSighting messageBoxSighting() override {
+    return answerer_ != nullptr ? answerer_->sighting() : MessageBoxSighting{};
+  }
+
   platform::Registry& registry() override { return registry_; }
   platform::Files& files() override { return files_; }
   platform::Services& services() override { return services_; }
@@ -186,6 +209,11 @@ class Win32World final : public World {
   platform::win32::Win32Services services_;
   platform::win32::Win32Processes processes_;
   platform::win32::Win32Clock clock_;
+  // ---- Desktop ----
+  platform::win32::Win32Desktop desktop_;
+  std::vector<std::unique_ptr<WindowThread>> windows_;
+  std::unique_ptr<MessageBoxAnswerer> answerer_;
+  // ----
   WineHost wine_;
   std::string registryScratch_ = "SOFTWARE\\ContractTests\\" + uniqueSuffix();
   std::string scratchRoot_;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/desktop.h"
 #include "platform/files.h"
 #include "platform/processes.h"
 #include "platform/registry.h"
@@ -19,6 +20,13 @@ namespace contract {
 
 inline constexpr std::uint32_t kRegSz = 1;
 inline constexpr std::uint32_t kRegBinary = 3;
+
+// What a thread watching for a message box saw of it when it showed.
+struct MessageBoxSighting {
+  bool shown = false;
+  platform::WindowHandle owner;
+  bool ownerEnabled = true;
+};
 
 struct Program {
   std::string applicationName;  // full path of a program that exits at once
@@ -34,6 +42,26 @@ class World {
   virtual platform::Services& services() = 0;
   virtual platform::Processes& processes() = 0;
   virtual platform::Clock& clock() = 0;
+
+  // ---- Desktop ----
+  // Its dialog templates and strings are those of desktop_resources.h. Its
+  // work area does not start at the screen's corner, as with panels docked
+  // at the top and the left: the fake stages one, and under Wine the test
+  // run docks them on the display before the prefix starts.
+  virtual platform::Desktop& desktop() = 0;
+  // A window title no parallel test process uses, made from base.
+  virtual std::string uniqueTitle(const std::string& base) = 0;
+  // A visible top-level window with that title, on a thread of its own that
+  // handles its messages as a plain window does, until the world ends; a
+  // hung one takes no messages from now on, for kHungForMs at most.
+  static constexpr std::uint32_t kHungForMs = 30000;
+  virtual platform::WindowHandle createWindow(const std::string& title,
+                                              bool hung) = 0;
+  virtual bool isWindowEnabled(platform::WindowHandle window) = 0;
+  // The next message box with this caption is answered with OK as soon as
+  // it shows; what was seen of it then.
+  virtual void answerMessageBox(const std::string& caption) = 0;
+  virtual MessageBoxSighting messageBoxSighting() = 0;
 
   // Registry set-up; paths are below HKLM. The scratch key exists, empty.
   virtual std::string registryScratch() const = 0;

@@ -1,5 +1,6 @@
 #include "fake/fake_desktop.h"
 
+#include <algorithm>
 #include <iterator>
 #include <utility>
 
@@ -17,6 +18,14 @@ std::vector<std::string> messageArgs(platform::WindowHandle window,
 
 std::string text(const char* value) {
   return value == nullptr ? "(null)" : value;
+}
+
+// MulDiv: value * numerator / denominator, rounded half away from zero.
+int mulDiv(int value, int numerator, int denominator) {
+  const long long product = static_cast<long long>(value) * numerator;
+  const long long half = denominator / 2;
+  return static_cast<int>((product >= 0 ? product + half : product - half) /
+                          denominator);
 }
 
 }  // namespace
@@ -62,9 +71,10 @@ platform::WindowHandle FakeDesktop::findWindow(const char* title) {
     call.finish(call.fault());
     return {};
   }
-  for (const auto& [handle, candidate] : windows_) {
-    if (candidate.parent == 0 && equalsIgnoringCase(candidate.text, title)) {
-      return {handle};
+  // The newest window is on top of the z-order, where the search starts.
+  for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
+    if (it->second.parent == 0 && equalsIgnoringCase(it->second.text, title)) {
+      return {it->first};
     }
   }
   return {};
@@ -88,7 +98,10 @@ platform::Error FakeDesktop::sendMessageTimeout(
     return call.finish(platform::kErrorSuccess);
   }
   if (!target->answersClose) {
-    context_.now += timeoutMilliseconds;
+    // A window hung for long enough is given up on at once.
+    if (context_.now - target->hungSince <= kHungAppTimeoutMs) {
+      context_.now += timeoutMilliseconds;
+    }
     return call.finish(platform::kErrorTimeout);
   }
   if (message == platform::kWmSysCommand && wParam == platform::kScClose) {
@@ -163,20 +176,69 @@ platform::Error FakeDesktop::createDialog(std::uint16_t templateId,
   if (call.fault() != 0) {
     return call.finish(call.fault());
   }
-  if (templateId != kDialogTemplate) {
+  const auto found = templates_.find(templateId);
+  if (found == templates_.end()) {
     return call.finish(kErrorResourceNameNotFound);
   }
+  const DialogTemplate& dialogTemplate = found->second;
   Window frame;
   frame.owner = parent.value;
   frame.procedure = &procedure;
-  frame.rect = kDialogRect;
+  frame.rect = placeDialog(dialogTemplate, parent.value,
+                           mulDiv(dialogTemplate.width, kBaseUnitX, 4),
+                           mulDiv(dialogTemplate.height, kBaseUnitY, 8));
   const platform::WindowHandle created{create(std::move(frame))};
-  Window control;
-  control.parent = created.value;
-  control.controlId = kDialogTextControl;
-  create(std::move(control));
+  for (const int controlId : dialogTemplate.controlIds) {
+    Window control;
+    control.parent = created.value;
+    control.controlId = controlId;
+    create(std::move(control));
+  }
   procedure.onDialogMessage(created, platform::kWmInitDialog, 0, 0);
   dialog = created;
+  return call.finish(platform::kErrorSuccess);
+}
+
+// As the dialog manager does: centred for DS_CENTER, at the pointer for
+// DS_CENTERMOUSE (the fake's rests at the screen's corner), else where the
+// template says, relative to the owner unless DS_ABSALIGN; then fitted
+// inside the work area, its top-left corner kept inside last.
+platform::Rect FakeDesktop::placeDialog(const DialogTemplate& dialogTemplate,
+                                        std::uintptr_t owner, int width,
+                                        int height) const {
+  const platform::Rect& area = workArea_;
+  int x = 0;
+  int y = 0;
+  if ((dialogTemplate.style & platform::kDsCenter) != 0) {
+    x = (area.left + area.right - width) / 2;
+    y = (area.top + area.bottom - height) / 2;
+  } else if ((dialogTemplate.style & platform::kDsCenterMouse) == 0) {
+    x = mulDiv(dialogTemplate.x, kBaseUnitX, 4);
+    y = mulDiv(dialogTemplate.y, kBaseUnitY, 8);
+    const Window* ownerWindow = window(platform::WindowHandle{owner});
+    if (ownerWindow != nullptr &&
+        (dialogTemplate.style & platform::kDsAbsAlign) == 0) {
+      x += ownerWindow->rect.left;
+      y += ownerWindow->rect.top;
+    }
+  }
+  x = std::max(std::min(x, area.right - width), area.left);
+  y = std::max(std::min(y, area.bottom - height), area.top);
+  return {x, y, x + width, y + height};
+}
+
+platform::Error FakeDesktop::readDialogTemplate(
+    std::uint16_t templateId, platform::DialogTemplateHeader& header) {
+  Invocation call(context_, "FindResourceA",
+                  {std::to_string(templateId), "RT_DIALOG"});
+  if (call.fault() != 0) {
+    return call.finish(call.fault());
+  }
+  const auto found = templates_.find(templateId);
+  if (found == templates_.end()) {
+    return call.finish(kErrorResourceNameNotFound);
+  }
+  header = {found->second.x, found->second.y, found->second.style};
   return call.finish(platform::kErrorSuccess);
 }
 
@@ -302,8 +364,18 @@ int FakeDesktop::messageBox(platform::WindowHandle owner, const char* value,
     call.finish(call.fault());
     return 0;
   }
+  // The owner is disabled while the box is shown, and enabled again after.
+  Window* ownerWindow = window(owner);
+  const bool wasEnabled = ownerWindow == nullptr || ownerWindow->enabled;
+  if (ownerWindow != nullptr) {
+    ownerWindow->enabled = false;
+  }
   messageBoxes_.push_back({owner, text(value), text(caption), type,
-                           context_.handles.openHandleCount()});
+                           context_.handles.openHandleCount(),
+                           ownerWindow == nullptr || ownerWindow->enabled});
+  if (ownerWindow != nullptr) {
+    ownerWindow->enabled = wasEnabled;
+  }
   return messageBoxAnswer_;
 }
 
@@ -355,6 +427,7 @@ platform::WindowHandle FakeDesktop::addWindow(std::string title,
   Window added;
   added.text = std::move(title);
   added.answersClose = answersClose;
+  added.hungSince = context_.now;
   return {create(std::move(added))};
 }
 
@@ -382,6 +455,11 @@ platform::Rect FakeDesktop::windowRect(platform::WindowHandle handle) const {
 bool FakeDesktop::isVisible(platform::WindowHandle handle) const {
   const Window* target = window(handle);
   return target != nullptr && target->visible;
+}
+
+bool FakeDesktop::isEnabled(platform::WindowHandle handle) const {
+  const Window* target = window(handle);
+  return target != nullptr && target->enabled;
 }
 
 std::intptr_t FakeDesktop::icon(platform::WindowHandle handle,

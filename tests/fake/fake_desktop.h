@@ -1,11 +1,14 @@
 // The desktop of a fake machine: top-level windows found by title, the
-// thread's message queue, the program's one dialog template, message boxes,
-// resources and painting, all recorded in the call log.
+// thread's message queue, dialog templates (the program's own one by
+// default), message boxes, resources and painting, all recorded in the call
+// log. A new top-level dialog is placed as Windows places it: where its
+// template says, pushed inside the work area.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,13 +16,42 @@
 #include "fake/message_queue.h"
 #include "platform/desktop.h"
 
+namespace platform {
+// How test failures show a rectangle.
+inline void PrintTo(const Rect& rect, std::ostream* out) {
+  *out << "{" << rect.left << ", " << rect.top << ", " << rect.right << ", "
+       << rect.bottom << "}";
+}
+}  // namespace platform
+
 namespace fake {
 
 inline constexpr std::uint16_t kDialogTemplate = 102;
 inline constexpr int kDialogTextControl = 1006;
-inline constexpr platform::Rect kDialogRect{0, 0, 278, 80};
 inline constexpr platform::Error kErrorInvalidWindowHandle = 1400;
 inline constexpr platform::Error kErrorResourceNameNotFound = 1814;
+// A thread that has taken no message for longer than this is hung: a send
+// with SMTO_ABORTIFHUNG gives up at once.
+inline constexpr std::uint64_t kHungAppTimeoutMs = 5000;
+// The dialog base units of the templates' font (8-point MS Sans Serif):
+// a dialog unit is a quarter of the width and an eighth of the height.
+inline constexpr int kBaseUnitX = 6;
+inline constexpr int kBaseUnitY = 13;
+
+// A dialog template: position and size in dialog units, its style and the
+// identifiers of the controls it creates.
+struct DialogTemplate {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  std::uint32_t style = 0;
+  std::vector<int> controlIds;
+};
+
+// The program's progress dialog template.
+inline const DialogTemplate kProgressDialogTemplate{
+    0, 0, 185, 49, 0x900000C0u, {kDialogTextControl}};
 
 struct MessageBoxRecord {
   platform::WindowHandle owner;
@@ -27,6 +59,7 @@ struct MessageBoxRecord {
   std::string caption;
   std::uint32_t type = 0;
   std::size_t openHandles = 0;  // on the whole machine, when it was shown
+  bool ownerEnabled = true;     // the owner's state while it was shown
 };
 
 class FakeDesktop final : public platform::Desktop {
@@ -52,6 +85,9 @@ class FakeDesktop final : public platform::Desktop {
                                platform::WindowHandle parent,
                                platform::DialogProcedure& procedure,
                                platform::WindowHandle& dialog) override;
+  platform::Error readDialogTemplate(
+      std::uint16_t templateId,
+      platform::DialogTemplateHeader& header) override;
   platform::Error destroyWindow(platform::WindowHandle window) override;
   platform::Error hideWindow(platform::WindowHandle window) override;
   platform::Error updateWindow(platform::WindowHandle window) override;
@@ -76,9 +112,12 @@ class FakeDesktop final : public platform::Desktop {
   void drawIcon(platform::DeviceContext dc, int x, int y,
                 platform::IconHandle icon) override;
 
-  // Set-up. A window that does not answer close requests is hung: they
-  // time out, and the wait passes in virtual time.
+  // Set-up. A window that does not answer close requests is hung from now
+  // on: they time out, and the wait passes in virtual time.
   platform::WindowHandle addWindow(std::string title, bool answersClose = true);
+  void setDialogTemplate(std::uint16_t id, DialogTemplate dialogTemplate) {
+    templates_[id] = std::move(dialogTemplate);
+  }
   void setIconic(platform::WindowHandle window, bool iconic);
   void setWorkArea(platform::Rect area) { workArea_ = area; }
   void setString(std::uint16_t id, std::string text) {
@@ -97,6 +136,7 @@ class FakeDesktop final : public platform::Desktop {
   std::string windowText(platform::WindowHandle window) const;
   platform::Rect windowRect(platform::WindowHandle window) const;
   bool isVisible(platform::WindowHandle window) const;
+  bool isEnabled(platform::WindowHandle window) const;
   // The icon WM_SETICON gave the window for ICON_SMALL or ICON_BIG.
   std::intptr_t icon(platform::WindowHandle window, std::uintptr_t which) const;
   // The dialogs now open, oldest first.
@@ -122,6 +162,8 @@ class FakeDesktop final : public platform::Desktop {
     platform::Rect rect;
     bool iconic = false;
     bool visible = true;
+    bool enabled = true;
+    std::uint64_t hungSince = 0;  // for a window that does not answer
     std::map<std::uintptr_t, std::intptr_t> icons;
   };
 
@@ -132,6 +174,9 @@ class FakeDesktop final : public platform::Desktop {
   std::intptr_t deliver(platform::WindowHandle window, std::uint32_t message,
                         std::uintptr_t wParam, std::intptr_t lParam);
   void removeWithChildren(std::uintptr_t handle);
+  // Where Windows puts a new top-level dialog of this template and size.
+  platform::Rect placeDialog(const DialogTemplate& dialogTemplate,
+                             std::uintptr_t owner, int width, int height) const;
 
   Context& context_;
   std::map<std::uintptr_t, Window> windows_;  // in creation order
@@ -139,6 +184,8 @@ class FakeDesktop final : public platform::Desktop {
   std::uintptr_t nextDeviceContext_ = 0x50000;
   MessageQueue queue_;
   platform::Rect workArea_{0, 0, 1024, 738};
+  std::map<std::uint16_t, DialogTemplate> templates_{
+      {kDialogTemplate, kProgressDialogTemplate}};
   std::map<std::uint16_t, std::string> strings_;
   std::map<std::uint16_t, platform::IconHandle> icons_;
   std::string moduleFileName_ =

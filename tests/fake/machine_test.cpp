@@ -118,14 +118,14 @@ TEST(Clock, TimePassesOnlyThroughSleepsAndWaits) {
 TEST(Desktop, CloseRequestClosesAnAnsweringWindow) {
   Machine machine;
   FakeDesktop& desktop = machine.desktop();
-  const platform::WindowHandle first = desktop.addWindow("Admin");
-  desktop.addWindow("Admin");
-  EXPECT_EQ(desktop.findWindow("ADMIN"), first);
-  EXPECT_EQ(desktop.sendMessageTimeout(first, platform::kWmSysCommand,
+  const platform::WindowHandle older = desktop.addWindow("Admin");
+  const platform::WindowHandle newer = desktop.addWindow("Admin");
+  EXPECT_EQ(desktop.findWindow("ADMIN"), newer);  // the top of the z-order
+  EXPECT_EQ(desktop.sendMessageTimeout(newer, platform::kWmSysCommand,
                                        platform::kScClose, 0, 5000),
             0u);
-  EXPECT_FALSE(desktop.windowExists(first));
-  EXPECT_NE(desktop.findWindow("Admin"), platform::WindowHandle{});
+  EXPECT_FALSE(desktop.windowExists(newer));
+  EXPECT_EQ(desktop.findWindow("Admin"), older);
   EXPECT_EQ(machine.clock().now(), 0u);
 }
 

@@ -57,13 +57,14 @@ TEST(RemovalPhase, RunsInItsOrderWithoutUserInput) {
 
 TEST(RemovalPhase, TheWindowIsAskedToCloseEvenWithoutTheService) {
   test::ProductMachine machine;
-  const platform::WindowHandle admin =
+  const platform::WindowHandle older =
       machine.desktop().addWindow(test::kAdminTitle);
-  const platform::WindowHandle second =
+  const platform::WindowHandle newer =
       machine.desktop().addWindow(test::kAdminTitle);
   test::RunProgram(machine);
-  EXPECT_FALSE(machine.desktop().windowExists(admin));
-  EXPECT_TRUE(machine.desktop().windowExists(second));  // only the one found
+  // Only the one found, the newer at the top of the z-order, is asked.
+  EXPECT_FALSE(machine.desktop().windowExists(newer));
+  EXPECT_TRUE(machine.desktop().windowExists(older));
   EXPECT_EQ(machine.log().count("SendMessageTimeoutA"), 1u);
 }
 
@@ -77,16 +78,27 @@ TEST(RemovalPhase, AHungAdministrationWindowCannotHoldTheUninstall) {
   EXPECT_LE(machine.clock().now(), 5000u + 2000u);
 }
 
-// The template sits at 0,0, which asks for centring in the work area.
+// The template sits at 0,0, which asks for centring in the work area, also
+// when a panel docked at the top or the left moves the work area's corner.
 TEST(RemovalPhase, TheDialogIsCentredInTheWorkArea) {
-  test::ProductMachine machine;
-  machine.desktop().setWorkArea({0, 40, 1024, 768});
-  test::RunProgram(machine);
-  const std::vector<std::string> moves =
-      test::CallArgs(machine.log(), "SetWindowPos");
-  ASSERT_EQ(moves.size(), 1u);
-  // (1024 - 278) / 2 and 40 + (728 - 80) / 2.
-  EXPECT_NE(moves[0].find(" 373 364"), std::string::npos) << moves[0];
+  struct Case {
+    platform::Rect workArea;
+    const char* moved;  // to ((width - 278) / 2, (height - 80) / 2) inside
+  };
+  const std::vector<Case> cases = {
+      {{0, 40, 1024, 768}, " 373 364"},
+      {{100, 0, 1024, 768}, " 423 344"},
+      {{100, 60, 1024, 768}, " 423 374"},
+  };
+  for (const Case& c : cases) {
+    test::ProductMachine machine;
+    machine.desktop().setWorkArea(c.workArea);
+    test::RunProgram(machine);
+    const std::vector<std::string> moves =
+        test::CallArgs(machine.log(), "SetWindowPos");
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0].substr(moves[0].find(' ')), c.moved) << moves[0];
+  }
 }
 
 TEST(RemovalPhase, TheDeletionMessageIsOwnedByTheDialog) {

@@ -52,9 +52,9 @@ TEST(Sequence, PhasesRunInTheirOrder) {
       EXPECT_LT(order[i - 1], order[i]) << "step " << i;
     }
   }
-  EXPECT_TRUE(
-      machine.log().calls("SetupEntry101").at(0).args.at(0).find("quit") !=
-      std::string::npos);
+  // The progress dialog's quit request was queued when the entry was called.
+  EXPECT_EQ(machine.log().calls("SetupEntry101").at(0).args.at(0),
+            "quit queued");
   EXPECT_EQ(machine.processes().launches().at(0).commandLine,
             "C:\\windows\\uninst.exe -a -fC:\\Agent\\DeIsL1.isu");
   EXPECT_FALSE(machine.files().exists("C:\\Agent\\LOG"));

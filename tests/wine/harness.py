@@ -24,13 +24,15 @@ STANDINS = ("test_service", "admin_window", "uninst", "fixture", "probe")
 
 
 class Display:
-    """A private Xvfb server on a free display."""
+    """A private Xvfb server on a free display. It keeps the root window's
+    properties when its last client disconnects (-noreset), so a work area
+    set on it stays."""
 
     def __enter__(self):
         read_end, write_end = os.pipe()
         self._server = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-             "1024x768x24", "-nolisten", "tcp"],
+             "1024x768x24", "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL)
         os.close(write_end)
@@ -41,6 +43,14 @@ class Display:
             raise RuntimeError("Xvfb did not start")
         self.name = ":" + number
         return self
+
+    def dock_panels(self, work_area):
+        """Sets the work area (x, y, width, height) as docked panels do, on
+        the root window's _NET_WORKAREA, where Wine reads it when a prefix
+        starts."""
+        subprocess.run(["xprop", "-display", self.name, "-root", "-format",
+                        "_NET_WORKAREA", "32c", "-set", "_NET_WORKAREA",
+                        ",".join(str(n) for n in work_area)], check=True)
 
     def __exit__(self, *exc):
         self._server.terminate()
@@ -84,11 +94,14 @@ class Prefix:
     """A test's own copy of the base prefix, its own display, the program
     and the stand-ins installed. Kept after a failure for a look."""
 
-    def __init__(self, name, program=PROGRAM):
+    def __init__(self, name, program=PROGRAM, work_area=None):
+        """work_area: (x, y, width, height) of the screen's work area, as
+        panels docked around it leave it; the whole screen by default."""
         self.root = os.path.join(work_dir(), "tests", name)
         self.path = os.path.join(self.root, "prefix")
         self.drive_c = os.path.join(self.path, "drive_c")
         self._program = program
+        self._work_area = work_area
         self._children = []
         self._calls = 0
 
@@ -101,6 +114,9 @@ class Prefix:
         self.display = self._display.name
         self.env = wine_env(self.path, self.display)
         try:
+            if self._work_area:
+                # Before the prefix's first process, which reads it.
+                self._display.dock_panels(self._work_area)
             # Keeps the prefix (and so its services) alive between
             # processes.
             subprocess.run(["wineserver", "-p"], env=self.env, check=True,

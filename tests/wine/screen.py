@@ -40,8 +40,17 @@ class Image:
 
 def capture(display, png_path):
     """Saves the whole screen as a PNG and returns it as an Image."""
-    xwd = subprocess.run(["xwd", "-root", "-silent", "-display", display],
-                         capture_output=True, check=True).stdout
+    return save(grab(display), png_path)
+
+
+def grab(display):
+    """The whole screen as X window dump bytes, read when this returns."""
+    return subprocess.run(["xwd", "-root", "-silent", "-display", display],
+                          capture_output=True, check=True).stdout
+
+
+def save(xwd, png_path):
+    """Saves a grabbed screen as a PNG and returns it as an Image."""
     os.makedirs(os.path.dirname(png_path), exist_ok=True)
     subprocess.run(["convert", "xwd:-", png_path], input=xwd, check=True)
     ppm = subprocess.run(["convert", "xwd:-", "ppm:-"], input=xwd,

@@ -12,6 +12,7 @@ import pe_resources  # noqa: E402
 import wine_base  # noqa: E402
 
 ENGLISH_US = 0x0409
+RT_ICON, RT_GROUP_ICON = 3, 14
 STATIC = 0x0082
 STRINGS = {
     10002: "Failed to delete service ",
@@ -39,6 +40,31 @@ class BinariesTest(unittest.TestCase):
         self.assertNotIn("MSVCP140.DLL", imports)
         self.assertFalse(any(name.startswith("LIBSTDC++") or
                              name.startswith("LIBGCC") for name in imports))
+
+    def test_program_header_asks_for_terminal_server_dep_and_aslr(self):
+        program = image("UninstallAgent.exe")
+        # DllCharacteristics of the PE32 optional header.
+        flags = struct.unpack_from("<H", program.data, program.optional + 70)[0]
+        for name, bit in (("TERMINAL_SERVER_AWARE", 0x8000),
+                          ("NX_COMPAT (DEP)", 0x0100),
+                          ("DYNAMIC_BASE (ASLR)", 0x0040)):
+            with self.subTest(name):
+                self.assertTrue(flags & bit, "%s missing from %#06x" %
+                                (name, flags))
+
+    def test_icons_are_the_dialog_and_the_program_ones(self):
+        program = image("UninstallAgent.exe")
+        groups = program.resources(RT_GROUP_ICON)
+        self.assertEqual(sorted(name for name, _ in groups), [104, 128])
+        # Each group names icon images that are there.
+        icons = {name for name, _ in program.resources(RT_ICON)}
+        for (name, _), group in groups.items():
+            reserved, kind, count = struct.unpack_from("<HHH", group, 0)
+            self.assertEqual((reserved, kind), (0, 1), name)
+            self.assertGreater(count, 0, name)
+            for entry in range(count):
+                icon = struct.unpack_from("<H", group, 6 + 14 * entry + 12)[0]
+                self.assertIn(icon, icons, name)
 
     def test_setup_library_exports_ordinal_101_without_a_name(self):
         self.assertEqual(image("VANDREL.dll").exports(), (101, 1, 0))

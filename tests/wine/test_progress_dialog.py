@@ -26,11 +26,12 @@ def is_dark(rgb):
 
 class ProgressDialogTest(unittest.TestCase):
 
-    def watch_dialog(self, name):
+    def watch_dialog(self, name, work_area=None):
         """Runs the program against the slow service; returns the dialog
         as the probe read it and a screenshot taken a second into the
-        stop (long past any first painting)."""
-        with harness.Prefix(name) as prefix:
+        stop (long past any first painting). work_area: (x, y, width,
+        height) left by panels docked around it."""
+        with harness.Prefix(name, work_area=work_area) as prefix:
             agent.install_registry(prefix)
             agent.install_service(prefix, agent.SLOW_STOP)
             _, program = prefix.start_program()
@@ -40,15 +41,19 @@ class ProgressDialogTest(unittest.TestCase):
                 prefix.record_path("service"), "stop-requested")
             time.sleep(max(requested + SHOT_DELAY_MS - harness.now_ms(), 0)
                        / 1000)
-            shot_ms = harness.now_ms()
-            shot = screen.capture(prefix.display, os.path.join(
+            xwd = screen.grab(prefix.display)
+            grabbed_ms = harness.now_ms()  # the screen was read by now
+            shot = screen.save(xwd, os.path.join(
                 wine_base.build_dir(), "screenshots", name + ".png"))
             self.assertEqual(program.wait(timeout=30), 1)
+            # The service's own record of its stop, which it makes only
+            # after staying stop-pending for the time its arguments give.
             stopped = agent.service_events(prefix)["stopped"]
-            print("\n%s: screenshot %d ms after the stop request, %d ms "
-                  "before the service stopped" %
-                  (name, shot_ms - requested, stopped - shot_ms))
-            self.assertLess(shot_ms, stopped)
+            print("\n%s: screen read %d ms after the stop request, %d ms "
+                  "before the service recorded its stop" %
+                  (name, grabbed_ms - requested, stopped - grabbed_ms))
+            self.assertLess(grabbed_ms, stopped,
+                            "the screen was read after the service stopped")
             return dialog, shot
 
     def test_dialog_shows_service_being_removed(self):
@@ -59,6 +64,24 @@ class ProgressDialogTest(unittest.TestCase):
     def test_dialog_texts_painted_during_the_stop(self):
         dialog, shot = self.watch_dialog("progress-dialog-painted")
         self.check_painted(dialog, shot)
+
+    def test_dialog_centred_below_a_panel_at_the_top(self):
+        self.check_centred_in_docked_work_area(
+            "progress-dialog-panel-top", (0, 60, 1024, 708))
+
+    def test_dialog_centred_beside_a_panel_at_the_left(self):
+        self.check_centred_in_docked_work_area(
+            "progress-dialog-panel-left", (100, 0, 924, 768))
+
+    def check_centred_in_docked_work_area(self, name, work_area):
+        """The dialog manager puts the template at the work area's corner;
+        the dialog still shows centred in the work area."""
+        dialog, _ = self.watch_dialog(name, work_area)
+        x, y, width, height = work_area
+        self.assertEqual(probe_output.rect(dialog["workarea"]),
+                         (x, y, x + width, y + height),
+                         "the panels were not docked")
+        self.check_place(dialog)
 
     def check_texts(self, dialog):
         self.assertEqual(dialog["label"], agent.SERVICE_NAME)

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 
 #include "platform/win32/handle_cast.h"
@@ -34,6 +35,22 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam,
     return FALSE;
   }
   return procedure->onDialogMessage(FromHwnd(dialog), message, wParam, lParam);
+}
+
+// The fixed start of an extended template (DLGTEMPLATEEX) and of a plain
+// one (DLGTEMPLATE): where their style and position lie.
+constexpr std::size_t kExTemplateStyleAt = 12;
+constexpr std::size_t kExTemplateXAt = 18;
+constexpr std::size_t kExTemplateHeaderSize = 26;
+constexpr std::size_t kTemplateXAt = 10;
+constexpr std::size_t kTemplateHeaderSize = 18;
+constexpr WORD kExTemplateSignature = 0xFFFF;
+
+template <typename T>
+T ReadAt(const unsigned char* data, std::size_t at) {
+  T value{};
+  std::memcpy(&value, data + at, sizeof value);
+  return value;
 }
 
 }  // namespace
@@ -107,6 +124,33 @@ Error Win32Desktop::createDialog(std::uint16_t templateId, WindowHandle parent,
       DialogProc, reinterpret_cast<LPARAM>(&procedure));  // NOLINT
   dialog = FromHwnd(created);
   return created != nullptr ? kErrorSuccess : GetLastError();
+}
+
+Error Win32Desktop::readDialogTemplate(std::uint16_t templateId,
+                                       DialogTemplateHeader& header) {
+  HMODULE module = GetModuleHandleA(nullptr);
+  HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(templateId),
+                              RT_DIALOG);  // NOLINT
+  if (found == nullptr) {
+    return GetLastError();
+  }
+  HGLOBAL loaded = LoadResource(module, found);
+  const auto* data = static_cast<const unsigned char*>(LockResource(loaded));
+  const DWORD size = SizeofResource(module, found);
+  if (data == nullptr) {
+    return GetLastError();
+  }
+  const bool extended = size >= kExTemplateHeaderSize &&
+                        ReadAt<WORD>(data, 0) == 1 &&
+                        ReadAt<WORD>(data, 2) == kExTemplateSignature;
+  if (!extended && size < kTemplateHeaderSize) {
+    return ERROR_INVALID_DATA;
+  }
+  const std::size_t xAt = extended ? kExTemplateXAt : kTemplateXAt;
+  header.style = ReadAt<DWORD>(data, extended ? kExTemplateStyleAt : 0);
+  header.x = ReadAt<SHORT>(data, xAt);
+  header.y = ReadAt<SHORT>(data, xAt + sizeof(SHORT));
+  return kErrorSuccess;
 }
 
 Error Win32Desktop::destroyWindow(WindowHandle window) {

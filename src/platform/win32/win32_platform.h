@@ -83,6 +83,8 @@ class Win32Desktop : public Desktop {
                              const Message& message) override;
   Error createDialog(std::uint16_t templateId, WindowHandle parent,
                      DialogProcedure& procedure, WindowHandle& dialog) override;
+  Error readDialogTemplate(std::uint16_t templateId,
+                           DialogTemplateHeader& header) override;
   Error destroyWindow(WindowHandle window) override;
   Error hideWindow(WindowHandle window) override;
   Error updateWindow(WindowHandle window) override;
