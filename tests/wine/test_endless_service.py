@@ -14,14 +14,11 @@ import tree  # noqa: E402
 
 STOP_WAIT_BOUND_MS = 120000
 PAUSE_BEFORE_LAUNCH_MS = 2000
-# From the service's record of the stop request to the program's end,
-# beyond the bound and the pause: one poll, the deletion, the setup
-# library, the cleanup, the launch and the process's end, on a busy
-# machine (a wait without the bound never ends).
-END_MARGIN_MS = 10000
-# The service records the stop request a little after the program counts
-# from it.
-CLOCK_SLACK_MS = 200
+# Timer slack below the bound and the pause.
+CLOCK_SLACK_MS = 50
+# Beyond the bound, for the last poll and a busy machine's delays; a wait
+# without the bound never ends.
+WAIT_MARGIN_MS = 30000
 # Far beyond the bound and the pause, yet well inside ctest's timeout.
 RUN_TIMEOUT_S = 300
 
@@ -31,11 +28,32 @@ INSTALL_DIR_ENTRIES = [
     "a.tmp", "b.LOG", "keep.txt", "DeIsL1.isu",
 ]
 KEPT_ENTRIES = {"keep.txt", "DeIsL1.isu"}
-# A +relay trace limited to the deletion: "<thread>:Ret  advapi32.
-# DeleteService() retval=00000001 ret=...".
-DELETE_RETURN = re.compile(
-    r"^[0-9a-f]+:Ret\s+[\w.]+\.DeleteService\(\) retval=([0-9a-f]+)",
-    re.MULTILINE)
+# The program's own calls, timed by a +timestamp,+relay trace limited to
+# them: "<seconds>.<ms>:<thread>:Call advapi32.DeleteService(...) ret=..."
+# and "<seconds>.<ms>:<thread>:Ret  advapi32.DeleteService() retval=...".
+TRACED = ["ControlService", "DeleteService", "CreateProcessA"]
+TRACE_LINE = re.compile(
+    r"^(\d+)\.(\d{3}):([0-9a-f]+):(Call|Ret)\s+[\w.]+\.(\w+)\("
+    r"(?:.*retval=([0-9a-f]+))?", re.MULTILINE)
+
+
+def traced_calls(trace):
+    """The calls of the thread that deleted the service, in order, as
+    (function, milliseconds at the call, result)."""
+    lines = [(int(seconds) * 1000 + int(ms), thread, kind, name, result)
+             for seconds, ms, thread, kind, name, result in
+             TRACE_LINE.findall(trace)]
+    program = next(thread for _, thread, _, name, _ in lines
+                   if name == "DeleteService")
+    calls = []
+    for ms, thread, kind, name, result in lines:
+        if thread != program:
+            continue
+        if kind == "Call":
+            calls.append([name, ms, None])
+        elif calls and calls[-1][0] == name:
+            calls[-1][2] = result
+    return [tuple(call) for call in calls]
 
 
 class EndlessServiceTest(unittest.TestCase):
@@ -46,31 +64,32 @@ class EndlessServiceTest(unittest.TestCase):
             tree.lay_out(install_dir, INSTALL_DIR_ENTRIES)
             agent.install_registry(prefix)
             agent.install_service(prefix, agent.ENDLESS)
-            prefix.set_relay_include(["DeleteService"])
-            run = prefix.run_program(timeout=RUN_TIMEOUT_S, debug="+relay")
+            prefix.set_relay_include(TRACED)
+            run = prefix.run_program(timeout=RUN_TIMEOUT_S,
+                                     debug="+timestamp,+relay")
             self.assertEqual(run.status, 1, run.stderr)
-            # Deleted (marked for deletion) while it still runs.
-            self.assertEqual(DELETE_RETURN.findall(run.stderr), ["00000001"],
-                             run.stderr)
+            calls = traced_calls(run.stderr)
+            # The deletion is asked (and granted) while the service runs.
+            self.assertEqual([(name, result) for name, _, result in calls],
+                             [("ControlService", "00000001"),
+                              ("DeleteService", "00000001"),
+                              ("CreateProcessA", "00000001")], calls)
+            (_, stop, _), (_, delete, _), (_, launch, _) = calls
+            state = agent.service_state(prefix)
+            print("\nendless service: stop request to deletion %d ms (bound "
+                  "%d), deletion to launch %d ms (pause %d), whole run %d "
+                  "ms, state after the run %s" %
+                  (delete - stop, STOP_WAIT_BOUND_MS, launch - delete,
+                   PAUSE_BEFORE_LAUNCH_MS, run.duration_ms, state))
+            self.assertGreaterEqual(delete - stop,
+                                    STOP_WAIT_BOUND_MS - CLOCK_SLACK_MS)
+            self.assertLessEqual(delete - stop,
+                                 STOP_WAIT_BOUND_MS + WAIT_MARGIN_MS)
+            self.assertGreaterEqual(launch - delete,
+                                    PAUSE_BEFORE_LAUNCH_MS - CLOCK_SLACK_MS)
 
             events = prefix.records(prefix.record_path("service"))
             requested = agent.service_events(prefix)["stop-requested"]
-            launched, _ = prefix.wait_for_record(prefix.uninst_record,
-                                                 "launched")
-            to_end = run.ended_ms - requested
-            state = agent.service_state(prefix)
-            print("\nendless service: stop request to the program's end %d ms "
-                  "(bound %d, pause %d), to the uninstaller's start %d ms, "
-                  "whole run %d ms, state after the run %s" %
-                  (to_end, STOP_WAIT_BOUND_MS, PAUSE_BEFORE_LAUNCH_MS,
-                   launched - requested, run.duration_ms, state))
-            least = (STOP_WAIT_BOUND_MS + PAUSE_BEFORE_LAUNCH_MS -
-                     CLOCK_SLACK_MS)
-            self.assertGreaterEqual(launched - requested, least)
-            self.assertGreaterEqual(to_end, least)
-            self.assertLessEqual(
-                to_end,
-                STOP_WAIT_BOUND_MS + PAUSE_BEFORE_LAUNCH_MS + END_MARGIN_MS)
             # The service never stopped: it still raised its checkpoint
             # after the wait's end.
             self.assertEqual(state, "STOP_PENDING")
