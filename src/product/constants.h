@@ -74,6 +74,10 @@ inline constexpr std::uint32_t kPauseBeforeLaunchMs = 2000;
 // status is re-read at this interval within a hint.
 inline constexpr std::uint32_t kMaxWaitHintMs = 60000;
 inline constexpr std::uint32_t kStatusPollIntervalMs = 100;
+// The whole wait for one service, counted from its stop request (two capped
+// hints): a service that keeps raising its checkpoint is waited for no
+// longer.
+inline constexpr std::uint32_t kMaxStopWaitMs = 120000;
 // How long the administration window is given to handle its close request.
 inline constexpr std::uint32_t kAdminCloseTimeoutMs = 5000;
 

@@ -10,7 +10,8 @@ namespace services {
 // waits while it reports stop-pending and raises its checkpoint within each
 // wait hint. Within a hint the status is re-read at a short interval, so
 // the wait ends as soon as the service leaves stop-pending; a single hint
-// is capped. A status that cannot be read ends the wait.
+// is capped, and the whole wait ends at an overall bound counted from the
+// stop request. A status that cannot be read ends the wait.
 void StopServiceAndWait(platform::Services& services, platform::Clock& clock,
                         platform::ServiceHandle service);
 

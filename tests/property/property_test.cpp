@@ -12,12 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "product/constants.h"
 #include "random_machine.h"
 #include "support.h"
 
 namespace {
 
-constexpr std::uint64_t kTimeBoundMs = 75000;
+// The longest run: a hung administration window, a service stop held to
+// the wait's bound, the pause before the launch.
+constexpr std::uint64_t kTimeBoundMs =
+    std::uint64_t{product::kAdminCloseTimeoutMs} + product::kMaxStopWaitMs +
+    product::kPauseBeforeLaunchMs;
 
 std::string Upper(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),

@@ -196,7 +196,12 @@ void RandomMachine::MakeService() {
       platform::kServiceRunning, platform::kServiceStopped,
       platform::kServiceStopPending, platform::kServiceStartPending};
   behaviour.initialState = states[random() % states.size()];
-  behaviour.stopDurationMs = random() % 4000;
+  // Now and then one that goes on stopping for 20 minutes, far past the
+  // wait's bound: while its checkpoint rises within each hint, only the
+  // bound ends the wait (finite, so that a wait without it fails here with
+  // its seed instead of never ending).
+  constexpr std::uint64_t kEndlessStopMs = 1200000;  // 20 minutes
+  behaviour.stopDurationMs = Chance(0.1) ? kEndlessStopMs : random() % 4000;
   behaviour.waitHintMs = Chance(0.1) ? 0xFFFFFFFFu : random() % 3000;
   behaviour.checkPointEveryMs = random() % 1500;
   behaviour.acceptsStop = Chance(0.9);

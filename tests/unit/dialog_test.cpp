@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "fake/call_log.h"
 #include "frame/app.h"
@@ -23,7 +24,8 @@ long At(fake::Machine& machine, const std::string& op,
 // posts the quit request before the setup library is called.
 TEST(RemovalPhase, RunsInItsOrderWithoutUserInput) {
   test::ProductMachine machine;
-  machine.desktop().addWindow(test::kAdminTitle);
+  const platform::WindowHandle admin =
+      machine.desktop().addWindow(test::kAdminTitle);
   machine.services().add(test::kAgentService);
   const int status = test::RunProgram(machine);
 
@@ -47,8 +49,10 @@ TEST(RemovalPhase, RunsInItsOrderWithoutUserInput) {
   EXPECT_LT(destroyed, quit);
   EXPECT_LT(quit, entry);
   EXPECT_EQ(machine.log().count("SetWindowTextA"), 1u);
-  EXPECT_EQ(test::CallArgs(machine.log(), "SendMessageTimeoutA").at(0).back(),
-            '0');  // bounded: 5000 ms
+  // WM_SYSCOMMAND, SC_CLOSE, 0, bounded by 5000 ms.
+  EXPECT_EQ(test::CallArgs(machine.log(), "SendMessageTimeoutA"),
+            std::vector<std::string>{fake::hex(admin.value) +
+                                     " 0x112 0xF060 0 5000"});
   EXPECT_FALSE(machine.desktop().blockedOnEmptyQueue());
   EXPECT_TRUE(machine.desktop().dialogs().empty());
   EXPECT_EQ(status, 1);  // the posted OK was the modal loop's last message

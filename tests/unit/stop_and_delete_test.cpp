@@ -13,6 +13,9 @@ namespace {
 constexpr std::uint32_t kStopped = platform::kServiceStopped;
 constexpr std::uint32_t kPending = platform::kServiceStopPending;
 constexpr std::uint64_t kForever = 1ull << 40;
+// Far past the wait's bound, yet finite, so that a wait without the bound
+// fails the test instead of never ending.
+constexpr std::uint64_t kPastTheBound = 600000;
 
 // Runs a body inside the frame, as the program's own code runs.
 struct Harness : frame::CWinApp {
@@ -79,6 +82,18 @@ TEST(StopAndDelete, WaitFollowsTheServicesProgress) {
       {"huge hint is capped",
        Timed(platform::kServiceRunning, kForever, 0xFFFFFFF0u, 0), true, 60000,
        60000, 600},
+      {"largest hint is capped though the service stops later",
+       Timed(platform::kServiceRunning, 90000, 0xFFFFFFFFu, 0), true, 60000,
+       60000, 600},
+      {"checkpoint rising past the bound: the wait ends at it",
+       Timed(platform::kServiceRunning, kPastTheBound, 1000, 500), true, 120000,
+       120000, 1200},
+      {"stops just before the bound",
+       Timed(platform::kServiceRunning, 119900, 1000, 500), true, 119900,
+       119900, 1199},
+      {"a hint that outlasts the bound is cut at it",
+       Timed(platform::kServiceRunning, kPastTheBound, 60000, 50000), true,
+       120000, 120000, 1200},
       {"stopped early in a long hint",
        Timed(platform::kServiceRunning, 200, 30000, 0), true, 200, 300,
        std::nullopt},
@@ -193,6 +208,144 @@ TEST(StopAndDelete, FailedStatusReadsAndRefusedStops) {
   RemoveAgentService(noStop);
   EXPECT_EQ(noStop.clock().now(), 0u);
   EXPECT_EQ(noStop.log().count("DeleteService"), 1u);
+}
+
+// A stop request refused because the service is already stopping (asked
+// by someone else) does not end the wait: it is read anew and followed.
+TEST(StopAndDelete, AServiceAlreadyStoppingIsWaitedFor) {
+  test::ProductMachine machine;
+  machine.services().add(test::kAgentService,
+                         Timed(platform::kServiceRunning, 3000, 1000, 500));
+  fake::FakeServices& scm = machine.services();
+  platform::ScManagerHandle manager;
+  platform::ServiceHandle service;
+  platform::ServiceStatus reply;
+  ASSERT_EQ(scm.openSCManager(platform::kScManagerAllAccess, manager), 0u);
+  ASSERT_EQ(scm.openService(manager, test::kAgentService,
+                            platform::kServiceAllAccess, service),
+            0u);
+  ASSERT_EQ(scm.controlService(service, platform::kServiceControlStop, reply),
+            0u);
+  scm.closeServiceHandle(service);
+  scm.closeServiceHandle(manager);
+  machine.clock().advance(500);
+  machine.log().clear();
+
+  RemoveAgentService(machine);
+  const std::vector<fake::Call> stops = machine.log().calls("ControlService");
+  ASSERT_EQ(stops.size(), 1u);
+  EXPECT_EQ(stops[0].result, platform::kErrorServiceCannotAcceptCtrl);
+  EXPECT_GE(machine.clock().now(), 3000u);  // deleted once stopped
+  EXPECT_LE(machine.clock().now(), 3100u);
+  EXPECT_FALSE(machine.services().exists(test::kAgentService));
+}
+
+// A hint of 0 re-reads without pause; when each read takes time and the
+// checkpoint rises between reads, the bound still ends the wait.
+TEST(StopAndDelete, SlowReadsWithAHintOfZeroAreHeldToTheBound) {
+  constexpr std::uint64_t kReadMs = 7;
+  test::ProductMachine machine;
+  machine.services().add(test::kAgentService,
+                         Timed(platform::kServiceRunning, kPastTheBound, 0, 5));
+  fake::FakeClock& clock = machine.clock();
+  machine.faults().setHook([&clock](const fake::Call& call) {
+    if (call.op == "QueryServiceStatus") {
+      clock.advance(kReadMs);
+    }
+    return platform::kErrorSuccess;
+  });
+  RemoveAgentService(machine);
+  const std::optional<std::uint64_t> requested =
+      machine.services().stopRequestTime(test::kAgentService);
+  ASSERT_TRUE(requested.has_value());
+  EXPECT_EQ(machine.log().count("Sleep"), 0u);
+  EXPECT_GE(machine.clock().now(), *requested + 120000);
+  EXPECT_LE(machine.clock().now(), *requested + 120000 + kReadMs);
+  EXPECT_FALSE(machine.services().exists(test::kAgentService));
+}
+
+// The tick count wraps at 2^32 (after 49.7 days): every wait lasts as long
+// wherever the wrap falls in it.
+TEST(StopAndDelete, TheWaitIsTheSameAcrossATickCountWrap) {
+  struct WrapCase {
+    const char* name;
+    fake::ServiceBehaviour behaviour;
+    std::uint64_t minWaitMs;
+    std::uint64_t maxWaitMs;
+  };
+  const WrapCase services[] = {
+      {"stalled checkpoint: one hint",
+       Timed(platform::kServiceRunning, kPastTheBound, 2000, 0), 2000, 2000},
+      {"rising checkpoints until stopped",
+       Timed(platform::kServiceRunning, 3000, 1000, 500), 3000, 3100},
+      {"checkpoint rising past the bound: the bound",
+       Timed(platform::kServiceRunning, kPastTheBound, 1000, 500), 120000,
+       120000},
+  };
+  const std::uint32_t startTicks[] = {0xFFFFFFFFu, 0xFFFFFFFFu - 999,
+                                      0xFFFFFFFFu - 60000,
+                                      0xFFFFFFFFu - 119998};
+  for (const WrapCase& c : services) {
+    for (const std::uint32_t ticks : startTicks) {
+      SCOPED_TRACE(std::string(c.name) + ", start tick " + fake::hex(ticks));
+      test::ProductMachine machine;
+      machine.clock().setTickCountAtStart(ticks);
+      machine.services().add(test::kAgentService, c.behaviour);
+      RemoveAgentService(machine);
+      EXPECT_GE(machine.clock().now(), c.minWaitMs);
+      EXPECT_LE(machine.clock().now(), c.maxWaitMs);
+      EXPECT_FALSE(machine.services().exists(test::kAgentService));
+    }
+  }
+}
+
+// A service that keeps raising its checkpoint holds the whole program for
+// the bound only: it is deleted, and the rest of the run follows in order.
+TEST(StopAndDelete, AnEndlessStopHoldsTheRunForTheBoundOnly) {
+  test::ProductMachine machine;
+  machine.desktop().addWindow(test::kAdminTitle);
+  machine.services().add(test::kAgentService, Timed(platform::kServiceRunning,
+                                                    kPastTheBound, 1000, 500));
+  test::AddAgentRegistry(machine.registry());
+  machine.files().addFile("C:\\Agent\\LOG\\agent.log",
+                          platform::kFileAttributeNormal);
+  machine.files().addFile("C:\\Agent\\DRINFO\\disk.inf",
+                          platform::kFileAttributeNormal);
+  machine.files().addFile("C:\\Agent\\run.tmp", platform::kFileAttributeNormal);
+  machine.files().addFile("C:\\Agent\\DeIsL1.isu",
+                          platform::kFileAttributeNormal);
+
+  EXPECT_EQ(test::RunProgram(machine), 1);
+  const std::optional<std::uint64_t> requested =
+      machine.services().stopRequestTime(test::kAgentService);
+  ASSERT_TRUE(requested.has_value());
+  // The bound, then the fixed pause before the launch: nothing else waits.
+  EXPECT_EQ(machine.clock().now(), *requested + 120000 + 2000);
+  const fake::CallLog& log = machine.log();
+  const std::vector<long> order = {
+      test::FirstCall(log, "ControlService"),
+      test::FirstCall(log, "DeleteService"),
+      test::FirstCall(log, "SetupEntry101"),
+      test::FirstCall(log, "FindFirstFileA", "C:\\Agent\\LOG\\*.*"),
+      test::FirstCall(log, "Sleep", "2000"),
+      test::FirstCall(log, "CreateProcessA"),
+      test::FirstCall(log, "RegDeleteKeyA"),
+  };
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    EXPECT_NE(order[i], -1) << "step " << i;
+    if (i > 0) {
+      EXPECT_LT(order[i - 1], order[i]) << "step " << i;
+    }
+  }
+  EXPECT_FALSE(machine.services().exists(test::kAgentService));
+  EXPECT_TRUE(machine.desktop().messageBoxes().empty());
+  EXPECT_FALSE(machine.files().exists("C:\\Agent\\LOG"));
+  EXPECT_FALSE(machine.files().exists("C:\\Agent\\DRINFO"));
+  EXPECT_FALSE(machine.files().exists("C:\\Agent\\run.tmp"));
+  EXPECT_TRUE(machine.files().exists("C:\\Agent\\DeIsL1.isu"));
+  EXPECT_EQ(machine.processes().launches().size(), 1u);
+  EXPECT_FALSE(machine.registry().keyExists("SOFTWARE\\kelvarn"));
+  EXPECT_EQ(machine.openHandleCount(), 0u);
 }
 
 }  // namespace

@@ -24,6 +24,9 @@ STALLED_HINT_MS = 500
 STALLED_CHECKPOINT = ["--stop-ms", "3000", "--hint-ms", str(STALLED_HINT_MS)]
 SLOW_STOP = ["--stop-ms", "4000", "--hint-ms", "1000",
              "--checkpoint-ms", "250"]
+# Never stops, yet raises its checkpoint every 500 ms, well within each
+# hint: only the bound on the whole stop wait ends the wait.
+ENDLESS = ["--endless", "--hint-ms", "2000", "--checkpoint-ms", "500"]
 
 
 def install_registry(prefix, install_path=INSTALL_DIR, other_products=None):

@@ -4,6 +4,8 @@
 //   --hint-ms N        wait hint announced while stop-pending (default 1000)
 //   --checkpoint-ms N  raise the checkpoint every N ms while stop-pending;
 //                      0 (the default) keeps it at 1
+//   --endless          never reaches STOPPED: stays stop-pending for good,
+//                      raising the checkpoint as --checkpoint-ms says
 //   --record FILE      appends "start", "stop-requested", "checkpoint N"
 //                      and "stopped" events with their times
 #include <windows.h>
@@ -23,6 +25,7 @@ struct Behaviour {
   DWORD stopMs = 0;
   DWORD hintMs = 1000;
   DWORD checkpointMs = 0;
+  bool endless = false;
   std::string record;
 };
 
@@ -71,7 +74,8 @@ DWORD WINAPI Handler(DWORD control, DWORD, void*, void*) {
 // Stays stop-pending for the chosen time, raising the checkpoint on cue.
 void StayStopPending() {
   const Behaviour& b = service.behaviour;
-  const ULONGLONG deadline = GetTickCount64() + b.stopMs;
+  const ULONGLONG deadline =
+      b.endless ? ~ULONGLONG{0} : GetTickCount64() + b.stopMs;
   DWORD checkPoint = 1;
   for (ULONGLONG now = GetTickCount64(); now < deadline;
        now = GetTickCount64()) {
@@ -109,6 +113,7 @@ int main(int argc, char** argv) {
   service.behaviour.stopMs = options.number("--stop-ms", 0);
   service.behaviour.hintMs = options.number("--hint-ms", 1000);
   service.behaviour.checkpointMs = options.number("--checkpoint-ms", 0);
+  service.behaviour.endless = options.has("--endless");
   service.behaviour.record = options.text("--record", "");
 
   char name[] = "TestService";

@@ -1,0 +1,106 @@
+"""The whole program against a real service that never stops and keeps
+raising its checkpoint: the program ends by itself once the stop wait's
+bound has passed, and the deletion and everything after it follow."""
+
+import os
+import re
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import agent  # noqa: E402
+import harness  # noqa: E402
+import tree  # noqa: E402
+
+STOP_WAIT_BOUND_MS = 120000
+PAUSE_BEFORE_LAUNCH_MS = 2000
+# Timer slack below the bound and the pause.
+CLOCK_SLACK_MS = 50
+# Beyond the bound, for the last poll and a busy machine's delays; a wait
+# without the bound never ends.
+WAIT_MARGIN_MS = 30000
+# Far beyond the bound and the pause, yet well inside ctest's timeout.
+RUN_TIMEOUT_S = 300
+
+INSTALL_DIR_ENTRIES = [
+    "LOG/", "LOG/agent.log", "LOG/2024/", "LOG/2024/jan.log",
+    "DRINFO/", "DRINFO/state.dat", "DRINFO/disks/", "DRINFO/disks/c.inf",
+    "a.tmp", "b.LOG", "keep.txt", "DeIsL1.isu",
+]
+KEPT_ENTRIES = {"keep.txt", "DeIsL1.isu"}
+# The program's own calls, timed by a +timestamp,+relay trace limited to
+# them: "<seconds>.<ms>:<thread>:Call advapi32.DeleteService(...) ret=..."
+# and "<seconds>.<ms>:<thread>:Ret  advapi32.DeleteService() retval=...".
+TRACED = ["ControlService", "DeleteService", "CreateProcessA"]
+TRACE_LINE = re.compile(
+    r"^(\d+)\.(\d{3}):([0-9a-f]+):(Call|Ret)\s+[\w.]+\.(\w+)\("
+    r"(?:.*retval=([0-9a-f]+))?", re.MULTILINE)
+
+
+def traced_calls(trace):
+    """The calls of the thread that deleted the service, in order, as
+    (function, milliseconds at the call, result)."""
+    lines = [(int(seconds) * 1000 + int(ms), thread, kind, name, result)
+             for seconds, ms, thread, kind, name, result in
+             TRACE_LINE.findall(trace)]
+    program = next(thread for _, thread, _, name, _ in lines
+                   if name == "DeleteService")
+    calls = []
+    for ms, thread, kind, name, result in lines:
+        if thread != program:
+            continue
+        if kind == "Call":
+            calls.append([name, ms, None])
+        elif calls and calls[-1][0] == name:
+            calls[-1][2] = result
+    return [tuple(call) for call in calls]
+
+
+class EndlessServiceTest(unittest.TestCase):
+
+    def test_the_stop_wait_ends_at_its_bound(self):
+        with harness.Prefix("service-endless") as prefix:
+            install_dir = prefix.unix(agent.INSTALL_DIR)
+            tree.lay_out(install_dir, INSTALL_DIR_ENTRIES)
+            agent.install_registry(prefix)
+            agent.install_service(prefix, agent.ENDLESS)
+            prefix.set_relay_include(TRACED)
+            run = prefix.run_program(timeout=RUN_TIMEOUT_S,
+                                     debug="+timestamp,+relay")
+            self.assertEqual(run.status, 1, run.stderr)
+            calls = traced_calls(run.stderr)
+            # The deletion is asked (and granted) while the service runs.
+            self.assertEqual([(name, result) for name, _, result in calls],
+                             [("ControlService", "00000001"),
+                              ("DeleteService", "00000001"),
+                              ("CreateProcessA", "00000001")], calls)
+            (_, stop, _), (_, delete, _), (_, launch, _) = calls
+            state = agent.service_state(prefix)
+            print("\nendless service: stop request to deletion %d ms (bound "
+                  "%d), deletion to launch %d ms (pause %d), whole run %d "
+                  "ms, state after the run %s" %
+                  (delete - stop, STOP_WAIT_BOUND_MS, launch - delete,
+                   PAUSE_BEFORE_LAUNCH_MS, run.duration_ms, state))
+            self.assertGreaterEqual(delete - stop,
+                                    STOP_WAIT_BOUND_MS - CLOCK_SLACK_MS)
+            self.assertLessEqual(delete - stop,
+                                 STOP_WAIT_BOUND_MS + WAIT_MARGIN_MS)
+            self.assertGreaterEqual(launch - delete,
+                                    PAUSE_BEFORE_LAUNCH_MS - CLOCK_SLACK_MS)
+
+            events = prefix.records(prefix.record_path("service"))
+            requested = agent.service_events(prefix)["stop-requested"]
+            # The service never stopped: it still raised its checkpoint
+            # after the wait's end.
+            self.assertEqual(state, "STOP_PENDING")
+            self.assertNotIn("stopped", [text for _, text in events])
+            self.assertTrue(any(text.startswith("checkpoint") and
+                                ms > requested + STOP_WAIT_BOUND_MS
+                                for ms, text in events))
+
+            self.assertEqual(agent.dump_maker_key(prefix), ["MISSING"])
+            self.assertEqual(set(tree.snapshot(install_dir)), KEPT_ENTRIES)
+
+
+if __name__ == "__main__":
+    harness.main()
