@@ -62,9 +62,7 @@ class FakeWorld final : public World {
 
   // ---- New files and system facts (the run report) ----
   platform::NewFiles& newFiles() override { return machine_.newFiles(); }
-  platform::SystemInfo& systemInfo() override {
-    return machine_.systemInfo();
-  }
+  platform::SystemInfo& systemInfo() override { return machine_.systemInfo(); }
   void createFileWithContent(const std::string& path,
                              const std::string& bytes) override {
     machine_.files().addFile(path);

@@ -33,7 +33,8 @@ class ReportFilesContract : public ContractTest {
     return world->scratchRoot() + "\\" + below;
   }
   // CreateFileW exactly as the report calls it.
-  platform::Error createNew(const std::string& path, platform::FileOwner& file) {
+  platform::Error createNew(const std::string& path,
+                            platform::FileOwner& file) {
     return newFiles().createFile(
         Wide(path).c_str(), platform::kGenericWrite, platform::kFileShareRead,
         platform::kCreateNew,
@@ -128,10 +129,10 @@ TEST_F(ReportFilesContract, TempPathEndsInABackslashAndNamesADirectory) {
 TEST_F(ReportFilesContract, ErrorNumbersHaveSystemTextsEndingInALineBreak) {
   for (const platform::Error error : {2u, 3u, 5u, 32u, 80u, 112u}) {
     std::vector<char16_t> buffer(kBuffer, u'#');
-    const std::uint32_t length = system().formatMessage(
-        platform::kFormatMessageFromSystem |
-            platform::kFormatMessageIgnoreInserts,
-        error, buffer.data(), kBuffer);
+    const std::uint32_t length =
+        system().formatMessage(platform::kFormatMessageFromSystem |
+                                   platform::kFormatMessageIgnoreInserts,
+                               error, buffer.data(), kBuffer);
     ASSERT_GT(length, 2u) << error;
     EXPECT_EQ(buffer[length], u'\0') << error;
     EXPECT_EQ(buffer[length - 1], u'\n') << error;
@@ -216,9 +217,9 @@ TEST_F(ReportFilesContract, LocalTimeIsADate) {
 TEST_F(ReportFilesContract, AnsiTextBecomesWide) {
   const char text[] = "Agent \xE9t\xE9";  // "Agent été" in code page 1252
   const std::uint32_t length = sizeof text - 1;
-  EXPECT_EQ(system().multiByteToWideChar(platform::kCpAcp, text, length,
-                                         nullptr, 0),
-            length);
+  EXPECT_EQ(
+      system().multiByteToWideChar(platform::kCpAcp, text, length, nullptr, 0),
+      length);
   std::vector<char16_t> buffer(kBuffer, u'#');
   ASSERT_EQ(system().multiByteToWideChar(platform::kCpAcp, text, length,
                                          buffer.data(), kBuffer),

@@ -350,9 +350,8 @@ void Win32World::createFileWithContent(const std::string& path,
                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   require(file != INVALID_HANDLE_VALUE, "CreateFileA " + path);
   DWORD written = 0;
-  const BOOL wrote = WriteFile(file, bytes.data(),
-                               static_cast<DWORD>(bytes.size()), &written,
-                               nullptr);
+  const BOOL wrote = WriteFile(
+      file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
   CloseHandle(file);
   require(wrote != FALSE && written == bytes.size(), "WriteFile " + path);
 }
