@@ -71,8 +71,8 @@ class ReportTest(unittest.TestCase):
             self.assertTrue(raw.endswith(b"\r\n"))
             self.assertNotIn(b"\n", raw.replace(b"\r\n", b""))
             lines = raw.decode("utf-8").split("\r\n")[:-1]
-            self.assertEqual(lines[0],
-                             "Client Agent for Brimvale uninstaller: run report")
+            self.assertEqual(
+                lines[0], "Client Agent for Brimvale uninstaller: run report")
             fields = dict(line.split(": ", 1) for line in lines[1:])
             started = datetime.datetime.strptime(fields["Started"], STAMP)
             finished = datetime.datetime.strptime(fields["Finished"], STAMP)
