@@ -9,7 +9,10 @@
 - service removal latency: a service announcing a 30 s wait hint that stops
   after 200 ms, from the stop request to the service being gone;
 - whole run: the program on the demonstration footprint, and how much of it
-  is the fixed 2000 ms pause.
+  is the fixed 2000 ms pause;
+- run report: the time to produce the report of a typical run (created new
+  in the temporary directory, written line by line, closed), against the
+  tree removal's time.
 """
 
 import argparse
@@ -30,13 +33,16 @@ import make_tree  # noqa: E402
 import wine_base  # noqa: E402
 
 ROUNDS = 3
+REPORT_ROUNDS = 9
+REPORT_MAX_MS = 50
+REPORT_MAX_SHARE = 0.05
 PAUSE_MS = 2000
 FULL_HINT_MS = 30000
 
 
 def install_bench_programs(prefix, build):
     for name in ("bench_tree_removal", "bench_delete_floor",
-                 "bench_service_latency"):
+                 "bench_service_latency", "bench_report_cost"):
         shutil.copy(os.path.join(build, "bench", name + ".exe"),
                     prefix.unix("C:\\" + name + ".exe"))
 
@@ -119,7 +125,7 @@ def tree_removal(build, native_build):
               "(sanitized build, every call logged)" % (ns / 1000))
     print("  (a)/(b) = %.2f   (a)/(c) = %.2f   (a)/native = %.1f"
           % (program / rmdir, program / floor, program / native))
-    return program / floor
+    return program / floor, program
 
 
 def service_latency(build):
@@ -149,19 +155,54 @@ def whole_run():
           (run.duration_ms, PAUSE_MS, 100.0 * PAUSE_MS / run.duration_ms))
 
 
+def fake_report_us(native_build):
+    program = os.path.join(native_build, "bench", "bench_fake_report_cost")
+    if not os.path.exists(program):
+        return None
+    return float(subprocess.run([program], capture_output=True, text=True,
+                                check=True).stdout)
+
+
+def report_cost(build, native_build, tree_ms):
+    """The typical report, produced REPORT_ROUNDS times in one prefix."""
+    times = []
+    with harness.Prefix("bench-report") as prefix:
+        install_bench_programs(prefix, build)
+        for _ in range(REPORT_ROUNDS):
+            output = prefix.wine(["C:\\bench_report_cost.exe"], timeout=120)
+            times.append(checked(output, "report"))
+        lines, size = output.stdout.split()[:2]
+    ms = statistics.median(times)
+    print("Run report: a typical run's report (%s lines, %s bytes), "
+          "median of %d" % (lines, size, REPORT_ROUNDS))
+    print("  created, written line by line, closed  %6.2f ms   "
+          "(%.2f%% of the tree removal (a))" % (ms, 100.0 * ms / tree_ms))
+    us = fake_report_us(native_build)
+    if us is not None:
+        print("  on the fake machine                    %6.2f ms   "
+              "(sanitized build, every call logged)" % (us / 1000))
+    return ms
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build-dir", required=True)
     parser.add_argument("--native-build-dir", required=True)
     args = parser.parse_args()
     wine_base.set_build_dir(args.build_dir)
-    ratio = tree_removal(args.build_dir, args.native_build_dir)
+    ratio, tree_ms = tree_removal(args.build_dir, args.native_build_dir)
     latency = service_latency(args.build_dir)
     whole_run()
-    ok = ratio <= 1.3 and latency < 1000
-    print("\nTargets: (a)/(c) <= 1.3 %s; service latency < 1 s %s" % (
-        "met" if ratio <= 1.3 else "MISSED",
-        "met" if latency < 1000 else "MISSED"))
+    report_ms = report_cost(args.build_dir, args.native_build_dir, tree_ms)
+    report_ok = (report_ms < REPORT_MAX_MS and
+                 report_ms < REPORT_MAX_SHARE * tree_ms)
+    ok = ratio <= 1.3 and latency < 1000 and report_ok
+    print("\nTargets: (a)/(c) <= 1.3 %s; service latency < 1 s %s; "
+          "report < %d ms and < %d%% of (a) %s" % (
+              "met" if ratio <= 1.3 else "MISSED",
+              "met" if latency < 1000 else "MISSED",
+              REPORT_MAX_MS, 100 * REPORT_MAX_SHARE,
+              "met" if report_ok else "MISSED"))
     return 0 if ok else 1
 
 

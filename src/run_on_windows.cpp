@@ -2,6 +2,7 @@
 
 #include "platform/win32/setup_library_import.h"
 #include "platform/win32/win32_platform.h"
+#include "platform/win32/win32_report_areas.h"
 
 int RunOnWindows(frame::CWinApp& app, const PlatformOverrides& overrides) {
   platform::win32::Win32Services services;
@@ -11,6 +12,8 @@ int RunOnWindows(frame::CWinApp& app, const PlatformOverrides& overrides) {
   platform::win32::Win32Clock clock;
   platform::win32::Win32Desktop desktop;
   platform::win32::Win32SetupLibrary setupLibrary;
+  platform::win32::Win32NewFiles newFiles;
+  platform::win32::Win32SystemInfo systemInfo;
   platform::Platform platform{
       overrides.services != nullptr ? *overrides.services : services,
       registry,
@@ -18,6 +21,8 @@ int RunOnWindows(frame::CWinApp& app, const PlatformOverrides& overrides) {
       processes,
       clock,
       overrides.desktop != nullptr ? *overrides.desktop : desktop,
-      setupLibrary};
+      setupLibrary,
+      newFiles,
+      systemInfo};
   return frame::Run(app, platform);
 }

@@ -11,6 +11,7 @@
 #include "launch/build_uninstall_command.h"
 #include "launch/launch_uninstaller.h"
 #include "registry/remove_product_registry.h"
+#include "report/report.h"
 #include "services/admin_window.h"
 #include "services/remove_services.h"
 #include "services/remove_services_dlg.h"
@@ -30,6 +31,9 @@ void ReadWindowsDirectory(platform::Files& files, app::UninstallState& state) {
 
 bool CUninstallApp::InitInstance() {
   platform::Platform& platform = GetPlatform();
+  // The run report: its header now, its closing line at the end.
+  report::Report report =
+      report::StartReport(platform.newFiles, platform.systemInfo);
   app::UninstallState state;
   ReadWindowsDirectory(platform.files, state);
 
@@ -50,6 +54,7 @@ bool CUninstallApp::InitInstance() {
     launch::LaunchUninstaller(platform.processes, *state.command);
   }
   registry::RemoveProductRegistry(platform.registry);
+  report::FinishReport(report, platform.systemInfo);
 
   // Every completed run ends with status 1: what callers have always seen.
   m_nExitStatus = product::kCompletedRunExitStatus;

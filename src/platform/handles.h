@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/files.h"
+#include "platform/new_files.h"
 #include "platform/processes.h"
 #include "platform/registry.h"
 #include "platform/services.h"
@@ -50,5 +51,9 @@ using KernelOwner =
     PortOwner<PortHandleTraits<Processes, KernelHandle, &Processes::closeHandle,
                                KernelHandle{}>,
               Processes>;
+using FileOwner =
+    PortOwner<PortHandleTraits<NewFiles, FileHandle, &NewFiles::closeHandle,
+                               kInvalidFileHandle>,
+              NewFiles>;
 
 }  // namespace platform

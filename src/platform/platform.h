@@ -5,10 +5,12 @@
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/files.h"
+#include "platform/new_files.h"
 #include "platform/processes.h"
 #include "platform/registry.h"
 #include "platform/services.h"
 #include "platform/setup_library.h"
+#include "platform/system_info.h"
 
 namespace platform {
 
@@ -20,6 +22,9 @@ struct Platform {
   Clock& clock;
   Desktop& desktop;
   SetupLibrary& setupLibrary;
+  // For the run report: a new file and the facts written into it.
+  NewFiles& newFiles;
+  SystemInfo& systemInfo;
 };
 
 }  // namespace platform

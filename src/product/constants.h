@@ -3,6 +3,7 @@
 // without regard to case; the spellings below are the ones the program uses.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace product {
@@ -80,5 +81,27 @@ inline constexpr std::uint32_t kStatusPollIntervalMs = 100;
 inline constexpr std::uint32_t kMaxStopWaitMs = 120000;
 // How long the administration window is given to handle its close request.
 inline constexpr std::uint32_t kAdminCloseTimeoutMs = 5000;
+
+// The run report: a new file in the temporary directory named
+// "UninstallAgent-YYYYMMDD-HHMMSS-<process id>.log", or with "-1", "-2", ...
+// before the extension when that name is taken.
+inline constexpr const char16_t* kReportNamePrefix = u"UninstallAgent-";
+inline constexpr const char16_t* kReportNameExtension = u".log";
+// Names tried, the first one included, before the report is given up.
+inline constexpr unsigned kReportNameAttempts = 10;
+// The report's first line.
+inline constexpr const char* kReportTitle =
+    "Client Agent for Brimvale uninstaller: run report";
+// Entries of one list (status reads, kept paths) written before the rest
+// are only counted.
+inline constexpr std::size_t kReportListEntries = 10;
+// Buffer capacities for the report, in characters: the temporary
+// directory's path (MAX_PATH and a terminator, as GetTempPathW needs), a
+// computer or account name (UNLEN and a terminator), the program's own path
+// (the longest path Windows has) and an error's system text.
+inline constexpr std::uint32_t kTempPathCapacity = 261;
+inline constexpr std::uint32_t kReportNameCapacity = 257;
+inline constexpr std::uint32_t kModulePathCapacity = 32768;
+inline constexpr std::uint32_t kErrorTextCapacity = 512;
 
 }  // namespace product

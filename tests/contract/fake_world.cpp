@@ -1,5 +1,7 @@
 // The contracts' world on the in-memory fake machine.
+#include <map>
 #include <memory>
+#include <optional>
 
 #include "contract/desktop_resources.h"
 #include "contract/world.h"
@@ -14,6 +16,8 @@ class FakeWorld final : public World {
     machine_.registry().createKey(registryScratch());
     machine_.files().addDirectory(scratchRoot());
     stageDesktop();
+    machine_.files().addDirectory(  // the temporary directory exists
+        fake::NewFileTree::treePath(machine_.newFiles().tempPath()));
   }
 
   platform::Registry& registry() override { return machine_.registry(); }
@@ -84,6 +88,35 @@ class FakeWorld final : public World {
     return machine_.files().exists(path);
   }
 
+  // ---- New files and system facts (the run report) ----
+  platform::NewFiles& newFiles() override { return machine_.newFiles(); }
+  platform::SystemInfo& systemInfo() override { return machine_.systemInfo(); }
+  void createFileWithContent(const std::string& path,
+                             const std::string& bytes) override {
+    machine_.files().addFile(path);
+    machine_.newFiles().setContent(wide(path), bytes);
+  }
+  // The fake tree holds a file link as a reparse point without a target;
+  // the world remembers where it leads.
+  void createFileLink(const std::string& path,
+                      const std::string& target) override {
+    machine_.files().addFile(path, platform::kFileAttributeNormal |
+                                       platform::kFileAttributeReparsePoint);
+    linkTargets_[path] = target;
+  }
+  std::optional<std::string> readFile(const std::string& path) override {
+    const auto link = linkTargets_.find(path);
+    if (link != linkTargets_.end()) {
+      return machine_.files().exists(path) ? readFile(link->second)
+                                           : std::nullopt;
+    }
+    return machine_.newFiles().content(wide(path));
+  }
+  bool entryExists(const std::string& path) override {
+    return machine_.files().exists(path);
+  }
+  // ---- end of new files and system facts ----
+
   std::string createService() override {
     std::string name = "Contract Test Service";
     fake::ServiceBehaviour stopped;
@@ -119,8 +152,13 @@ class FakeWorld final : public World {
     desktop.setString(CONTRACT_LONG_STRING, CONTRACT_LONG_STRING_TEXT);
   }
 
+  static std::u16string wide(const std::string& ascii) {
+    return {ascii.begin(), ascii.end()};
+  }
+
   fake::Machine machine_;
   std::string boxCaption_;
+  std::map<std::string, std::string> linkTargets_;
 };
 
 }  // namespace

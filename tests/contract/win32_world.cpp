@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "contract/world.h"
 #include "platform/win32/handle_cast.h"
 #include "platform/win32/win32_platform.h"
+#include "platform/win32/win32_report_areas.h"
 
 namespace contract {
 namespace {
@@ -197,6 +199,17 @@ class Win32World final : public World {
                            const std::string& target) override;
   bool pathExists(const std::string& path) override { return exists(path); }
 
+  // ---- New files and system facts (the run report) ----
+  platform::NewFiles& newFiles() override { return newFiles_; }
+  platform::SystemInfo& systemInfo() override { return systemInfo_; }
+  void createFileWithContent(const std::string& path,
+                             const std::string& bytes) override;
+  void createFileLink(const std::string& path,
+                      const std::string& target) override;
+  std::optional<std::string> readFile(const std::string& path) override;
+  bool entryExists(const std::string& path) override;
+  // ---- end of new files and system facts ----
+
   std::string createService() override;
   Program harmlessProgram() override;
 
@@ -214,6 +227,8 @@ class Win32World final : public World {
   std::vector<std::unique_ptr<WindowThread>> windows_;
   std::unique_ptr<MessageBoxAnswerer> answerer_;
   // ----
+  platform::win32::Win32NewFiles newFiles_;
+  platform::win32::Win32SystemInfo systemInfo_;
   WineHost wine_;
   std::string registryScratch_ = "SOFTWARE\\ContractTests\\" + uniqueSuffix();
   std::string scratchRoot_;
@@ -353,6 +368,91 @@ void Win32World::createDirectoryLink(const std::string& path,
               SYMBOLIC_LINK_FLAG_DIRECTORY | kAllowUnprivilegedCreate) != FALSE,
           "CreateSymbolicLinkA " + path);
 }
+
+// ---- New files and system facts (the run report) ----
+
+void Win32World::createFileWithContent(const std::string& path,
+                                       const std::string& bytes) {
+  createDirectory(path.substr(0, path.rfind('\\')));
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr,
+                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  require(file != INVALID_HANDLE_VALUE, "CreateFileA " + path);
+  DWORD written = 0;
+  const BOOL wrote = WriteFile(
+      file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(file);
+  require(wrote != FALSE && written == bytes.size(), "WriteFile " + path);
+}
+
+// Under Wine a Unix symbolic link made with /bin/ln; the link is removed
+// with the others when the world ends.
+void Win32World::createFileLink(const std::string& path,
+                                const std::string& target) {
+  createDirectory(path.substr(0, path.rfind('\\')));
+  links_.push_back(path);
+  if (wine_.present()) {
+    const std::string directory = path.substr(0, path.rfind('\\'));
+    const std::string name = path.substr(path.rfind('\\') + 1);
+    wine_.run("/bin/ln", "-s " + quoted(wine_.unixPath(target)) + " " +
+                             quoted(wine_.unixPath(directory) + "/" + name));
+    bool made = false;
+    for (int attempt = 0; attempt < 50 && !made; ++attempt) {
+      made = entryExists(path);
+    }
+    require(made, "/bin/ln -s for " + path);
+    return;
+  }
+  constexpr DWORD kAllowUnprivilegedCreate = 0x2;
+  require(CreateSymbolicLinkA(path.c_str(), target.c_str(),
+                              kAllowUnprivilegedCreate) != FALSE,
+          "CreateSymbolicLinkA " + path);
+}
+
+std::optional<std::string> Win32World::readFile(const std::string& path) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return std::nullopt;
+  }
+  std::string bytes;
+  char chunk[4096];
+  DWORD read = 0;
+  while (ReadFile(file, chunk, sizeof chunk, &read, nullptr) != FALSE &&
+         read > 0) {
+    bytes.append(chunk, read);
+  }
+  CloseHandle(file);
+  return bytes;
+}
+
+// Wine lists no dangling link and follows every other, so under Wine the
+// Unix side is asked; its answer comes back as a file, moved into place
+// once written.
+bool Win32World::entryExists(const std::string& path) {
+  if (!wine_.present()) {
+    WIN32_FIND_DATAA entry;
+    HANDLE find = FindFirstFileA(path.c_str(), &entry);
+    if (find != INVALID_HANDLE_VALUE) {
+      FindClose(find);
+    }
+    return find != INVALID_HANDLE_VALUE;
+  }
+  const std::string answer = scratchRoot_ + "-answer-" + uniqueSuffix();
+  const std::string unixAnswer = wine_.unixPath(answer);
+  std::string entry = wine_.unixPath(path);
+  entry.insert(0, 1, '\'').push_back('\'');
+  std::string script = "if [ -e " + entry + " ] || [ -L " + entry;
+  script += " ]; then echo yes; else echo no; fi > '" + unixAnswer;
+  script += ".part' && mv '" + unixAnswer + ".part' '" + unixAnswer + "'";
+  wine_.run("/bin/sh", "-c " + quoted(script));
+  require(waitFor(true, answer), "asking the Unix side about " + path);
+  const std::optional<std::string> said = readFile(answer);
+  DeleteFileA(answer.c_str());
+  return said.has_value() && said->rfind("yes", 0) == 0;
+}
+
+// ---- end of new files and system facts ----
 
 std::string Win32World::createService() {
   std::string name = "ContractTest-" + uniqueSuffix();

@@ -6,15 +6,18 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/files.h"
+#include "platform/new_files.h"
 #include "platform/processes.h"
 #include "platform/registry.h"
 #include "platform/services.h"
+#include "platform/system_info.h"
 
 namespace contract {
 
@@ -83,6 +86,24 @@ class World {
   virtual void createDirectoryLink(const std::string& path,
                                    const std::string& target) = 0;
   virtual bool pathExists(const std::string& path) = 0;
+
+  // ---- New files and system facts (the run report) ----
+  virtual platform::NewFiles& newFiles() = 0;
+  virtual platform::SystemInfo& systemInfo() = 0;
+  // A file at path holding bytes.
+  virtual void createFileWithContent(const std::string& path,
+                                     const std::string& bytes) = 0;
+  // A symbolic link to a file at path leading to target, which need not
+  // exist: a Unix symbolic link under Wine.
+  virtual void createFileLink(const std::string& path,
+                              const std::string& target) = 0;
+  // The bytes of the file at path, through a link; none when it cannot be
+  // opened for reading.
+  virtual std::optional<std::string> readFile(const std::string& path) = 0;
+  // Whether the directory lists an entry at path: a link is seen whether
+  // or not it leads anywhere.
+  virtual bool entryExists(const std::string& path) = 0;
+  // ---- end of new files and system facts ----
 
   // A new stopped service with a unique name, which it returns.
   virtual std::string createService() = 0;

@@ -10,7 +10,7 @@
 
 namespace fake {
 
-enum class HandleKind { Key, ScManager, Service, Find, Process, Thread };
+enum class HandleKind { Key, ScManager, Service, Find, Process, Thread, File };
 
 class HandleTable {
  public:

@@ -9,10 +9,12 @@
 #include "fake/fake_clock.h"
 #include "fake/fake_desktop.h"
 #include "fake/fake_files.h"
+#include "fake/fake_new_files.h"
 #include "fake/fake_processes.h"
 #include "fake/fake_registry.h"
 #include "fake/fake_services.h"
 #include "fake/fake_setup_library.h"
+#include "fake/fake_system_info.h"
 #include "platform/platform.h"
 
 namespace fake {
@@ -33,6 +35,9 @@ class Machine {
   FakeClock& clock() { return clock_; }
   FakeDesktop& desktop() { return desktop_; }
   FakeSetupLibrary& setupLibrary() { return setupLibrary_; }
+  // New files live in the file area's tree.
+  FakeNewFiles& newFiles() { return newFiles_; }
+  FakeSystemInfo& systemInfo() { return systemInfo_; }
 
   CallLog& log() { return context_.log; }
   Faults& faults() { return context_.faults; }
@@ -51,6 +56,8 @@ class Machine {
   FakeClock clock_{context_};
   FakeDesktop desktop_{context_};
   FakeSetupLibrary setupLibrary_{context_, desktop_};
+  FakeNewFiles newFiles_{context_, files_};
+  FakeSystemInfo systemInfo_{context_};
 };
 
 }  // namespace fake

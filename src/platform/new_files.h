@@ -1,0 +1,44 @@
+// Writing a file that did not exist before: the account's temporary
+// directory, creation that never opens a name already taken (a file, a
+// directory or a link), writing and closing. Paths are wide (UTF-16).
+#pragma once
+
+#include <cstdint>
+
+#include "platform/types.h"
+
+namespace platform {
+
+struct NewFileTag {};
+using FileHandle = Handle<NewFileTag>;
+inline constexpr FileHandle kInvalidFileHandle{~std::uintptr_t{0}};
+
+// CreateFileW's access, sharing, disposition and flags.
+inline constexpr std::uint32_t kGenericWrite = 0x40000000;
+inline constexpr std::uint32_t kFileShareRead = 0x1;
+inline constexpr std::uint32_t kFileShareDelete = 0x4;
+inline constexpr std::uint32_t kCreateNew = 1;
+inline constexpr std::uint32_t kFileFlagOpenReparsePoint = 0x00200000;
+
+class NewFiles {
+ public:
+  virtual ~NewFiles() = default;
+
+  // GetTempPathW: the length written, ending in a backslash; the size
+  // needed (terminator included) when the buffer is too small, and then
+  // nothing is written; 0 on failure.
+  virtual std::uint32_t getTempPath(std::uint32_t size, char16_t* buffer) = 0;
+  // CreateFileW with no security attributes and no template file: on
+  // failure file is kInvalidFileHandle.
+  virtual Error createFile(const char16_t* path, std::uint32_t desiredAccess,
+                           std::uint32_t shareMode,
+                           std::uint32_t creationDisposition,
+                           std::uint32_t flagsAndAttributes,
+                           FileHandle& file) = 0;
+  // WriteFile, synchronous: written tells how many bytes went.
+  virtual Error writeFile(FileHandle file, const void* data, std::uint32_t size,
+                          std::uint32_t& written) = 0;
+  virtual Error closeHandle(FileHandle file) = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,47 @@
+#include "report/error_text.h"
+
+#include <vector>
+
+#include "product/constants.h"
+#include "report/report_text.h"
+
+namespace report {
+namespace {
+
+bool IsLineBreak(char16_t c) { return c == u'\r' || c == u'\n'; }
+
+// The text on one line: breaks inside it become one blank, trailing breaks
+// and blanks go.
+std::u16string OneLine(std::u16string_view text) {
+  std::u16string line;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!IsLineBreak(text[i])) {
+      line += text[i];
+    } else if (i > 0 && !IsLineBreak(text[i - 1])) {
+      line += u' ';
+    }
+  }
+  while (!line.empty() && line.back() == u' ') {
+    line.pop_back();
+  }
+  return line;
+}
+
+}  // namespace
+
+std::string ErrorText(platform::SystemInfo& system, platform::Error error) {
+  std::string text = "error " + std::to_string(error);
+  std::vector<char16_t> buffer(product::kErrorTextCapacity);
+  const std::uint32_t length =
+      system.formatMessage(platform::kFormatMessageFromSystem |
+                               platform::kFormatMessageIgnoreInserts,
+                           error, buffer.data(), product::kErrorTextCapacity);
+  if (length == 0 || length >= product::kErrorTextCapacity) {
+    return text;
+  }
+  const std::u16string line =
+      OneLine(std::u16string_view(buffer.data(), length));
+  return line.empty() ? text : text + ": " + Utf8(line);
+}
+
+}  // namespace report

@@ -1,0 +1,63 @@
+#include "report/report.h"
+
+#include <utility>
+
+#include "report/create_report_file.h"
+#include "report/error_text.h"
+#include "report/header.h"
+#include "report/report_text.h"
+
+namespace report {
+
+Report::Report(platform::NewFiles& files, platform::SystemInfo& system)
+    : files_(&files), system_(&system), file_(files) {}
+
+Report::Report(platform::NewFiles& files, platform::SystemInfo& system,
+               platform::FileOwner file, std::u16string path)
+    : files_(&files),
+      system_(&system),
+      file_(std::move(file)),
+      path_(std::move(path)) {}
+
+void Report::line(std::string_view text) {
+  if (!active()) {
+    return;
+  }
+  const std::string bytes = VisibleLine(text) + "\r\n";
+  const auto size = static_cast<std::uint32_t>(bytes.size());
+  std::uint32_t written = 0;
+  if (files_->writeFile(file_.get(), bytes.data(), size, written) != 0 ||
+      written != size) {
+    file_.reset();  // a report cut short, never a garbled one
+  }
+}
+
+std::string Report::errorText(platform::Error error) const {
+  return active() ? ErrorText(*system_, error)
+                  : "error " + std::to_string(error);
+}
+
+std::string Report::fromAnsi(std::string_view text) const {
+  return active() ? AnsiToUtf8(*system_, text) : std::string(text);
+}
+
+Report StartReport(platform::NewFiles& files, platform::SystemInfo& system) {
+  const platform::LocalTime started = system.getLocalTime();
+  const std::uint32_t processId = system.getCurrentProcessId();
+  ReportFile created = CreateReportFile(files, started, processId);
+  Report report(files, system, std::move(created.file),
+                std::move(created.path));
+  if (report.active()) {
+    WriteHeader(report, system, started, processId);
+  }
+  return report;
+}
+
+void FinishReport(Report& report, platform::SystemInfo& system) {
+  if (report.active()) {
+    report.line("Finished: " + LocalTimeText(system.getLocalTime()));
+  }
+  report.close();
+}
+
+}  // namespace report

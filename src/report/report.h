@@ -1,0 +1,59 @@
+// The run report: a plain-text file an administrator reads afterwards, one
+// line per thing the run did. Each line is written at once, so a report of
+// a run that was killed still shows how far it got. A report that cannot
+// be created, or whose write fails, changes nothing else: its lines then
+// go nowhere, with no message and no retry.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/handles.h"
+#include "platform/new_files.h"
+#include "platform/system_info.h"
+#include "platform/types.h"
+
+namespace report {
+
+class Report {
+ public:
+  // A report that writes nothing.
+  Report(platform::NewFiles& files, platform::SystemInfo& system);
+  // Takes the file created for the report at path, opened through files.
+  Report(platform::NewFiles& files, platform::SystemInfo& system,
+         platform::FileOwner file, std::u16string path);
+
+  // True while lines still go to the file.
+  bool active() const { return file_.valid(); }
+  // Where the report is; empty when none was created. It stays set after a
+  // failed write, since the file holds the lines written until then.
+  const std::u16string& path() const { return path_; }
+
+  // Writes text and CR LF in one write, as UTF-8; VisibleLine keeps any
+  // text from starting a line of its own. After a write fails the file is
+  // closed and no further write is made.
+  void line(std::string_view text);
+  // ErrorText of the error; "error N" alone, with no call to the system,
+  // when the report is not active.
+  std::string errorText(platform::Error error) const;
+  // AnsiToUtf8 of the text; no call to the system when not active.
+  std::string fromAnsi(std::string_view text) const;
+  // Closes the file; later lines go nowhere.
+  void close() { file_.reset(); }
+
+ private:
+  platform::NewFiles* files_;
+  platform::SystemInfo* system_;
+  platform::FileOwner file_;
+  std::u16string path_;
+};
+
+// Creates the report (CreateReportFile, named after the local time and the
+// process id) and writes its header. When it cannot be created nothing
+// else is read or written, and the report returned writes nothing.
+Report StartReport(platform::NewFiles& files, platform::SystemInfo& system);
+// Writes the closing line, "Finished: YYYY-MM-DD HH:MM:SS", and closes the
+// report.
+void FinishReport(Report& report, platform::SystemInfo& system);
+
+}  // namespace report

@@ -1,0 +1,128 @@
+#include "fake/fake_new_files.h"
+
+#include <algorithm>
+
+#include "fake/text.h"
+
+namespace fake {
+namespace {
+
+std::string logPath(const char16_t* path) {
+  return path == nullptr ? "(null)" : NewFileTree::treePath(path);
+}
+
+}  // namespace
+
+std::string FakeNewFiles::key(std::u16string_view path) {
+  return upper(NewFileTree::treePath(path));
+}
+
+std::uint32_t FakeNewFiles::getTempPath(std::uint32_t size, char16_t* buffer) {
+  Invocation call(context_, "GetTempPathW", {std::to_string(size)});
+  if (call.fault() != 0 || tempPath_.empty()) {
+    call.finish(call.fault() != 0 ? call.fault()
+                                  : platform::kErrorPathNotFound);
+    return 0;
+  }
+  const auto length = static_cast<std::uint32_t>(tempPath_.size());
+  if (buffer == nullptr || size < length + 1) {
+    call.finish(platform::kErrorInsufficientBuffer);
+    return length + 1;
+  }
+  std::copy(tempPath_.begin(), tempPath_.end(), buffer);
+  buffer[length] = u'\0';
+  call.finish(platform::kErrorSuccess);
+  return length;
+}
+
+platform::Error FakeNewFiles::createFile(const char16_t* path,
+                                         std::uint32_t desiredAccess,
+                                         std::uint32_t shareMode,
+                                         std::uint32_t creationDisposition,
+                                         std::uint32_t flagsAndAttributes,
+                                         platform::FileHandle& file) {
+  Invocation call(
+      context_, "CreateFileW",
+      {logPath(path), hex(desiredAccess), hex(shareMode),
+       std::to_string(creationDisposition), hex(flagsAndAttributes)});
+  file = platform::kInvalidFileHandle;
+  if (call.fault() != 0) {
+    return call.finish(call.fault());
+  }
+  if (path == nullptr || creationDisposition != platform::kCreateNew) {
+    return call.finish(platform::kErrorInvalidParameter);
+  }
+  const platform::Error error = tree_.create(path);
+  if (error != 0) {
+    return call.finish(error);
+  }
+  contents_[key(path)].clear();
+  // Without shared deletion an open handle keeps the file from going.
+  const bool held = (shareMode & platform::kFileShareDelete) == 0;
+  tree_.hold(path, held);
+  file.value = context_.handles.open(HandleKind::File);
+  open_[file.value] = {path, desiredAccess, held};
+  return call.finish(platform::kErrorSuccess);
+}
+
+platform::Error FakeNewFiles::writeFile(platform::FileHandle file,
+                                        const void* data, std::uint32_t size,
+                                        std::uint32_t& written) {
+  const auto found = open_.find(file.value);
+  Invocation call(
+      context_, "WriteFile",
+      {found == open_.end() ? hex(file.value)
+                            : NewFileTree::treePath(found->second.path),
+       std::to_string(size)});
+  written = 0;
+  if (call.fault() != 0) {
+    return call.finish(call.fault());
+  }
+  if (found == open_.end()) {
+    return call.finish(platform::kErrorInvalidHandle);
+  }
+  if ((found->second.access & platform::kGenericWrite) == 0) {
+    return call.finish(platform::kErrorAccessDenied);
+  }
+  if (data == nullptr && size != 0) {
+    return call.finish(platform::kErrorInvalidParameter);
+  }
+  const char* bytes = static_cast<const char*>(data);
+  contents_[key(found->second.path)].append(bytes, size);
+  written = size;
+  return call.finish(platform::kErrorSuccess);
+}
+
+platform::Error FakeNewFiles::closeHandle(platform::FileHandle file) {
+  const auto found = open_.find(file.value);
+  Invocation call(context_, "CloseHandle",
+                  {"file", found == open_.end()
+                               ? hex(file.value)
+                               : NewFileTree::treePath(found->second.path)});
+  if (call.fault() != 0) {
+    return call.finish(call.fault());
+  }
+  if (!context_.handles.close(HandleKind::File, file.value)) {
+    return call.finish(platform::kErrorInvalidHandle);
+  }
+  if (found->second.held) {
+    tree_.hold(found->second.path, false);
+  }
+  open_.erase(found);
+  return call.finish(platform::kErrorSuccess);
+}
+
+std::optional<std::string> FakeNewFiles::content(
+    std::u16string_view path) const {
+  if (!tree_.exists(path)) {
+    return std::nullopt;
+  }
+  const auto found = contents_.find(key(path));
+  return found == contents_.end() ? std::string() : found->second;
+}
+
+void FakeNewFiles::setContent(std::u16string_view path, std::string bytes) {
+  contents_[key(path)] = std::move(bytes);
+}
+
+}  // namespace fake

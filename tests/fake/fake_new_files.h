@@ -1,0 +1,59 @@
+// New files on a fake machine: a settable temporary directory, and files
+// created in the same tree as the file area's, with their written bytes
+// kept for tests to read. Only CREATE_NEW is modelled.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "fake/context.h"
+#include "fake/new_file_tree.h"
+#include "platform/new_files.h"
+
+namespace fake {
+
+class FakeNewFiles final : public platform::NewFiles {
+ public:
+  FakeNewFiles(Context& context, FakeFiles& files)
+      : context_(context), tree_(files) {}
+
+  std::uint32_t getTempPath(std::uint32_t size, char16_t* buffer) override;
+  platform::Error createFile(const char16_t* path, std::uint32_t desiredAccess,
+                             std::uint32_t shareMode,
+                             std::uint32_t creationDisposition,
+                             std::uint32_t flagsAndAttributes,
+                             platform::FileHandle& file) override;
+  platform::Error writeFile(platform::FileHandle file, const void* data,
+                            std::uint32_t size,
+                            std::uint32_t& written) override;
+  platform::Error closeHandle(platform::FileHandle file) override;
+
+  // Set-up and inspection. An empty temporary path makes GetTempPathW fail.
+  // The directory itself is not created: add it to the file tree.
+  void setTempPath(std::u16string path) { tempPath_ = std::move(path); }
+  const std::u16string& tempPath() const { return tempPath_; }
+  // The bytes of a file that exists in the tree: what was written to it
+  // here, or given by setContent, else none; nullopt for a missing file.
+  std::optional<std::string> content(std::u16string_view path) const;
+  void setContent(std::u16string_view path, std::string bytes);
+
+ private:
+  struct OpenFile {
+    std::u16string path;
+    std::uint32_t access = 0;
+    bool held = false;
+  };
+
+  static std::string key(std::u16string_view path);
+
+  Context& context_;
+  NewFileTree tree_;
+  std::u16string tempPath_ = u"C:\\windows\\Temp\\";
+  std::map<std::uintptr_t, OpenFile> open_;
+  std::map<std::string, std::string> contents_;  // by upper tree path
+};
+
+}  // namespace fake

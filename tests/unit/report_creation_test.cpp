@@ -1,0 +1,253 @@
+// Where the run report goes: always a new file in the temporary directory,
+// the next name when one is taken, and no report at all (with nothing else
+// read, created or written) when it cannot be made.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fake/machine.h"
+#include "product/constants.h"
+#include "report/report.h"
+
+namespace {
+
+constexpr const char* kTemp = "C:\\windows\\Temp";
+// The names the default fake machine's run gets, for attempts 0, 1, ...
+std::string Name(unsigned attempt) {
+  std::string name = "UninstallAgent-20240517-140309-4242";
+  if (attempt > 0) {
+    name += "-" + std::to_string(attempt);
+  }
+  return name + ".log";
+}
+std::string InTemp(unsigned attempt) {
+  return std::string(kTemp) + "\\" + Name(attempt);
+}
+std::u16string Wide(const std::string& ascii) {
+  return {ascii.begin(), ascii.end()};
+}
+
+// No report: nothing but the names' creation was attempted, nothing in
+// the tree changed, every handle is closed, and later lines go nowhere.
+void ExpectNoReport(fake::Machine& machine, report::Report& report,
+                    const std::vector<std::string>& before,
+                    std::size_t creations) {
+  EXPECT_FALSE(report.active());
+  EXPECT_TRUE(report.path().empty());
+  EXPECT_EQ(machine.log().count("CreateFileW"), creations);
+  const std::size_t calls = machine.log().calls().size();
+  report.line("a line that goes nowhere");
+  report::FinishReport(report, machine.systemInfo());
+  EXPECT_EQ(machine.log().calls().size(), calls) << machine.log().text();
+  for (const char* op : {"WriteFile", "GetComputerNameW", "GetUserNameW",
+                         "GetModuleFileNameW", "FormatMessageW"}) {
+    EXPECT_EQ(machine.log().count(op), 0u) << op;
+  }
+  EXPECT_EQ(machine.files().snapshot(), before);
+  EXPECT_EQ(machine.openHandleCount(), 0u);
+  EXPECT_EQ(machine.badCloses(), 0u);
+}
+
+struct ReportCreation : ::testing::Test {
+  ReportCreation() { machine.files().addDirectory(kTemp); }
+
+  report::Report Start() {
+    return report::StartReport(machine.newFiles(), machine.systemInfo());
+  }
+  fake::Machine machine;
+};
+
+TEST_F(ReportCreation, AFreshNameIsCreatedNewInTheTemporaryDirectory) {
+  report::Report report = Start();
+  ASSERT_TRUE(report.active());
+  EXPECT_EQ(report.path(), Wide(InTemp(0)));
+  const std::vector<fake::Call> creates = machine.log().calls("CreateFileW");
+  ASSERT_EQ(creates.size(), 1u);
+  // Write access, shared for reading, CREATE_NEW, normal attributes and
+  // FILE_FLAG_OPEN_REPARSE_POINT.
+  EXPECT_EQ(creates[0].args,
+            (std::vector<std::string>{InTemp(0), "0x40000000", "0x1", "1",
+                                      "0x200080"}));
+  EXPECT_TRUE(machine.files().exists(InTemp(0)));
+  report::FinishReport(report, machine.systemInfo());
+  EXPECT_FALSE(report.active());
+  EXPECT_EQ(machine.openHandleCount(), 0u);
+  EXPECT_EQ(machine.badCloses(), 0u);
+}
+
+// Whatever has the name, it is neither opened nor changed, and the report
+// goes to the next name.
+TEST_F(ReportCreation, ATakenNameIsPassedOverUntouched) {
+  struct Case {
+    const char* what;
+    void (*plant)(fake::Machine&, const std::string&);
+  };
+  const Case cases[] = {
+      {"a file",
+       [](fake::Machine& m, const std::string& path) {
+         m.files().addFile(path);
+         m.newFiles().setContent(Wide(path), "planted\r\n");
+       }},
+      {"a read-only file",
+       [](fake::Machine& m, const std::string& path) {
+         m.files().addFile(path, platform::kFileAttributeReadOnly);
+       }},
+      {"a file link",
+       [](fake::Machine& m, const std::string& path) {
+         m.files().addFile(path, platform::kFileAttributeReparsePoint);
+       }},
+      {"a directory link",
+       [](fake::Machine& m, const std::string& path) {
+         m.files().addDirectory("C:\\Elsewhere");
+         m.files().addDirectoryLink(path, "C:\\Elsewhere");
+       }},
+      {"a dangling directory link",
+       [](fake::Machine& m, const std::string& path) {
+         m.files().addDirectoryLink(path, "C:\\Missing");
+       }},
+      {"a directory",
+       [](fake::Machine& m, const std::string& path) {
+         m.files().addDirectory(path);
+       }},
+  };
+  for (const Case& c : cases) {
+    fake::Machine m;
+    m.files().addDirectory(kTemp);
+    c.plant(m, InTemp(0));
+    const std::vector<std::string> before = m.files().snapshot();
+    const std::optional<std::string> planted =
+        m.newFiles().content(Wide(InTemp(0)));
+    {
+      report::Report report = report::StartReport(m.newFiles(), m.systemInfo());
+      EXPECT_EQ(report.path(), Wide(InTemp(1))) << c.what;
+      report.line("more");
+    }
+    EXPECT_EQ(m.newFiles().content(Wide(InTemp(0))), planted) << c.what;
+    std::vector<std::string> after = m.files().snapshot();
+    after.erase(std::remove_if(after.begin(), after.end(),
+                               [](const std::string& line) {
+                                 return line.rfind(InTemp(1) + " ", 0) == 0;
+                               }),
+                after.end());
+    EXPECT_EQ(after, before) << c.what;
+    EXPECT_EQ(m.log().count("CreateFileW"), 2u) << c.what;
+    EXPECT_EQ(m.openHandleCount(), 0u) << c.what;
+  }
+}
+
+TEST_F(ReportCreation, EachTakenNameMovesOnToTheNext) {
+  for (unsigned attempt = 0; attempt < 3; ++attempt) {
+    machine.files().addFile(InTemp(attempt));
+  }
+  report::Report report = Start();
+  EXPECT_EQ(report.path(), Wide(InTemp(3)));
+  EXPECT_EQ(machine.log().count("CreateFileW"), 4u);
+}
+
+TEST_F(ReportCreation, TheLastNameWithinTheBoundIsUsed) {
+  for (unsigned attempt = 0; attempt + 1 < product::kReportNameAttempts;
+       ++attempt) {
+    machine.files().addFile(InTemp(attempt));
+  }
+  report::Report report = Start();
+  EXPECT_EQ(report.path(), Wide(InTemp(product::kReportNameAttempts - 1)));
+}
+
+TEST_F(ReportCreation, EveryNameTakenMeansNoReport) {
+  for (unsigned attempt = 0; attempt < product::kReportNameAttempts;
+       ++attempt) {
+    machine.files().addFile(InTemp(attempt));
+  }
+  machine.files().addFile(InTemp(product::kReportNameAttempts));  // beyond
+  const std::vector<std::string> before = machine.files().snapshot();
+  report::Report report = Start();
+  ExpectNoReport(machine, report, before, product::kReportNameAttempts);
+}
+
+// Any failure but a taken name ends the attempt at once: trying other names
+// in the same directory would fail the same way.
+TEST_F(ReportCreation, AFailureOtherThanATakenNameMeansNoReport) {
+  struct Case {
+    const char* what;
+    void (*arrange)(fake::Machine&);
+    std::size_t creations;
+  };
+  const Case cases[] = {
+      {"GetTempPathW fails",
+       [](fake::Machine& m) { m.faults().fail("GetTempPathW", 5); }, 0},
+      {"no temporary path",
+       [](fake::Machine& m) { m.newFiles().setTempPath(u""); }, 0},
+      {"the temporary path does not fit",
+       [](fake::Machine& m) {
+         m.newFiles().setTempPath(u"C:\\" + std::u16string(300, u'x') + u"\\");
+       },
+       0},
+      {"the temporary directory is missing",
+       [](fake::Machine& m) { m.newFiles().setTempPath(u"C:\\NoTemp\\"); }, 1},
+      {"the temporary directory is a file",
+       [](fake::Machine& m) {
+         m.files().addFile("C:\\TempFile");
+         m.newFiles().setTempPath(u"C:\\TempFile\\");
+       },
+       1},
+      {"access denied",
+       [](fake::Machine& m) { m.faults().fail("CreateFileW", 5); }, 1},
+      {"disk full",
+       [](fake::Machine& m) { m.faults().fail("CreateFileW", 112); }, 1},
+      {"access denied after a taken name",
+       [](fake::Machine& m) {
+         m.files().addFile(InTemp(0));
+         m.faults().fail("CreateFileW", 5, "", 2);
+       },
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake::Machine m;
+    m.files().addDirectory(kTemp);
+    c.arrange(m);
+    const std::vector<std::string> before = m.files().snapshot();
+    report::Report report = report::StartReport(m.newFiles(), m.systemInfo());
+    ExpectNoReport(m, report, before, c.creations);
+  }
+}
+
+TEST_F(ReportCreation, ATemporaryPathWithoutABackslashGetsOne) {
+  machine.newFiles().setTempPath(u"C:\\windows\\Temp");
+  report::Report report = Start();
+  EXPECT_EQ(report.path(), Wide(InTemp(0)));
+}
+
+TEST_F(ReportCreation,
+       TheReportIsTheOnlyFileCreatedAndOnlyInTheTemporaryDirectory) {
+  machine.files().addFile(InTemp(0));
+  {
+    report::Report report = Start();
+    report.line("one line");
+    report::FinishReport(report, machine.systemInfo());
+  }
+  for (const fake::Call& call : machine.log().calls("CreateFileW")) {
+    EXPECT_EQ(call.args.at(0).rfind(std::string(kTemp) + "\\", 0), 0u)
+        << call.args.at(0);
+  }
+  std::vector<std::string> created;
+  for (const std::string& line : machine.files().snapshot()) {
+    created.push_back(line.substr(0, line.find(' ')));
+  }
+  std::sort(created.begin(), created.end());
+  EXPECT_EQ(created,
+            (std::vector<std::string>{"C:", "C:\\windows", "C:\\windows\\Temp",
+                                      InTemp(1), InTemp(0)}));
+}
+
+TEST_F(ReportCreation, TheFileCannotBeDeletedWhileTheReportIsOpen) {
+  report::Report report = Start();
+  EXPECT_EQ(machine.files().deleteFile(InTemp(0).c_str()), 32u);
+  report.close();
+  EXPECT_EQ(machine.files().deleteFile(InTemp(0).c_str()), 0u);
+}
+
+}  // namespace

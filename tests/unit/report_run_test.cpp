@@ -1,0 +1,139 @@
+// The run report in the whole run: opened at the start, closed at the end,
+// and a report that cannot be made or written changes nothing else.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support.h"
+
+namespace {
+
+constexpr const char* kTemp = "C:\\windows\\Temp";
+const std::u16string kReport =
+    u"C:\\windows\\Temp\\UninstallAgent-20240517-140309-4242.log";
+
+// A whole agent, and the temporary directory.
+std::unique_ptr<test::ProductMachine> AgentMachine() {
+  auto machine = std::make_unique<test::ProductMachine>();
+  machine->desktop().addWindow(test::kAdminTitle);
+  machine->services().add(test::kAgentService);
+  test::AddAgentRegistry(machine->registry());
+  for (const char* file : {"LOG\\agent.log", "DRINFO\\disk.inf", "DeIsL1.isu",
+                           "run.tmp", "LOG\\held.log"}) {
+    machine->files().addFile(std::string(test::kInstallPath) + "\\" + file);
+  }
+  machine->files().holdOpen(std::string(test::kInstallPath) +
+                            "\\LOG\\held.log");
+  machine->files().addDirectory(kTemp);
+  return machine;
+}
+
+bool IsReportCall(const fake::Call& call) {
+  static const std::set<std::string> kOps = {
+      "GetLocalTime",       "GetCurrentProcessId", "GetTempPathW",
+      "CreateFileW",        "WriteFile",           "GetComputerNameW",
+      "GetUserNameW",       "GetModuleFileNameW",  "FormatMessageW",
+      "MultiByteToWideChar"};
+  return kOps.count(call.op) != 0 ||
+         (call.op == "CloseHandle" && call.args.at(0) == "file");
+}
+
+// What the run did apart from its report: every other call and the files
+// outside the temporary directory.
+struct Outcome {
+  int status = 0;
+  std::vector<std::string> calls;
+  std::vector<std::string> files;
+  std::size_t openHandles = 0;
+};
+
+Outcome RunAndObserve(test::ProductMachine& machine) {
+  Outcome outcome;
+  outcome.status = test::RunProgram(machine);
+  for (fake::Call call : machine.log().calls()) {
+    if (IsReportCall(call)) {
+      continue;
+    }
+    if (call.op == "CloseHandle") {
+      call.args.resize(1);  // handle values count the report's handle too
+    }
+    outcome.calls.push_back(fake::render(call));
+  }
+  for (const std::string& line : machine.files().snapshot()) {
+    if (line.rfind(std::string(kTemp) + "\\", 0) != 0) {
+      outcome.files.push_back(line);
+    }
+  }
+  outcome.openHandles = machine.openHandleCount();
+  return outcome;
+}
+
+TEST(ReportRun, TheRunOpensItsReportFirstAndClosesItLast) {
+  auto machine = AgentMachine();
+  EXPECT_EQ(test::RunProgram(*machine), 1);
+  const std::string content =
+      machine->newFiles().content(kReport).value_or("(no report)");
+  EXPECT_EQ(
+      content.rfind("Client Agent for Brimvale uninstaller: run report\r\n", 0),
+      0u)
+      << content;
+  EXPECT_NE(content.find("\r\nFinished: 2024-05-17 14:03:09\r\n"),
+            std::string::npos)
+      << content;
+  const fake::CallLog& log = machine->log();
+  EXPECT_LT(test::FirstCall(log, "CreateFileW"),
+            test::FirstCall(log, "GetWindowsDirectoryA"));
+  EXPECT_GT(test::FirstCall(log, "CloseHandle", "file"),
+            test::FirstCall(log, "RegDeleteKeyA"));
+  EXPECT_EQ(machine->openHandleCount(), 0u);
+}
+
+TEST(ReportRun, AReportThatCannotBeMadeOrWrittenChangesNothingElse) {
+  auto reference = AgentMachine();
+  const Outcome expected = RunAndObserve(*reference);
+  ASSERT_EQ(expected.status, 1);
+  ASSERT_TRUE(reference->newFiles().content(kReport).has_value());
+
+  struct Case {
+    const char* what;
+    void (*arrange)(fake::Machine&);
+  };
+  const Case cases[] = {
+      {"no temporary directory",
+       [](fake::Machine& m) { m.newFiles().setTempPath(u"C:\\NoTemp\\"); }},
+      {"access denied",
+       [](fake::Machine& m) { m.faults().fail("CreateFileW", 5); }},
+      {"every name taken",
+       [](fake::Machine& m) {
+         for (unsigned i = 0; i < 10; ++i) {
+           m.files().addFile(std::string(kTemp) +
+                             "\\UninstallAgent-20240517-140309-4242" +
+                             (i == 0 ? "" : "-" + std::to_string(i)) + ".log");
+         }
+       }},
+      {"disk full at the first line",
+       [](fake::Machine& m) { m.faults().fail("WriteFile", 112, "", 1); }},
+      {"disk full at the last line",
+       [](fake::Machine& m) { m.faults().fail("WriteFile", 112, "", 8); }},
+      {"closing fails",
+       [](fake::Machine& m) { m.faults().fail("CloseHandle", 6, "file"); }},
+  };
+  for (const Case& c : cases) {
+    auto machine = AgentMachine();
+    c.arrange(*machine);
+    Outcome outcome = RunAndObserve(*machine);
+    if (std::string(c.what) == "closing fails") {
+      outcome.openHandles -= 1;  // the report's own handle, refused closing
+    }
+    EXPECT_EQ(outcome.status, expected.status) << c.what;
+    EXPECT_EQ(outcome.calls, expected.calls) << c.what;
+    EXPECT_EQ(outcome.files, expected.files) << c.what;
+    EXPECT_EQ(outcome.openHandles, expected.openHandles) << c.what;
+  }
+}
+
+}  // namespace
