@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "fake/operations.h"
+
 namespace fake {
 
 std::string hex(std::uint64_t value) {
@@ -26,6 +28,7 @@ std::size_t CallLog::append(Call call) {
 }
 
 std::vector<Call> CallLog::calls(std::string_view op) const {
+  RequireKnownOperation(op);
   std::vector<Call> matching;
   for (const Call& call : calls_) {
     if (call.op == op) {

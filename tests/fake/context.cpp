@@ -1,10 +1,13 @@
 #include "fake/context.h"
 
+#include "fake/operations.h"
+
 namespace fake {
 
 Invocation::Invocation(Context& context, std::string op,
                        std::vector<std::string> args, bool faultable)
     : context_(context) {
+  RequireKnownOperation(op);
   Call call{std::move(op), std::move(args)};
   if (faultable) {
     fault_ = context_.faults.check(call);

@@ -32,6 +32,13 @@ class Invocation {
   platform::Error fault() const { return fault_; }
   // Records the result and returns it.
   platform::Error finish(platform::Error result);
+  // The shape of every faultable call: an injected fault is the result and
+  // the call does nothing; otherwise the work runs and its error is the
+  // result.
+  template <typename Work>
+  platform::Error complete(Work work) {
+    return finish(fault_ != platform::kErrorSuccess ? fault_ : work());
+  }
 
  private:
   Context& context_;

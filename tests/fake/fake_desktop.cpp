@@ -86,28 +86,27 @@ platform::Error FakeDesktop::sendMessageTimeout(
   std::vector<std::string> args = messageArgs(handle, message, wParam, lParam);
   args.push_back(std::to_string(timeoutMilliseconds));
   Invocation call(context_, "SendMessageTimeoutA", std::move(args));
-  if (call.fault() != 0) {
-    return call.finish(call.fault());
-  }
-  const Window* target = window(handle);
-  if (target == nullptr) {
-    return call.finish(kErrorInvalidWindowHandle);
-  }
-  if (target->procedure != nullptr) {
-    deliver(handle, message, wParam, lParam);
-    return call.finish(platform::kErrorSuccess);
-  }
-  if (!target->answersClose) {
-    // A window hung for long enough is given up on at once.
-    if (context_.now - target->hungSince <= kHungAppTimeoutMs) {
-      context_.now += timeoutMilliseconds;
+  return call.complete([&] {
+    const Window* target = window(handle);
+    if (target == nullptr) {
+      return kErrorInvalidWindowHandle;
     }
-    return call.finish(platform::kErrorTimeout);
-  }
-  if (message == platform::kWmSysCommand && wParam == platform::kScClose) {
-    removeWithChildren(handle.value);
-  }
-  return call.finish(platform::kErrorSuccess);
+    if (target->procedure != nullptr) {
+      deliver(handle, message, wParam, lParam);
+      return platform::kErrorSuccess;
+    }
+    if (!target->answersClose) {
+      // A window hung for long enough is given up on at once.
+      if (context_.now - target->hungSince <= kHungAppTimeoutMs) {
+        context_.now += timeoutMilliseconds;
+      }
+      return platform::kErrorTimeout;
+    }
+    if (message == platform::kWmSysCommand && wParam == platform::kScClose) {
+      removeWithChildren(handle.value);
+    }
+    return platform::kErrorSuccess;
+  });
 }
 
 std::intptr_t FakeDesktop::sendMessage(platform::WindowHandle handle,
@@ -134,14 +133,13 @@ platform::Error FakeDesktop::postMessage(platform::WindowHandle handle,
                                          std::intptr_t lParam) {
   Invocation call(context_, "PostMessageA",
                   messageArgs(handle, message, wParam, lParam));
-  if (call.fault() != 0) {
-    return call.finish(call.fault());
-  }
-  if (handle.value != 0 && window(handle) == nullptr) {
-    return call.finish(kErrorInvalidWindowHandle);
-  }
-  queue_.post({handle, message, wParam, lParam});
-  return call.finish(platform::kErrorSuccess);
+  return call.complete([&] {
+    if (handle.value != 0 && window(handle) == nullptr) {
+      return kErrorInvalidWindowHandle;
+    }
+    queue_.post({handle, message, wParam, lParam});
+    return platform::kErrorSuccess;
+  });
 }
 
 void FakeDesktop::postQuitMessage(int exitCode) {
@@ -173,30 +171,29 @@ platform::Error FakeDesktop::createDialog(std::uint16_t templateId,
   Invocation call(context_, "CreateDialogParamA",
                   {std::to_string(templateId), hex(parent.value)});
   dialog = {};
-  if (call.fault() != 0) {
-    return call.finish(call.fault());
-  }
-  const auto found = templates_.find(templateId);
-  if (found == templates_.end()) {
-    return call.finish(kErrorResourceNameNotFound);
-  }
-  const DialogTemplate& dialogTemplate = found->second;
-  Window frame;
-  frame.owner = parent.value;
-  frame.procedure = &procedure;
-  frame.rect = placeDialog(dialogTemplate, parent.value,
-                           mulDiv(dialogTemplate.width, kBaseUnitX, 4),
-                           mulDiv(dialogTemplate.height, kBaseUnitY, 8));
-  const platform::WindowHandle created{create(std::move(frame))};
-  for (const int controlId : dialogTemplate.controlIds) {
-    Window control;
-    control.parent = created.value;
-    control.controlId = controlId;
-    create(std::move(control));
-  }
-  procedure.onDialogMessage(created, platform::kWmInitDialog, 0, 0);
-  dialog = created;
-  return call.finish(platform::kErrorSuccess);
+  return call.complete([&] {
+    const auto found = templates_.find(templateId);
+    if (found == templates_.end()) {
+      return kErrorResourceNameNotFound;
+    }
+    const DialogTemplate& dialogTemplate = found->second;
+    Window frame;
+    frame.owner = parent.value;
+    frame.procedure = &procedure;
+    frame.rect = placeDialog(dialogTemplate, parent.value,
+                             mulDiv(dialogTemplate.width, kBaseUnitX, 4),
+                             mulDiv(dialogTemplate.height, kBaseUnitY, 8));
+    const platform::WindowHandle created{create(std::move(frame))};
+    for (const int controlId : dialogTemplate.controlIds) {
+      Window control;
+      control.parent = created.value;
+      control.controlId = controlId;
+      create(std::move(control));
+    }
+    procedure.onDialogMessage(created, platform::kWmInitDialog, 0, 0);
+    dialog = created;
+    return platform::kErrorSuccess;
+  });
 }
 
 // As the dialog manager does: centred for DS_CENTER, at the pointer for
@@ -231,52 +228,48 @@ platform::Error FakeDesktop::readDialogTemplate(
     std::uint16_t templateId, platform::DialogTemplateHeader& header) {
   Invocation call(context_, "FindResourceA",
                   {std::to_string(templateId), "RT_DIALOG"});
-  if (call.fault() != 0) {
-    return call.finish(call.fault());
-  }
-  const auto found = templates_.find(templateId);
-  if (found == templates_.end()) {
-    return call.finish(kErrorResourceNameNotFound);
-  }
-  header = {found->second.x, found->second.y, found->second.style};
-  return call.finish(platform::kErrorSuccess);
+  return call.complete([&] {
+    const auto found = templates_.find(templateId);
+    if (found == templates_.end()) {
+      return kErrorResourceNameNotFound;
+    }
+    header = {found->second.x, found->second.y, found->second.style};
+    return platform::kErrorSuccess;
+  });
 }
 
 platform::Error FakeDesktop::destroyWindow(platform::WindowHandle handle) {
   Invocation call(context_, "DestroyWindow", {hex(handle.value)});
-  if (call.fault() != 0) {
-    return call.finish(call.fault());
-  }
-  if (window(handle) == nullptr) {
-    return call.finish(kErrorInvalidWindowHandle);
-  }
-  deliver(handle, platform::kWmDestroy, 0, 0);
-  deliver(handle, platform::kWmNcDestroy, 0, 0);
-  removeWithChildren(handle.value);
-  return call.finish(platform::kErrorSuccess);
+  return call.complete([&] {
+    if (window(handle) == nullptr) {
+      return kErrorInvalidWindowHandle;
+    }
+    deliver(handle, platform::kWmDestroy, 0, 0);
+    deliver(handle, platform::kWmNcDestroy, 0, 0);
+    removeWithChildren(handle.value);
+    return platform::kErrorSuccess;
+  });
 }
 
 platform::Error FakeDesktop::updateWindow(platform::WindowHandle handle) {
   Invocation call(context_, "RedrawWindow",
                   {hex(handle.value), "RDW_UPDATENOW|RDW_ALLCHILDREN"});
-  if (call.fault() != 0) {
-    return call.finish(call.fault());
-  }
-  return call.finish(window(handle) == nullptr ? kErrorInvalidWindowHandle
-                                               : platform::kErrorSuccess);
+  return call.complete([&] {
+    return window(handle) == nullptr ? kErrorInvalidWindowHandle
+                                     : platform::kErrorSuccess;
+  });
 }
 
 platform::Error FakeDesktop::hideWindow(platform::WindowHandle handle) {
   Invocation call(context_, "ShowWindow", {hex(handle.value), "SW_HIDE"});
-  if (call.fault() != 0) {
-    return call.finish(call.fault());
-  }
-  Window* target = window(handle);
-  if (target == nullptr) {
-    return call.finish(kErrorInvalidWindowHandle);
-  }
-  target->visible = false;
-  return call.finish(platform::kErrorSuccess);
+  return call.complete([&] {
+    Window* target = window(handle);
+    if (target == nullptr) {
+      return kErrorInvalidWindowHandle;
+    }
+    target->visible = false;
+    return platform::kErrorSuccess;
+  });
 }
 
 platform::WindowHandle FakeDesktop::getDlgItem(platform::WindowHandle dialog,
@@ -298,15 +291,14 @@ platform::WindowHandle FakeDesktop::getDlgItem(platform::WindowHandle dialog,
 platform::Error FakeDesktop::setWindowText(platform::WindowHandle handle,
                                            const char* value) {
   Invocation call(context_, "SetWindowTextA", {hex(handle.value), text(value)});
-  if (call.fault() != 0) {
-    return call.finish(call.fault());
-  }
-  Window* target = window(handle);
-  if (target == nullptr) {
-    return call.finish(kErrorInvalidWindowHandle);
-  }
-  target->text = value == nullptr ? "" : value;
-  return call.finish(platform::kErrorSuccess);
+  return call.complete([&] {
+    Window* target = window(handle);
+    if (target == nullptr) {
+      return kErrorInvalidWindowHandle;
+    }
+    target->text = value == nullptr ? "" : value;
+    return platform::kErrorSuccess;
+  });
 }
 
 platform::Rect FakeDesktop::getWindowRect(platform::WindowHandle handle) {
@@ -324,16 +316,15 @@ platform::Error FakeDesktop::moveWindow(platform::WindowHandle handle, int x,
                                         int y) {
   Invocation call(context_, "SetWindowPos",
                   {hex(handle.value), std::to_string(x), std::to_string(y)});
-  if (call.fault() != 0) {
-    return call.finish(call.fault());
-  }
-  Window* target = window(handle);
-  if (target == nullptr) {
-    return call.finish(kErrorInvalidWindowHandle);
-  }
-  const platform::Rect old = target->rect;
-  target->rect = {x, y, x + old.width(), y + old.height()};
-  return call.finish(platform::kErrorSuccess);
+  return call.complete([&] {
+    Window* target = window(handle);
+    if (target == nullptr) {
+      return kErrorInvalidWindowHandle;
+    }
+    const platform::Rect old = target->rect;
+    target->rect = {x, y, x + old.width(), y + old.height()};
+    return platform::kErrorSuccess;
+  });
 }
 
 platform::Rect FakeDesktop::getWorkArea() {

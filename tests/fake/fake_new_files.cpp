@@ -46,23 +46,22 @@ platform::Error FakeNewFiles::createFile(const char16_t* path,
       {logPath(path), hex(desiredAccess), hex(shareMode),
        std::to_string(creationDisposition), hex(flagsAndAttributes)});
   file = platform::kInvalidFileHandle;
-  if (call.fault() != 0) {
-    return call.finish(call.fault());
-  }
-  if (path == nullptr || creationDisposition != platform::kCreateNew) {
-    return call.finish(platform::kErrorInvalidParameter);
-  }
-  const platform::Error error = tree_.create(path);
-  if (error != 0) {
-    return call.finish(error);
-  }
-  contents_[key(path)].clear();
-  // Without shared deletion an open handle keeps the file from going.
-  const bool held = (shareMode & platform::kFileShareDelete) == 0;
-  tree_.hold(path, held);
-  file.value = context_.handles.open(HandleKind::File);
-  open_[file.value] = {path, desiredAccess, held};
-  return call.finish(platform::kErrorSuccess);
+  return call.complete([&] {
+    if (path == nullptr || creationDisposition != platform::kCreateNew) {
+      return platform::kErrorInvalidParameter;
+    }
+    const platform::Error error = tree_.create(path);
+    if (error != 0) {
+      return error;
+    }
+    contents_[key(path)].clear();
+    // Without shared deletion an open handle keeps the file from going.
+    const bool held = (shareMode & platform::kFileShareDelete) == 0;
+    tree_.hold(path, held);
+    file.value = context_.handles.open(HandleKind::File);
+    open_[file.value] = {path, desiredAccess, held};
+    return platform::kErrorSuccess;
+  });
 }
 
 platform::Error FakeNewFiles::writeFile(platform::FileHandle file,
@@ -75,22 +74,21 @@ platform::Error FakeNewFiles::writeFile(platform::FileHandle file,
                             : NewFileTree::treePath(found->second.path),
        std::to_string(size)});
   written = 0;
-  if (call.fault() != 0) {
-    return call.finish(call.fault());
-  }
-  if (found == open_.end()) {
-    return call.finish(platform::kErrorInvalidHandle);
-  }
-  if ((found->second.access & platform::kGenericWrite) == 0) {
-    return call.finish(platform::kErrorAccessDenied);
-  }
-  if (data == nullptr && size != 0) {
-    return call.finish(platform::kErrorInvalidParameter);
-  }
-  const char* bytes = static_cast<const char*>(data);
-  contents_[key(found->second.path)].append(bytes, size);
-  written = size;
-  return call.finish(platform::kErrorSuccess);
+  return call.complete([&] {
+    if (found == open_.end()) {
+      return platform::kErrorInvalidHandle;
+    }
+    if ((found->second.access & platform::kGenericWrite) == 0) {
+      return platform::kErrorAccessDenied;
+    }
+    if (data == nullptr && size != 0) {
+      return platform::kErrorInvalidParameter;
+    }
+    const char* bytes = static_cast<const char*>(data);
+    contents_[key(found->second.path)].append(bytes, size);
+    written = size;
+    return platform::kErrorSuccess;
+  });
 }
 
 platform::Error FakeNewFiles::closeHandle(platform::FileHandle file) {
@@ -99,17 +97,16 @@ platform::Error FakeNewFiles::closeHandle(platform::FileHandle file) {
                   {"file", found == open_.end()
                                ? hex(file.value)
                                : NewFileTree::treePath(found->second.path)});
-  if (call.fault() != 0) {
-    return call.finish(call.fault());
-  }
-  if (!context_.handles.close(HandleKind::File, file.value)) {
-    return call.finish(platform::kErrorInvalidHandle);
-  }
-  if (found->second.held) {
-    tree_.hold(found->second.path, false);
-  }
-  open_.erase(found);
-  return call.finish(platform::kErrorSuccess);
+  return call.complete([&] {
+    if (!context_.handles.close(HandleKind::File, file.value)) {
+      return platform::kErrorInvalidHandle;
+    }
+    if (found->second.held) {
+      tree_.hold(found->second.path, false);
+    }
+    open_.erase(found);
+    return platform::kErrorSuccess;
+  });
 }
 
 std::optional<std::string> FakeNewFiles::content(

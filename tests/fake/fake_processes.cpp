@@ -20,14 +20,13 @@ platform::Error FakeProcesses::createProcess(
   information = {};
   launch.result = call.fault();
   launches_.push_back(launch);
-  if (call.fault() != 0) {
-    return call.finish(call.fault());
-  }
-  information.process.value = context_.handles.open(HandleKind::Process);
-  information.thread.value = context_.handles.open(HandleKind::Thread);
-  information.processId = nextId_++;
-  information.threadId = nextId_++;
-  return call.finish(platform::kErrorSuccess);
+  return call.complete([&] {
+    information.process.value = context_.handles.open(HandleKind::Process);
+    information.thread.value = context_.handles.open(HandleKind::Thread);
+    information.processId = nextId_++;
+    information.threadId = nextId_++;
+    return platform::kErrorSuccess;
+  });
 }
 
 platform::Error FakeProcesses::closeHandle(platform::KernelHandle handle) {
@@ -37,13 +36,11 @@ platform::Error FakeProcesses::closeHandle(platform::KernelHandle handle) {
                   {kernel ? (kind == HandleKind::Process ? "process" : "thread")
                           : "unknown",
                    hex(handle.value)});
-  if (call.fault() != 0) {
-    return call.finish(call.fault());
-  }
-  const bool closed = context_.handles.close(
-      kernel ? *kind : HandleKind::Process, handle.value);
-  return call.finish(closed ? platform::kErrorSuccess
-                            : platform::kErrorInvalidHandle);
+  return call.complete([&] {
+    const bool closed = context_.handles.close(
+        kernel ? *kind : HandleKind::Process, handle.value);
+    return closed ? platform::kErrorSuccess : platform::kErrorInvalidHandle;
+  });
 }
 
 }  // namespace fake

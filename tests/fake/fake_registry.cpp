@@ -68,25 +68,25 @@ platform::Error FakeRegistry::regOpenKeyEx(platform::KeyHandle root,
   Invocation call(context_, "RegOpenKeyExA",
                   {joined(pathOf(root), subKey), hex(access)});
   key = {};
-  if (call.fault() != 0) {
-    return call.finish(call.fault());
-  }
-  platform::Error error = 0;
-  OpenKey* base = use(root, 0, error);
-  std::vector<std::string> names;
-  if (base == nullptr || (error = splitSubKey(subKey, names)) != 0) {
-    return call.finish(error);
-  }
-  std::shared_ptr<RegistryKey> found = RegistryHive::descend(base->key, names);
-  if (!found) {
-    return call.finish(platform::kErrorFileNotFound);
-  }
-  if (!granted(*found, access)) {
-    return call.finish(platform::kErrorAccessDenied);
-  }
-  key.value = context_.handles.open(HandleKind::Key);
-  open_[key.value] = {found, joined(base->path, subKey), access};
-  return call.finish(platform::kErrorSuccess);
+  return call.complete([&] {
+    platform::Error error = 0;
+    OpenKey* base = use(root, 0, error);
+    std::vector<std::string> names;
+    if (base == nullptr || (error = splitSubKey(subKey, names)) != 0) {
+      return error;
+    }
+    std::shared_ptr<RegistryKey> found =
+        RegistryHive::descend(base->key, names);
+    if (!found) {
+      return platform::kErrorFileNotFound;
+    }
+    if (!granted(*found, access)) {
+      return platform::kErrorAccessDenied;
+    }
+    key.value = context_.handles.open(HandleKind::Key);
+    open_[key.value] = {found, joined(base->path, subKey), access};
+    return platform::kErrorSuccess;
+  });
 }
 
 platform::Error FakeRegistry::regQueryValueEx(platform::KeyHandle key,
@@ -98,54 +98,52 @@ platform::Error FakeRegistry::regQueryValueEx(platform::KeyHandle key,
       data == nullptr || size == nullptr ? "null" : std::to_string(*size);
   Invocation call(context_, "RegQueryValueExA",
                   {pathOf(key), nameArg(valueName), capacity});
-  if (call.fault() != 0) {
-    return call.finish(call.fault());
-  }
-  platform::Error error = 0;
-  OpenKey* open = use(key, kKeyQueryValue, error);
-  if (open == nullptr) {
-    return call.finish(error);
-  }
-  const RegistryValue* value =
-      open->key->value(valueName == nullptr ? "" : valueName);
-  if (value == nullptr) {
-    return call.finish(platform::kErrorFileNotFound);
-  }
-  if (data != nullptr && size == nullptr) {
-    return call.finish(platform::kErrorInvalidParameter);
-  }
-  if (type != nullptr) {
-    *type = value->type;
-  }
-  const auto stored = static_cast<std::uint32_t>(value->data.size());
-  const bool fits = data == nullptr || *size >= stored;
-  if (data != nullptr && fits && stored != 0) {
-    std::memcpy(data, value->data.data(), stored);
-  }
-  if (size != nullptr) {
-    *size = stored;
-  }
-  return call.finish(fits ? platform::kErrorSuccess : platform::kErrorMoreData);
+  return call.complete([&] {
+    platform::Error error = 0;
+    OpenKey* open = use(key, kKeyQueryValue, error);
+    if (open == nullptr) {
+      return error;
+    }
+    const RegistryValue* value =
+        open->key->value(valueName == nullptr ? "" : valueName);
+    if (value == nullptr) {
+      return platform::kErrorFileNotFound;
+    }
+    if (data != nullptr && size == nullptr) {
+      return platform::kErrorInvalidParameter;
+    }
+    if (type != nullptr) {
+      *type = value->type;
+    }
+    const auto stored = static_cast<std::uint32_t>(value->data.size());
+    const bool fits = data == nullptr || *size >= stored;
+    if (data != nullptr && fits && stored != 0) {
+      std::memcpy(data, value->data.data(), stored);
+    }
+    if (size != nullptr) {
+      *size = stored;
+    }
+    return fits ? platform::kErrorSuccess : platform::kErrorMoreData;
+  });
 }
 
 platform::Error FakeRegistry::regDeleteKey(platform::KeyHandle key,
                                            const char* subKey) {
   Invocation call(context_, "RegDeleteKeyA", {joined(pathOf(key), subKey)});
-  if (call.fault() != 0) {
-    return call.finish(call.fault());
-  }
-  platform::Error error = 0;
-  OpenKey* base = use(key, 0, error);
-  std::vector<std::string> names;
-  if (base == nullptr || (error = splitSubKey(subKey, names)) != 0) {
-    return call.finish(error);
-  }
-  const std::shared_ptr<RegistryKey> target =
-      RegistryHive::descend(base->key, names);
-  if (!target) {
-    return call.finish(platform::kErrorFileNotFound);
-  }
-  return call.finish(deleteLeaf(*target));
+  return call.complete([&] {
+    platform::Error error = 0;
+    OpenKey* base = use(key, 0, error);
+    std::vector<std::string> names;
+    if (base == nullptr || (error = splitSubKey(subKey, names)) != 0) {
+      return error;
+    }
+    const std::shared_ptr<RegistryKey> target =
+        RegistryHive::descend(base->key, names);
+    if (!target) {
+      return platform::kErrorFileNotFound;
+    }
+    return deleteLeaf(*target);
+  });
 }
 
 platform::Error FakeRegistry::deleteLeaf(RegistryKey& target) {
@@ -161,22 +159,21 @@ platform::Error FakeRegistry::regDeleteValue(platform::KeyHandle key,
                                              const char* valueName) {
   Invocation call(context_, "RegDeleteValueA",
                   {pathOf(key), nameArg(valueName)});
-  if (call.fault() != 0) {
-    return call.finish(call.fault());
-  }
-  platform::Error error = 0;
-  OpenKey* open = use(key, kKeySetValue, error);
-  if (open == nullptr) {
-    return call.finish(error);
-  }
-  auto& values = open->key->values;
-  const RegistryValue* value =
-      open->key->value(valueName == nullptr ? "" : valueName);
-  if (value == nullptr) {
-    return call.finish(platform::kErrorFileNotFound);
-  }
-  values.erase(values.begin() + (value - values.data()));
-  return call.finish(platform::kErrorSuccess);
+  return call.complete([&] {
+    platform::Error error = 0;
+    OpenKey* open = use(key, kKeySetValue, error);
+    if (open == nullptr) {
+      return error;
+    }
+    auto& values = open->key->values;
+    const RegistryValue* value =
+        open->key->value(valueName == nullptr ? "" : valueName);
+    if (value == nullptr) {
+      return platform::kErrorFileNotFound;
+    }
+    values.erase(values.begin() + (value - values.data()));
+    return platform::kErrorSuccess;
+  });
 }
 
 platform::Error FakeRegistry::regEnumValue(platform::KeyHandle key,
@@ -186,43 +183,41 @@ platform::Error FakeRegistry::regEnumValue(platform::KeyHandle key,
       nameSize == nullptr ? "null" : std::to_string(*nameSize);
   Invocation call(context_, "RegEnumValueA",
                   {pathOf(key), std::to_string(index), capacity});
-  if (call.fault() != 0) {
-    return call.finish(call.fault());
-  }
-  platform::Error error = 0;
-  OpenKey* open = use(key, kKeyQueryValue, error);
-  if (open == nullptr) {
-    return call.finish(error);
-  }
-  const auto& values = open->key->values;
-  if (index >= values.size()) {
-    return call.finish(platform::kErrorNoMoreItems);
-  }
-  if (name == nullptr || nameSize == nullptr) {
-    return call.finish(platform::kErrorInvalidParameter);
-  }
-  const std::string& found = values[index].name;
-  if (found.size() + 1 > *nameSize) {
-    return call.finish(platform::kErrorMoreData);
-  }
-  std::memcpy(name, found.c_str(), found.size() + 1);
-  *nameSize = static_cast<std::uint32_t>(found.size());
-  return call.finish(platform::kErrorSuccess);
+  return call.complete([&] {
+    platform::Error error = 0;
+    OpenKey* open = use(key, kKeyQueryValue, error);
+    if (open == nullptr) {
+      return error;
+    }
+    const auto& values = open->key->values;
+    if (index >= values.size()) {
+      return platform::kErrorNoMoreItems;
+    }
+    if (name == nullptr || nameSize == nullptr) {
+      return platform::kErrorInvalidParameter;
+    }
+    const std::string& found = values[index].name;
+    if (found.size() + 1 > *nameSize) {
+      return platform::kErrorMoreData;
+    }
+    std::memcpy(name, found.c_str(), found.size() + 1);
+    *nameSize = static_cast<std::uint32_t>(found.size());
+    return platform::kErrorSuccess;
+  });
 }
 
 platform::Error FakeRegistry::regCloseKey(platform::KeyHandle key) {
   Invocation call(context_, "RegCloseKey", {pathOf(key)});
-  if (call.fault() != 0) {
-    return call.finish(call.fault());
-  }
-  if (key == platform::kHkeyLocalMachine) {
-    return call.finish(platform::kErrorSuccess);  // predefined: a no-op
-  }
-  if (!context_.handles.close(HandleKind::Key, key.value)) {
-    return call.finish(platform::kErrorInvalidHandle);
-  }
-  open_.erase(key.value);
-  return call.finish(platform::kErrorSuccess);
+  return call.complete([&] {
+    if (key == platform::kHkeyLocalMachine) {
+      return platform::kErrorSuccess;  // predefined: a no-op
+    }
+    if (!context_.handles.close(HandleKind::Key, key.value)) {
+      return platform::kErrorInvalidHandle;
+    }
+    open_.erase(key.value);
+    return platform::kErrorSuccess;
+  });
 }
 
 void FakeRegistry::createKey(std::string_view path) { hive_.create(path); }

@@ -26,11 +26,10 @@ platform::Error FakeServices::openSCManager(
     std::uint32_t access, platform::ScManagerHandle& manager) {
   Invocation call(context_, "OpenSCManagerA", {hex(access)});
   manager = {};
-  if (call.fault() != 0) {
-    return call.finish(call.fault());
-  }
-  manager.value = context_.handles.open(HandleKind::ScManager);
-  return call.finish(platform::kErrorSuccess);
+  return call.complete([&] {
+    manager.value = context_.handles.open(HandleKind::ScManager);
+    return platform::kErrorSuccess;
+  });
 }
 
 platform::Error FakeServices::openService(platform::ScManagerHandle manager,
@@ -40,33 +39,31 @@ platform::Error FakeServices::openService(platform::ScManagerHandle manager,
   const std::string name = serviceName == nullptr ? "(null)" : serviceName;
   Invocation call(context_, "OpenServiceA", {name, hex(access)});
   service = {};
-  if (call.fault() != 0) {
-    return call.finish(call.fault());
-  }
-  if (!context_.handles.isOpen(HandleKind::ScManager, manager.value)) {
-    return call.finish(platform::kErrorInvalidHandle);
-  }
-  std::shared_ptr<ServiceModel> model = find(name);
-  if (!model) {
-    return call.finish(platform::kErrorServiceDoesNotExist);
-  }
-  service.value = context_.handles.open(HandleKind::Service);
-  open_[service.value] = std::move(model);
-  return call.finish(platform::kErrorSuccess);
+  return call.complete([&] {
+    if (!context_.handles.isOpen(HandleKind::ScManager, manager.value)) {
+      return platform::kErrorInvalidHandle;
+    }
+    std::shared_ptr<ServiceModel> model = find(name);
+    if (!model) {
+      return platform::kErrorServiceDoesNotExist;
+    }
+    service.value = context_.handles.open(HandleKind::Service);
+    open_[service.value] = std::move(model);
+    return platform::kErrorSuccess;
+  });
 }
 
 platform::Error FakeServices::queryServiceStatus(
     platform::ServiceHandle service, platform::ServiceStatus& status) {
   Invocation call(context_, "QueryServiceStatus", {describe(service)});
-  if (call.fault() != 0) {
-    return call.finish(call.fault());
-  }
-  const std::shared_ptr<ServiceModel> model = opened(service);
-  if (!model) {
-    return call.finish(platform::kErrorInvalidHandle);
-  }
-  status = model->query(context_.now);
-  return call.finish(platform::kErrorSuccess);
+  return call.complete([&] {
+    const std::shared_ptr<ServiceModel> model = opened(service);
+    if (!model) {
+      return platform::kErrorInvalidHandle;
+    }
+    status = model->query(context_.now);
+    return platform::kErrorSuccess;
+  });
 }
 
 platform::Error FakeServices::controlService(platform::ServiceHandle service,
@@ -74,56 +71,51 @@ platform::Error FakeServices::controlService(platform::ServiceHandle service,
                                              platform::ServiceStatus& status) {
   Invocation call(context_, "ControlService",
                   {describe(service), std::to_string(control)});
-  if (call.fault() != 0) {
-    return call.finish(call.fault());
-  }
-  const std::shared_ptr<ServiceModel> model = opened(service);
-  if (!model) {
-    return call.finish(platform::kErrorInvalidHandle);
-  }
-  if (control != platform::kServiceControlStop) {
-    return call.finish(kErrorInvalidServiceControl);
-  }
-  return call.finish(model->stop(context_.now, status));
+  return call.complete([&] {
+    const std::shared_ptr<ServiceModel> model = opened(service);
+    if (!model) {
+      return platform::kErrorInvalidHandle;
+    }
+    if (control != platform::kServiceControlStop) {
+      return kErrorInvalidServiceControl;
+    }
+    return model->stop(context_.now, status);
+  });
 }
 
 platform::Error FakeServices::deleteService(platform::ServiceHandle service) {
   Invocation call(context_, "DeleteService", {describe(service)});
-  if (call.fault() != 0) {
-    return call.finish(call.fault());
-  }
-  const std::shared_ptr<ServiceModel> model = opened(service);
-  if (!model) {
-    return call.finish(platform::kErrorInvalidHandle);
-  }
-  return call.finish(model->markForDeletion());
+  return call.complete([&] {
+    const std::shared_ptr<ServiceModel> model = opened(service);
+    if (!model) {
+      return platform::kErrorInvalidHandle;
+    }
+    return model->markForDeletion();
+  });
 }
 
 platform::Error FakeServices::closeServiceHandle(
     platform::ScManagerHandle manager) {
   Invocation call(context_, "CloseServiceHandle", {"SCManager"});
-  if (call.fault() != 0) {
-    return call.finish(call.fault());
-  }
-  const bool closed =
-      context_.handles.close(HandleKind::ScManager, manager.value);
-  return call.finish(closed ? platform::kErrorSuccess
-                            : platform::kErrorInvalidHandle);
+  return call.complete([&] {
+    const bool closed =
+        context_.handles.close(HandleKind::ScManager, manager.value);
+    return closed ? platform::kErrorSuccess : platform::kErrorInvalidHandle;
+  });
 }
 
 platform::Error FakeServices::closeServiceHandle(
     platform::ServiceHandle service) {
   Invocation call(context_, "CloseServiceHandle", {describe(service)});
-  if (call.fault() != 0) {
-    return call.finish(call.fault());
-  }
-  if (!context_.handles.close(HandleKind::Service, service.value)) {
-    return call.finish(platform::kErrorInvalidHandle);
-  }
-  const std::shared_ptr<ServiceModel> model = opened(service);
-  open_.erase(service.value);
-  forgetIfUnused(model);
-  return call.finish(platform::kErrorSuccess);
+  return call.complete([&] {
+    if (!context_.handles.close(HandleKind::Service, service.value)) {
+      return platform::kErrorInvalidHandle;
+    }
+    const std::shared_ptr<ServiceModel> model = opened(service);
+    open_.erase(service.value);
+    forgetIfUnused(model);
+    return platform::kErrorSuccess;
+  });
 }
 
 // A service marked for deletion goes when its last handle closes.

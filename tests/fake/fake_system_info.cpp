@@ -53,28 +53,26 @@ platform::LocalTime FakeSystemInfo::getLocalTime() {
 platform::Error FakeSystemInfo::getComputerName(char16_t* buffer,
                                                 std::uint32_t& size) {
   Invocation call(context_, "GetComputerNameW", {std::to_string(size)});
-  if (call.fault() != 0) {
-    return call.finish(call.fault());
-  }
-  if (!copyName(computerName_, buffer, size)) {
-    size = static_cast<std::uint32_t>(computerName_.size() + 1);
-    return call.finish(platform::kErrorBufferOverflow);
-  }
-  size = static_cast<std::uint32_t>(computerName_.size());
-  return call.finish(platform::kErrorSuccess);
+  return call.complete([&] {
+    if (!copyName(computerName_, buffer, size)) {
+      size = static_cast<std::uint32_t>(computerName_.size() + 1);
+      return platform::kErrorBufferOverflow;
+    }
+    size = static_cast<std::uint32_t>(computerName_.size());
+    return platform::kErrorSuccess;
+  });
 }
 
 platform::Error FakeSystemInfo::getUserName(char16_t* buffer,
                                             std::uint32_t& size) {
   Invocation call(context_, "GetUserNameW", {std::to_string(size)});
-  if (call.fault() != 0) {
-    return call.finish(call.fault());
-  }
-  const auto needed = static_cast<std::uint32_t>(userName_.size() + 1);
-  const bool copied = copyName(userName_, buffer, size);
-  size = needed;
-  return call.finish(copied ? platform::kErrorSuccess
-                            : platform::kErrorInsufficientBuffer);
+  return call.complete([&] {
+    const auto needed = static_cast<std::uint32_t>(userName_.size() + 1);
+    const bool copied = copyName(userName_, buffer, size);
+    size = needed;
+    return copied ? platform::kErrorSuccess
+                  : platform::kErrorInsufficientBuffer;
+  });
 }
 
 std::uint32_t FakeSystemInfo::getCurrentProcessId() {
@@ -87,19 +85,18 @@ platform::Error FakeSystemInfo::getModuleFileName(char16_t* buffer,
                                                   std::uint32_t& length) {
   Invocation call(context_, "GetModuleFileNameW", {std::to_string(size)});
   length = 0;
-  if (call.fault() != 0) {
-    return call.finish(call.fault());
-  }
-  if (copyName(modulePath_, buffer, size)) {
-    length = static_cast<std::uint32_t>(modulePath_.size());
-    return call.finish(platform::kErrorSuccess);
-  }
-  if (buffer != nullptr && size > 0) {  // truncated, as Windows does
-    std::copy_n(modulePath_.begin(), size - 1, buffer);
-    buffer[size - 1] = u'\0';
-    length = size;
-  }
-  return call.finish(platform::kErrorInsufficientBuffer);
+  return call.complete([&] {
+    if (copyName(modulePath_, buffer, size)) {
+      length = static_cast<std::uint32_t>(modulePath_.size());
+      return platform::kErrorSuccess;
+    }
+    if (buffer != nullptr && size > 0) {  // truncated, as Windows does
+      std::copy_n(modulePath_.begin(), size - 1, buffer);
+      buffer[size - 1] = u'\0';
+      length = size;
+    }
+    return platform::kErrorInsufficientBuffer;
+  });
 }
 
 std::uint32_t FakeSystemInfo::formatMessage(std::uint32_t flags,

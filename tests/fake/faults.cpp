@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include "fake/operations.h"
+
 namespace fake {
 
 void Faults::fail(std::string op, platform::Error error,
                   std::string argContains, unsigned nth) {
+  RequireKnownOperation(op);
   rules_.push_back({std::move(op), error, std::move(argContains), nth});
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,17 @@ TEST(Desktop, MessageBoxAndSetupEntryRecordTheMachineAtThatMoment) {
   EXPECT_EQ(machine.desktop().messageBoxes()[0].caption, "Warning");
   EXPECT_EQ(machine.setupLibrary().callsWithQuitQueued(),
             (std::vector<bool>{false, true}));
+}
+
+// An operation name no fake records is refused wherever a test names one,
+// so a misspelt or renamed operation cannot match nothing in silence.
+TEST(MachineTest, UnknownOperationNamesAreRefused) {
+  Machine machine;
+  EXPECT_THROW(machine.log().count("DeleteServiceA"), std::invalid_argument);
+  EXPECT_THROW(machine.log().calls("RegDeleteKey"), std::invalid_argument);
+  EXPECT_THROW(machine.faults().fail("CreateProcessW", 5),
+               std::invalid_argument);
+  EXPECT_EQ(machine.log().count("DeleteService"), 0u);
 }
 
 }  // namespace

@@ -1,0 +1,102 @@
+#include "fake/operations.h"
+
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+#include <string>
+
+namespace fake {
+namespace {
+
+// Every operation the fakes record, as Windows names it.
+constexpr std::array<std::string_view, 66> kOperations = {
+    // services
+    "OpenSCManagerA",
+    "OpenServiceA",
+    "QueryServiceStatus",
+    "ControlService",
+    "DeleteService",
+    "CloseServiceHandle",
+    // registry
+    "RegOpenKeyExA",
+    "RegQueryValueExA",
+    "RegDeleteKeyA",
+    "RegDeleteValueA",
+    "RegEnumValueA",
+    "RegCloseKey",
+    // files
+    "GetWindowsDirectoryA",
+    "FindFirstFileA",
+    "FindNextFileA",
+    "FindClose",
+    "DeleteFileA",
+    "RemoveDirectoryA",
+    "FindFirstFileW",
+    "FindNextFileW",
+    "DeleteFileW",
+    "RemoveDirectoryW",
+    "GetFileAttributesW",
+    "GetFullPathNameW",
+    "MultiByteToWideChar",
+    // processes and time
+    "CreateProcessA",
+    "CloseHandle",
+    "Sleep",
+    "GetTickCount",
+    // desktop
+    "FindWindowA",
+    "SendMessageTimeoutA",
+    "SendMessageA",
+    "PostMessageA",
+    "PostQuitMessage",
+    "GetMessageA",
+    "DispatchMessageA",
+    "FindResourceA",
+    "CreateDialogParamA",
+    "DestroyWindow",
+    "ShowWindow",
+    "RedrawWindow",
+    "GetDlgItem",
+    "SetWindowTextA",
+    "GetWindowRect",
+    "GetClientRect",
+    "SetWindowPos",
+    "SystemParametersInfoA",
+    "IsIconic",
+    "GetSystemMetrics",
+    "MessageBoxA",
+    "LoadStringA",
+    "LoadIconA",
+    "GetModuleFileNameA",
+    "BeginPaint",
+    "EndPaint",
+    "DrawIcon",
+    // the setup library
+    "SetupEntry101",
+    // the run report: new files and system facts
+    "GetTempPathW",
+    "CreateFileW",
+    "WriteFile",
+    "GetLocalTime",
+    "GetComputerNameW",
+    "GetUserNameW",
+    "GetCurrentProcessId",
+    "GetModuleFileNameW",
+    "FormatMessageW",
+};
+
+}  // namespace
+
+bool IsKnownOperation(std::string_view op) {
+  return std::find(kOperations.begin(), kOperations.end(), op) !=
+         kOperations.end();
+}
+
+void RequireKnownOperation(std::string_view op) {
+  if (!IsKnownOperation(op)) {
+    throw std::invalid_argument("no fake records an operation named \"" +
+                                std::string(op) + "\"");
+  }
+}
+
+}  // namespace fake
