@@ -2,17 +2,18 @@
 
 #include <array>
 
+#include "agent_keys.h"
 #include "support.h"
 
 namespace property {
 
 namespace {
 
-const std::string kVersion = "SOFTWARE\\kelvarn\\brimvaleagent\\currentversion";
+const std::string kVersion = test::kCurrentVersionKey;
 const std::array<const char*, 8> kAgentKeys = {
-    "SOFTWARE\\kelvarn\\brimvaleagent",
-    "SOFTWARE\\kelvarn\\brimvaleagent\\currentversion",
-    "SOFTWARE\\kelvarn\\brimvaleagent\\currentversion\\common",
+    test::kAgentKey,
+    test::kCurrentVersionKey,
+    test::kCommonKey,
     "SOFTWARE\\kelvarn\\brimvaleagent\\currentversion\\Compression",
     "SOFTWARE\\kelvarn\\brimvaleagent\\currentversion\\Compression\\pkw",
     "SOFTWARE\\kelvarn\\brimvaleagent\\currentversion\\Encryption",
@@ -80,18 +81,18 @@ void RandomMachine::MakeRegistry() {
     story.push_back("Path = '" + installPath + "'");
   }
   if (Chance(0.8)) {
-    registry.setString("SOFTWARE\\Kelvarn\\Products", "RaviraZizavUV", "1");
-    values.push_back({"SOFTWARE\\Kelvarn\\Products", "RaviraZizavUV", true});
+    registry.setString(test::kProductsKey, test::kProductEntry, "1");
+    values.push_back({test::kProductsKey, test::kProductEntry, true});
   }
   for (int i = 0, n = static_cast<int>(random() % 3); i < n; ++i) {
     const std::string name = Chance(0.2) ? std::string(255, 'L') : Name(30);
-    registry.setString("SOFTWARE\\Kelvarn\\Products", name, "other");
-    values.push_back({"SOFTWARE\\Kelvarn\\Products", name, false});
+    registry.setString(test::kProductsKey, name, "other");
+    values.push_back({test::kProductsKey, name, false});
     story.push_back("other product '" + name.substr(0, 20) + "'");
   }
   if (Chance(0.3)) {
-    registry.setString("SOFTWARE\\kelvarn", "Shared", "x");
-    values.push_back({"SOFTWARE\\kelvarn", "Shared", false});
+    registry.setString(test::kMakerKey, "Shared", "x");
+    values.push_back({test::kMakerKey, "Shared", false});
     story.push_back("value in the maker's key");
   }
   const std::array<const char*, 4> strangers = {
@@ -107,11 +108,11 @@ void RandomMachine::MakeRegistry() {
     }
   }
   if (Chance(0.5)) {
-    keys.push_back({"SOFTWARE\\Kelvarn\\Products", true});
-    registry.createKey("SOFTWARE\\Kelvarn\\Products");
+    keys.push_back({test::kProductsKey, true});
+    registry.createKey(test::kProductsKey);
   }
-  keys.push_back({"SOFTWARE\\kelvarn", true});
-  registry.createKey("SOFTWARE\\kelvarn");
+  keys.push_back({test::kMakerKey, true});
+  registry.createKey(test::kMakerKey);
 }
 
 void RandomMachine::MakeTree(const std::string& directory, int depth,

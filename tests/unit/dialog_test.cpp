@@ -119,27 +119,16 @@ TEST(RemovalPhase, TheDeletionMessageIsOwnedByTheDialog) {
 }
 
 // Drives the dialog's handlers directly on a created dialog.
-struct DialogHarness : frame::CWinApp {
-  std::function<void(frame::CWinApp&)> body;
-  bool InitInstance() override {
-    body(*this);
-    return false;
-  }
-};
-
 void WithDialog(fake::Machine& machine,
                 const std::function<void(platform::DialogProcedure&,
                                          platform::WindowHandle)>& check) {
-  DialogHarness app;
-  app.body = [&](frame::CWinApp& self) {
+  test::RunInFrame(machine, [&](frame::CWinApp& self) {
     CRemoveServicesDlg dialog(self);
     platform::WindowHandle window;
     ASSERT_EQ(machine.desktop().createDialog(102, {}, dialog, window), 0u);
     check(dialog, window);
     machine.desktop().destroyWindow(window);
-  };
-  platform::Platform platform = machine.platform();
-  frame::Run(app, platform);
+  });
 }
 
 TEST(ProgressDialog, IconsPaintingAndDragIcon) {

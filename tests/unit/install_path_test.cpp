@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "agent_keys.h"
 #include "fake/machine.h"
 
 namespace {
 
-const char* const kCommon =
-    "SOFTWARE\\kelvarn\\brimvaleagent\\currentversion\\common";
+const char* const kCommon = test::kCommonKey;
 
 struct Stored {
   const char* name;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "agent_keys.h"
 #include "registry/remove_product_registry.h"
 #include "support.h"
 
@@ -62,8 +63,8 @@ TEST_F(RegistryRemoval, OpensEachKeyWithItsAccessAndDeletesLeavesFirst) {
     }
   }
   EXPECT_EQ(test::CallArgs(machine.log(), "RegDeleteKeyA"), deletions);
-  EXPECT_FALSE(machine.registry().keyExists("SOFTWARE\\Kelvarn\\Products"));
-  EXPECT_FALSE(machine.registry().keyExists("SOFTWARE\\kelvarn"));
+  EXPECT_FALSE(machine.registry().keyExists(test::kProductsKey));
+  EXPECT_FALSE(machine.registry().keyExists(test::kMakerKey));
   EXPECT_TRUE(machine.registry().keyExists("SOFTWARE"));
   EXPECT_EQ(machine.openHandleCount(), 0u);
   EXPECT_EQ(machine.badCloses(), 0u);
@@ -102,23 +103,19 @@ TEST_F(RegistryRemoval, EachStepIsPassedOverWhenItsKeyDoesNotOpen) {
 
 TEST_F(RegistryRemoval, AnotherProductKeepsTheListAndTheMakersKey) {
   test::AddAgentRegistry(machine.registry());
-  machine.registry().setString("SOFTWARE\\Kelvarn\\Products", "OtherProduct",
-                               "7");
+  machine.registry().setString(test::kProductsKey, "OtherProduct", "7");
   Remove();
 
-  EXPECT_TRUE(machine.registry().keyExists("SOFTWARE\\Kelvarn\\Products"));
+  EXPECT_TRUE(machine.registry().keyExists(test::kProductsKey));
+  EXPECT_FALSE(machine.registry().keyExists(test::kAgentKey));
   EXPECT_FALSE(
-      machine.registry().keyExists("SOFTWARE\\kelvarn\\brimvaleagent"));
-  EXPECT_FALSE(machine.registry().valueExists("SOFTWARE\\Kelvarn\\Products",
-                                              "RaviraZizavUV"));
-  EXPECT_EQ(
-      machine.registry().value("SOFTWARE\\Kelvarn\\Products", "OtherProduct"),
-      (std::vector<std::uint8_t>{'7', 0}));
+      machine.registry().valueExists(test::kProductsKey, test::kProductEntry));
+  EXPECT_EQ(machine.registry().value(test::kProductsKey, "OtherProduct"),
+            (std::vector<std::uint8_t>{'7', 0}));
 }
 
 TEST_F(RegistryRemoval, AListWithoutThisProductIsLeftAsItIs) {
-  machine.registry().setString("SOFTWARE\\Kelvarn\\Products", "OtherProduct",
-                               "7");
+  machine.registry().setString(test::kProductsKey, "OtherProduct", "7");
   const std::vector<std::string> before = machine.registry().snapshot();
   Remove();
   EXPECT_EQ(machine.registry().snapshot(), before);
@@ -134,7 +131,7 @@ TEST_F(RegistryRemoval, TheMakersKeyStaysWhileAnythingIsLeftInIt) {
   const Case cases[] = {
       {"value",
        [](fake::FakeRegistry& r) {
-         r.setString("SOFTWARE\\kelvarn", "Licence", "k");
+         r.setString(test::kMakerKey, "Licence", "k");
        }},
       {"subkey",
        [](fake::FakeRegistry& r) {
@@ -147,21 +144,19 @@ TEST_F(RegistryRemoval, TheMakersKeyStaysWhileAnythingIsLeftInIt) {
     test::AddAgentRegistry(local.registry());
     c.setUp(local.registry());
     registry::RemoveProductRegistry(local.registry());
-    EXPECT_TRUE(local.registry().keyExists("SOFTWARE\\kelvarn"));
-    EXPECT_FALSE(local.registry().keyExists("SOFTWARE\\kelvarn\\Products"));
-    EXPECT_FALSE(
-        local.registry().keyExists("SOFTWARE\\kelvarn\\brimvaleagent"));
+    EXPECT_TRUE(local.registry().keyExists(test::kMakerKey));
+    EXPECT_FALSE(local.registry().keyExists(test::kProductsKey));
+    EXPECT_FALSE(local.registry().keyExists(test::kAgentKey));
   }
 }
 
 TEST_F(RegistryRemoval, AValueNameTooLongForTheBufferStillCountsAsAValue) {
   test::AddAgentRegistry(machine.registry());
-  machine.registry().setString("SOFTWARE\\Kelvarn\\Products",
-                               std::string(255, 'N'), "x");
+  machine.registry().setString(test::kProductsKey, std::string(255, 'N'), "x");
   Remove();
-  EXPECT_TRUE(machine.registry().keyExists("SOFTWARE\\Kelvarn\\Products"));
-  EXPECT_TRUE(machine.registry().keyExists("SOFTWARE\\Kelvarn\\Products"));
-  EXPECT_TRUE(machine.registry().valueExists("SOFTWARE\\Kelvarn\\Products",
+  EXPECT_TRUE(machine.registry().keyExists(test::kProductsKey));
+  EXPECT_TRUE(machine.registry().keyExists(test::kProductsKey));
+  EXPECT_TRUE(machine.registry().valueExists(test::kProductsKey,
                                              std::string(255, 'N')));
 }
 
@@ -172,17 +167,15 @@ TEST_F(RegistryRemoval, AnUnknownSubkeyKeepsItselfAndItsAncestors) {
   Remove();
   EXPECT_TRUE(machine.registry().keyExists(
       "SOFTWARE\\kelvarn\\brimvaleagent\\currentversion\\parameters\\Added"));
-  EXPECT_FALSE(machine.registry().keyExists(
-      "SOFTWARE\\kelvarn\\brimvaleagent\\currentversion\\common"));
+  EXPECT_FALSE(machine.registry().keyExists(test::kCommonKey));
   EXPECT_FALSE(machine.registry().keyExists(
       "SOFTWARE\\kelvarn\\brimvaleagent\\currentversion\\Compression"));
-  EXPECT_FALSE(machine.registry().keyExists("SOFTWARE\\kelvarn\\Products"));
+  EXPECT_FALSE(machine.registry().keyExists(test::kProductsKey));
 }
 
 TEST_F(RegistryRemoval, ASecondRunFindsNothingAndChangesNothing) {
   test::AddAgentRegistry(machine.registry());
-  machine.registry().setString("SOFTWARE\\Kelvarn\\Products", "OtherProduct",
-                               "7");
+  machine.registry().setString(test::kProductsKey, "OtherProduct", "7");
   Remove();
   const std::vector<std::string> after = machine.registry().snapshot();
   registry::RemoveProductRegistry(machine.registry());

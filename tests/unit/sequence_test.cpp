@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "agent_keys.h"
 #include "support.h"
 
 namespace {
@@ -60,7 +61,7 @@ TEST(Sequence, PhasesRunInTheirOrder) {
   EXPECT_FALSE(machine.files().exists("C:\\Agent\\LOG"));
   EXPECT_FALSE(machine.files().exists("C:\\Agent\\run.tmp"));
   EXPECT_TRUE(machine.files().exists("C:\\Agent\\DeIsL1.isu"));
-  EXPECT_FALSE(machine.registry().keyExists("SOFTWARE\\kelvarn"));
+  EXPECT_FALSE(machine.registry().keyExists(test::kMakerKey));
   EXPECT_EQ(machine.openHandleCount(), 0u);
   EXPECT_EQ(machine.badCloses(), 0u);
 }
@@ -119,7 +120,7 @@ TEST(Sequence, NoLaunchWithoutACommandLine) {
   longWindows.files().setWindowsDirectory("C:\\" + std::string(130, 'w'));
   test::RunProgram(longWindows);
   EXPECT_TRUE(longWindows.processes().launches().empty());
-  EXPECT_FALSE(longWindows.registry().keyExists("SOFTWARE\\kelvarn"));
+  EXPECT_FALSE(longWindows.registry().keyExists(test::kMakerKey));
 }
 
 TEST(Sequence, ALaunchHappensWhetherOrNotTheUninstallFileExists) {
@@ -145,7 +146,7 @@ TEST(Sequence, ServicesGoEvenWhenTheDialogCannotBeCreated) {
     EXPECT_EQ(machine.log().count("SetWindowTextA"), 0u);
     EXPECT_EQ(machine.log().count("DeleteService"), 1u);
     EXPECT_FALSE(machine.files().exists("C:\\Agent\\LOG"));
-    EXPECT_FALSE(machine.registry().keyExists("SOFTWARE\\kelvarn"));
+    EXPECT_FALSE(machine.registry().keyExists(test::kMakerKey));
     EXPECT_EQ(machine.processes().launches().size(), 1u);
     EXPECT_EQ(machine.openHandleCount(), 0u);
   }

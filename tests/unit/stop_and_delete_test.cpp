@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "agent_keys.h"
 #include "frame/app.h"
 #include "services/remove_service.h"
 #include "support.h"
@@ -17,22 +18,10 @@ constexpr std::uint64_t kForever = 1ull << 40;
 // fails the test instead of never ending.
 constexpr std::uint64_t kPastTheBound = 600000;
 
-// Runs a body inside the frame, as the program's own code runs.
-struct Harness : frame::CWinApp {
-  std::function<void(frame::CWinApp&)> body;
-  bool InitInstance() override {
-    body(*this);
-    return false;
-  }
-};
-
 void RemoveAgentService(fake::Machine& machine) {
-  Harness app;
-  app.body = [](frame::CWinApp& self) {
+  test::RunInFrame(machine, [](frame::CWinApp& self) {
     services::RemoveService(self, test::kAgentService);
-  };
-  platform::Platform platform = machine.platform();
-  frame::Run(app, platform);
+  });
 }
 
 platform::ServiceStatus Status(std::uint32_t state, std::uint32_t checkPoint,
@@ -344,7 +333,7 @@ TEST(StopAndDelete, AnEndlessStopHoldsTheRunForTheBoundOnly) {
   EXPECT_FALSE(machine.files().exists("C:\\Agent\\run.tmp"));
   EXPECT_TRUE(machine.files().exists("C:\\Agent\\DeIsL1.isu"));
   EXPECT_EQ(machine.processes().launches().size(), 1u);
-  EXPECT_FALSE(machine.registry().keyExists("SOFTWARE\\kelvarn"));
+  EXPECT_FALSE(machine.registry().keyExists(test::kMakerKey));
   EXPECT_EQ(machine.openHandleCount(), 0u);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "agent_keys.h"
 #include "app/uninstall_app.h"
 #include "frame/app.h"
 #include "product/resource_ids.h"
@@ -20,17 +21,30 @@ void LoadProductStrings(fake::FakeDesktop& desktop) {
 
 void AddAgentRegistry(fake::FakeRegistry& registry,
                       const std::string& installPath) {
-  const std::string version =
-      "SOFTWARE\\kelvarn\\brimvaleagent\\currentversion";
+  const std::string version = test::kCurrentVersionKey;
   registry.setString(version + "\\common", "Path", installPath);
   registry.createKey(version + "\\Compression\\pkw");
   registry.createKey(version + "\\Encryption\\FW");
   registry.createKey(version + "\\parameters");
-  registry.setString("SOFTWARE\\Kelvarn\\Products", "RaviraZizavUV", "1");
+  registry.setString(test::kProductsKey, test::kProductEntry, "1");
 }
 
 int RunProgram(fake::Machine& machine) {
   CUninstallApp app;
+  platform::Platform platform = machine.platform();
+  return frame::Run(app, platform);
+}
+
+int RunInFrame(fake::Machine& machine,
+               const std::function<void(frame::CWinApp&)>& body) {
+  struct InFrame : frame::CWinApp {
+    const std::function<void(frame::CWinApp&)>* body = nullptr;
+    bool InitInstance() override {
+      (*body)(*this);
+      return false;
+    }
+  } app;
+  app.body = &body;
   platform::Platform platform = machine.platform();
   return frame::Run(app, platform);
 }

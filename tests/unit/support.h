@@ -2,10 +2,12 @@
 // registry tree and a way to run the whole program.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "fake/machine.h"
+#include "frame/app.h"
 
 namespace test {
 
@@ -25,6 +27,10 @@ struct ProductMachine : fake::Machine {
 };
 // Runs the program from its entry to its exit; returns the exit status.
 int RunProgram(fake::Machine& machine);
+// Runs body inside the frame on the machine, as the program's own code
+// runs (the application's platform and title set); returns the exit status.
+int RunInFrame(fake::Machine& machine,
+               const std::function<void(frame::CWinApp&)>& body);
 
 // The indices in the log of the first call of op whose rendered arguments
 // contain argContains, or -1.
