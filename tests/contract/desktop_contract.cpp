@@ -50,7 +50,8 @@ class DesktopContract : public ContractTest {
 
   WindowHandle createDialog(std::uint16_t templateId) {
     WindowHandle dialog;
-    EXPECT_EQ(desktop().createDialog(templateId, {}, recorder, dialog), 0u);
+    EXPECT_EQ(desktop().createDialog(templateId, {}, recorder, dialog),
+              platform::kErrorSuccess);
     dialogs_.push_back(dialog);
     return dialog;
   }
@@ -101,7 +102,8 @@ TEST_F(DesktopContract, TemplateHeaderIsReadAsTheTemplateStatesIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     platform::DialogTemplateHeader header;
-    ASSERT_EQ(desktop().readDialogTemplate(c.id, header), 0u);
+    ASSERT_EQ(desktop().readDialogTemplate(c.id, header),
+              platform::kErrorSuccess);
     EXPECT_EQ(header.x, c.x);
     EXPECT_EQ(header.y, c.y);
     EXPECT_EQ(header.style, c.style);
@@ -146,7 +148,8 @@ TEST_F(DesktopContract, DialogStartsWithInitAndHasItsControl) {
   EXPECT_EQ(recorder.received.front().first, platform::kWmInitDialog);
   const WindowHandle label = desktop().getDlgItem(dialog, CONTRACT_CONTROL);
   EXPECT_NE(label, WindowHandle{});
-  EXPECT_EQ(desktop().setWindowText(label, "Client Agent"), 0u);
+  EXPECT_EQ(desktop().setWindowText(label, "Client Agent"),
+            platform::kErrorSuccess);
   EXPECT_EQ(desktop().getDlgItem(dialog, CONTRACT_CONTROL + 1), WindowHandle{});
 }
 
@@ -176,7 +179,7 @@ TEST_F(DesktopContract, CloseRequestIsHandledBeforeTheSendReturns) {
   const WindowHandle window = world->createWindow(title, false);
   platform::Error error = 1;
   EXPECT_LT(timedCloseRequest(window, 5000, error), 2500u);
-  EXPECT_EQ(error, 0u);
+  EXPECT_EQ(error, platform::kErrorSuccess);
   EXPECT_EQ(desktop().findWindow(title.c_str()), WindowHandle{});
 }
 
@@ -207,12 +210,15 @@ TEST_F(DesktopContract, WindowHungForLongerThanFiveSecondsIsGivenUpAtOnce) {
 // them, however early it was made.
 TEST_F(DesktopContract, SentMessagesComeAtOncePostedInOrderThenQuit) {
   const WindowHandle dialog = createDialog(CONTRACT_DIALOG);
-  EXPECT_EQ(desktop().postMessage(dialog, kWmApp + 1, 0, 0), 0u);
-  EXPECT_EQ(desktop().postMessage(dialog, kWmApp + 2, 0, 0), 0u);
+  EXPECT_EQ(desktop().postMessage(dialog, kWmApp + 1, 0, 0),
+            platform::kErrorSuccess);
+  EXPECT_EQ(desktop().postMessage(dialog, kWmApp + 2, 0, 0),
+            platform::kErrorSuccess);
   desktop().sendMessage(dialog, kWmApp + 3, 0, 0);
   EXPECT_EQ(recorder.appMessages(), (std::vector<std::uint32_t>{3}));
   desktop().postQuitMessage(5);
-  EXPECT_EQ(desktop().postMessage(dialog, kWmApp + 4, 0, 0), 0u);
+  EXPECT_EQ(desktop().postMessage(dialog, kWmApp + 4, 0, 0),
+            platform::kErrorSuccess);
 
   platform::Message message;
   while (desktop().getMessage(message)) {
@@ -229,7 +235,7 @@ TEST_F(DesktopContract, DestroyingADialogSendsDestroyThenNcDestroyLast) {
   const WindowHandle dialog = createDialog(CONTRACT_DIALOG);
   const WindowHandle label = desktop().getDlgItem(dialog, CONTRACT_CONTROL);
   const std::size_t before = recorder.received.size();
-  ASSERT_EQ(desktop().destroyWindow(dialog), 0u);
+  ASSERT_EQ(desktop().destroyWindow(dialog), platform::kErrorSuccess);
 
   std::vector<std::uint32_t> ends;
   for (std::size_t i = before; i < recorder.received.size(); ++i) {

@@ -54,15 +54,16 @@ class ReportFilesContract : public ContractTest {
 TEST_F(ReportFilesContract, CreateNewOnAFreshNameWritesWhatWasGiven) {
   const std::string path = scratch("fresh.log");
   platform::FileOwner file(newFiles());
-  ASSERT_EQ(createNew(path, file), 0u);
+  ASSERT_EQ(createNew(path, file), platform::kErrorSuccess);
   EXPECT_TRUE(file.valid());
-  EXPECT_EQ(write(file, "first line\r\n"), 0u);
-  EXPECT_EQ(write(file, "second \xC3\xA9 line\r\n"), 0u);
+  EXPECT_EQ(write(file, "first line\r\n"), platform::kErrorSuccess);
+  EXPECT_EQ(write(file, "second \xC3\xA9 line\r\n"), platform::kErrorSuccess);
   // Shared for reading: the report can be read while the run goes on.
   EXPECT_EQ(world->readFile(path), "first line\r\nsecond \xC3\xA9 line\r\n");
   // While it is open it cannot be deleted.
-  EXPECT_EQ(world->files().deleteFile(path.c_str()), 32u);
-  EXPECT_EQ(newFiles().closeHandle(file.release()), 0u);
+  EXPECT_EQ(world->files().deleteFile(path.c_str()),
+            platform::kErrorSharingViolation);
+  EXPECT_EQ(newFiles().closeHandle(file.release()), platform::kErrorSuccess);
   EXPECT_EQ(world->readFile(path), "first line\r\nsecond \xC3\xA9 line\r\n");
 }
 
@@ -92,7 +93,8 @@ TEST_F(ReportFilesContract, CreateNewOnATakenNameFailsAndChangesNothing) {
 
 TEST_F(ReportFilesContract, CreateNewInAMissingDirectoryFailsWith3) {
   platform::FileOwner file(newFiles());
-  EXPECT_EQ(createNew(scratch("missing\\report.log"), file), 3u);
+  EXPECT_EQ(createNew(scratch("missing\\report.log"), file),
+            platform::kErrorPathNotFound);
   EXPECT_EQ(file.get(), platform::kInvalidFileHandle);
   EXPECT_FALSE(world->pathExists(scratch("missing")));
 }
@@ -101,13 +103,14 @@ TEST_F(ReportFilesContract, CreateNewInAMissingDirectoryFailsWith3) {
 // process itself, whose closing succeeds.
 TEST_F(ReportFilesContract, WritingOrClosingAClosedFileIsInvalidHandle) {
   platform::FileOwner file(newFiles());
-  ASSERT_EQ(createNew(scratch("closed.log"), file), 0u);
+  ASSERT_EQ(createNew(scratch("closed.log"), file), platform::kErrorSuccess);
   const platform::FileHandle closed = file.release();
-  ASSERT_EQ(newFiles().closeHandle(closed), 0u);
+  ASSERT_EQ(newFiles().closeHandle(closed), platform::kErrorSuccess);
   std::uint32_t written = 7;
-  EXPECT_EQ(newFiles().writeFile(closed, "x", 1, written), 6u);
+  EXPECT_EQ(newFiles().writeFile(closed, "x", 1, written),
+            platform::kErrorInvalidHandle);
   EXPECT_EQ(written, 0u);
-  EXPECT_EQ(newFiles().closeHandle(closed), 6u);
+  EXPECT_EQ(newFiles().closeHandle(closed), platform::kErrorInvalidHandle);
   EXPECT_EQ(world->readFile(scratch("closed.log")), "");
 }
 
@@ -146,13 +149,14 @@ TEST_F(ReportFilesContract, AnErrorNumberWithoutTextGivesNothing) {
   EXPECT_EQ(system().formatMessage(platform::kFormatMessageFromSystem |
                                        platform::kFormatMessageIgnoreInserts,
                                    unknown, buffer.data(), kBuffer),
-            0u);
+            platform::kErrorSuccess);
 }
 
 TEST_F(ReportFilesContract, ComputerNameLengthExcludesItsTerminator) {
   std::vector<char16_t> buffer(kBuffer, u'#');
   std::uint32_t size = kBuffer;
-  ASSERT_EQ(system().getComputerName(buffer.data(), size), 0u);
+  ASSERT_EQ(system().getComputerName(buffer.data(), size),
+            platform::kErrorSuccess);
   ASSERT_GT(size, 0u);
   ASSERT_LT(size, kBuffer);
   EXPECT_EQ(buffer[size], u'\0');
@@ -166,7 +170,7 @@ TEST_F(ReportFilesContract, ComputerNameLengthExcludesItsTerminator) {
 TEST_F(ReportFilesContract, UserNameLengthIncludesItsTerminator) {
   std::vector<char16_t> buffer(kBuffer, u'#');
   std::uint32_t size = kBuffer;
-  ASSERT_EQ(system().getUserName(buffer.data(), size), 0u);
+  ASSERT_EQ(system().getUserName(buffer.data(), size), platform::kErrorSuccess);
   ASSERT_GT(size, 1u);
   ASSERT_LE(size, kBuffer);
   EXPECT_EQ(buffer[size - 1], u'\0');
