@@ -16,10 +16,6 @@ std::vector<std::string> messageArgs(platform::WindowHandle window,
   return {hex(window.value), hex(message), hex(wParam), std::to_string(lParam)};
 }
 
-std::string text(const char* value) {
-  return value == nullptr ? "(null)" : value;
-}
-
 // MulDiv: value * numerator / denominator, rounded half away from zero.
 int mulDiv(int value, int numerator, int denominator) {
   const long long product = static_cast<long long>(value) * numerator;

@@ -13,6 +13,10 @@ std::string upper(std::string_view text) {
   return result;
 }
 
+std::string text(const char* value) {
+  return value == nullptr ? "(null)" : value;
+}
+
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
   return upper(a) == upper(b);
 }
