@@ -1,9 +1,15 @@
 // The agent's administration window, as the uninstaller looks for it:
-//   --title T      window title (default: the agent's admin window title)
-//   --record FILE  appends "ready" once the window exists, "sc-close" when
-//                  asked to close through WM_SYSCOMMAND and "closed"
-//   --hung         stops handling messages after "ready"
-//   --hang-ms N    how long a hung window stays before it exits (60000)
+//   --title T         window title (default: the agent's admin window title)
+//   --record FILE     appends "ready" once the window exists, "sc-close" when
+//                     asked to close through WM_SYSCOMMAND and "closed"
+//   --hung            stops handling messages right after "ready"; when the
+//                     hang ends it appends "answering", handles whatever was
+//                     left waiting for it, appends "drained" and goes on as
+//                     a normal window
+//   --hang-on-close   handles messages, but on the close request appends
+//                     "sc-close" and stops answering; when the hang ends it
+//                     appends "answering" and closes
+//   --hang-ms N       how long a hang lasts (60000)
 #include <windows.h>
 
 #include <string>
@@ -15,19 +21,34 @@ namespace {
 
 constexpr char kDefaultTitle[] = "Zavovu Zerav ovi Rudavod OV Admin";
 constexpr char kClassName[] = "StandInAdminWindow";
+constexpr DWORD kDefaultHangMs = 60000;
 
-std::string recordPath;
+struct Settings {
+  std::string recordPath;
+  bool hangOnClose = false;
+  DWORD hangMs = kDefaultHangMs;
+};
+
+Settings settings;
 
 void Record(const char* event) {
-  if (!recordPath.empty()) {
-    standins::AppendRecord(recordPath, event);
+  if (!settings.recordPath.empty()) {
+    standins::AppendRecord(settings.recordPath, event);
   }
+}
+
+void Hang() {
+  Sleep(settings.hangMs);
+  Record("answering");
 }
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam,
                             LPARAM lParam) {
   if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE) {
     Record("sc-close");
+    if (settings.hangOnClose) {
+      Hang();
+    }
   } else if (message == WM_DESTROY) {
     Record("closed");
     PostQuitMessage(0);
@@ -41,13 +62,29 @@ HWND CreateAdminWindow(HINSTANCE instance, const std::string& title) {
   windowClass.lpfnWndProc = WindowProc;
   windowClass.hInstance = instance;
   windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);  // NOLINT(performance-no-int-to-ptr)
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
   windowClass.lpszClassName = kClassName;
   if (!RegisterClassA(&windowClass)) {
     return nullptr;
   }
   return CreateWindowExA(0, kClassName, title.c_str(), WS_OVERLAPPEDWINDOW, 40,
                          40, 320, 200, nullptr, nullptr, instance, nullptr);
+}
+
+// Handles the messages already waiting (messages sent from other threads
+// are handled inside PeekMessage), then records that none is left.
+bool Drain() {
+  MSG message{};
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      return false;
+    }
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+  Record("drained");
+  return true;
 }
 
 int PumpMessages() {
@@ -63,7 +100,9 @@ int PumpMessages() {
 
 int main(int argc, char** argv) {
   const standins::Options options(argc, argv);
-  recordPath = options.text("--record", "");
+  settings.recordPath = options.text("--record", "");
+  settings.hangOnClose = options.has("--hang-on-close");
+  settings.hangMs = options.number("--hang-ms", kDefaultHangMs);
   HWND window = CreateAdminWindow(GetModuleHandleA(nullptr),
                                   options.text("--title", kDefaultTitle));
   if (!window) {
@@ -72,8 +111,10 @@ int main(int argc, char** argv) {
   ShowWindow(window, SW_SHOWNOACTIVATE);
   Record("ready");
   if (options.has("--hung")) {
-    Sleep(options.number("--hang-ms", 60000));
-    return 3;
+    Hang();
+    if (!Drain()) {
+      return 0;
+    }
   }
   return PumpMessages();
 }
