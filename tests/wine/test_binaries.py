@@ -36,9 +36,11 @@ class BinariesTest(unittest.TestCase):
                    for name, entries in image("UninstallAgent.exe")
                    .imports().items()}
         self.assertEqual(imports["VANDREL.DLL"], [101])
-        self.assertNotIn("MSVCP140.DLL", imports)
-        self.assertFalse(any(name.startswith("LIBSTDC++") or
-                             name.startswith("LIBGCC") for name in imports))
+        # Nothing a plain Windows lacks: its own system DLLs (the C runtime
+        # included) and the setup library.
+        self.assertEqual(set(imports), {"ADVAPI32.DLL", "KERNEL32.DLL",
+                                        "MSVCRT.DLL", "USER32.DLL",
+                                        "VANDREL.DLL"})
 
     def test_setup_library_exports_ordinal_101_without_a_name(self):
         self.assertEqual(image("VANDREL.dll").exports(), (101, 1, 0))
