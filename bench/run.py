@@ -183,6 +183,7 @@ def service_runs():
               "ms)" % (name, stop, launch, launch - PAUSE_MS, whole,
                        whole - stop - PAUSE_MS))
 
+
 def whole_run():
     import demo  # the demonstration footprint
     with harness.Prefix("bench-whole") as prefix:
