@@ -25,7 +25,7 @@ LONG_HINT_QUICK_STOP = ["--stop-ms", "200", "--hint-ms", str(LONG_HINT_MS)]
 # Never raises its checkpoint: a waiter gives up after one wait hint, longer
 # than any process start, and long before the service stops.
 STALLED_HINT_MS = 4000
-STALLED_STOP_MS = 16000
+STALLED_STOP_MS = 24000
 STALLED_CHECKPOINT = ["--stop-ms", str(STALLED_STOP_MS),
                       "--hint-ms", str(STALLED_HINT_MS)]
 SLOW_STOP = ["--stop-ms", "4000", "--hint-ms", "1000",

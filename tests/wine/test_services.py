@@ -8,6 +8,7 @@ catches, so the checks hold on a slow, busy machine; the tight figures are
 the benchmarks' business."""
 
 import os
+import re
 import sys
 import time
 import unittest
@@ -29,26 +30,29 @@ AFTER_STOP_BOUND_MS = agent.LONG_HINT_MS // 2
 HANG_ON_CLOSE_MS = 30000
 # Windows counts a window whose thread has taken no message for 5 s as
 # hung; this one is left hanging longer than that before the run, and
-# answers again only after the run has had the close timeout and more.
+# answers again only once the run is over.
 HUNG_BEFORE_RUN_MS = 6000
-HUNG_FOR_MS = HUNG_BEFORE_RUN_MS + 2 * CLOSE_TIMEOUT_MS
+# The program's close request in its call trace (with +pid,+timestamp): its
+# call and its return, "<seconds>.<ms>:<process>:<thread>:".
+CLOSE_REQUEST = re.compile(
+    r"^(\d+)\.(\d+):([0-9a-f]+:[0-9a-f]+):Call user32\.SendMessageTimeoutA"
+    r"\([0-9a-f]+,00000112,0000f060,")
+CLOSE_REPLY = re.compile(
+    r"^(\d+)\.(\d+):([0-9a-f]+:[0-9a-f]+):Ret  user32\.SendMessageTimeoutA\(")
 # Waiting for the service to go: a stalled one goes only once stopped.
 GONE_TIMEOUT_S = agent.STALLED_STOP_MS / 1000 + 30
 
 
 class ServiceRemovalTest(unittest.TestCase):
 
-    def remove(self, name, behaviour, *admin_options, hung_before_run_ms=0):
-        """Runs the program against the running service and admin window
-        (left alone for a while first, if asked); returns the run, the
-        service's events, the launch time and the window's events."""
+    def remove(self, name, behaviour, *admin_options):
+        """Runs the program against the running service and admin window;
+        returns the run, the service's events, the launch time and the
+        window's events."""
         with harness.Prefix(name) as prefix:
             agent.install_registry(prefix)
             agent.install_service(prefix, behaviour)
             agent.start_admin_window(prefix, *admin_options)
-            ready = agent.admin_events(prefix)[0][0]
-            time.sleep(max(ready + hung_before_run_ms - harness.now_ms(), 0)
-                       / 1000)
             run = prefix.run_program()
             self.assertEqual(run.status, 1, run.stderr)
             # Deleted once stopped, which a stalled service is only later.
@@ -57,9 +61,6 @@ class ServiceRemovalTest(unittest.TestCase):
                                              GONE_TIMEOUT_S), "MISSING")
             launched, _ = prefix.wait_for_record(prefix.uninst_record,
                                                  "launched")
-            if hung_before_run_ms:
-                prefix.wait_for_record(prefix.record_path("admin"),
-                                       "drained", timeout=HUNG_FOR_MS / 1000)
             return run, agent.service_events(prefix), launched, \
                 agent.admin_events(prefix)
 
@@ -137,23 +138,51 @@ class ServiceRemovalTest(unittest.TestCase):
         self.assertGreaterEqual(requested - asked, CLOSE_TIMEOUT_MS // 2)
 
     def test_admin_window_hung_before_the_run_is_passed_over(self):
-        run, service, _, admin = self.remove(
-            "service-admin-hung-before-run", agent.STOPS_AT_ONCE, "--hung",
-            "--hang-ms", str(HUNG_FOR_MS),
-            hung_before_run_ms=HUNG_BEFORE_RUN_MS)
-        requested = service["stop-requested"]
-        print("\nadmin window hung before the run: program start to stop "
-              "request %d ms (timeout %d)" % (requested - run.started_ms,
-                                              CLOSE_TIMEOUT_MS))
-        # Not waited for: a program that waited the close timeout would
-        # send the stop request no sooner than that after its start.
-        self.assertLess(requested - run.started_ms, CLOSE_TIMEOUT_MS)
-        # Answering again after the run, the window finds no close request
-        # left for it.
-        self.assertEqual([text for _, text in admin],
-                         ["ready", "answering", "drained"])
-        self.assertLess(requested, admin[1][0])
+        with harness.Prefix("service-admin-hung-before-run") as prefix:
+            agent.install_registry(prefix)
+            agent.install_service(prefix, agent.STOPS_AT_ONCE)
+            release = prefix.record_path("admin-answers")
+            agent.start_admin_window(prefix, "--hung", "--hang-until",
+                                     release)
+            ready = agent.admin_events(prefix)[0][0]
+            time.sleep(max(ready + HUNG_BEFORE_RUN_MS - harness.now_ms(), 0)
+                       / 1000)
+            prefix.set_relay_include(["SendMessageTimeoutA"])
+            run = prefix.run_program(debug="+pid,+timestamp,+relay")
+            self.assertEqual(run.status, 1)
+            waits = close_request_waits(run.stderr)
+            print("\nadmin window hung before the run: the close request "
+                  "took %s ms (timeout %d)" % (waits, CLOSE_TIMEOUT_MS))
+            # Passed over at once: not waited for, the close timeout least
+            # of all.
+            self.assertEqual(len(waits), 1, waits)
+            self.assertLess(waits[0], CLOSE_TIMEOUT_MS // 2)
+            # Answering again once the run is over, the window finds no
+            # close request left for it.
+            with open(prefix.unix(release), "w"):
+                pass
+            prefix.wait_for_record(prefix.record_path("admin"), "drained")
+            self.assertEqual(
+                [text for _, text in agent.admin_events(prefix)],
+                ["ready", "answering", "drained"])
 
+
+def close_request_waits(relay_log):
+    """How long each close request of the program's call trace waited for
+    its reply, in milliseconds."""
+    waits, pending = [], {}
+    for line in relay_log.splitlines():
+        for pattern, is_call in ((CLOSE_REQUEST, True), (CLOSE_REPLY, False)):
+            match = pattern.match(line)
+            if not match:
+                continue
+            seconds, ms, thread = match.groups()
+            at = int(seconds) * 1000 + int(ms)
+            if is_call:
+                pending[thread] = at
+            elif thread in pending:
+                waits.append(at - pending.pop(thread))
+    return waits
 
 if __name__ == "__main__":
     harness.main()

@@ -10,6 +10,7 @@
 //                     "sc-close" and stops answering; when the hang ends it
 //                     appends "answering" and closes
 //   --hang-ms N       how long a hang lasts (60000)
+//   --hang-until FILE a hang lasts until FILE exists instead
 #include <windows.h>
 
 #include <string>
@@ -23,10 +24,13 @@ constexpr char kDefaultTitle[] = "Zavovu Zerav ovi Rudavod OV Admin";
 constexpr char kClassName[] = "StandInAdminWindow";
 constexpr DWORD kDefaultHangMs = 60000;
 
+constexpr DWORD kReleasePollMs = 50;
+
 struct Settings {
   std::string recordPath;
   bool hangOnClose = false;
   DWORD hangMs = kDefaultHangMs;
+  std::string releasePath;
 };
 
 Settings settings;
@@ -37,8 +41,17 @@ void Record(const char* event) {
   }
 }
 
+// Handles no message for the hang's length, or until its release file
+// appears.
 void Hang() {
-  Sleep(settings.hangMs);
+  if (settings.releasePath.empty()) {
+    Sleep(settings.hangMs);
+  } else {
+    while (GetFileAttributesA(settings.releasePath.c_str()) ==
+           INVALID_FILE_ATTRIBUTES) {
+      Sleep(kReleasePollMs);
+    }
+  }
   Record("answering");
 }
 
@@ -73,18 +86,20 @@ HWND CreateAdminWindow(HINSTANCE instance, const std::string& title) {
 }
 
 // Handles the messages already waiting (messages sent from other threads
-// are handled inside PeekMessage), then records that none is left.
+// are handled inside PeekMessage), then records that none is left. False
+// when one of them closed the window.
 bool Drain() {
   MSG message{};
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (message.message == WM_QUIT) {
-      return false;
+  bool quit = false;
+  while (!quit && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    quit = message.message == WM_QUIT;
+    if (!quit) {
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
     }
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
   }
   Record("drained");
-  return true;
+  return !quit;
 }
 
 int PumpMessages() {
@@ -103,6 +118,7 @@ int main(int argc, char** argv) {
   settings.recordPath = options.text("--record", "");
   settings.hangOnClose = options.has("--hang-on-close");
   settings.hangMs = options.number("--hang-ms", kDefaultHangMs);
+  settings.releasePath = options.text("--hang-until", "");
   HWND window = CreateAdminWindow(GetModuleHandleA(nullptr),
                                   options.text("--title", kDefaultTitle));
   if (!window) {
