@@ -1,7 +1,8 @@
 """Closing the admin window and stopping and deleting the agent's service,
 with a real service in the prefix, checked against the stand-ins' own
-records: the window's, the service's stop request and stop, and the outside
-uninstaller's launch.
+records (the window's, the service's stop request and stop, the outside
+uninstaller's launch) and, for the close request's wait, the program's call
+trace.
 
 Each time bound lies far from both the right behaviour and the fault it
 catches, so the checks hold on a slow, busy machine; the tight figures are
@@ -35,10 +36,11 @@ HUNG_BEFORE_RUN_MS = 6000
 # The program's close request in its call trace (with +pid,+timestamp): its
 # call and its return, "<seconds>.<ms>:<process>:<thread>:".
 CLOSE_REQUEST = re.compile(
-    r"^(\d+)\.(\d+):([0-9a-f]+:[0-9a-f]+):Call user32\.SendMessageTimeoutA"
+    r"^ *(\d+)\.(\d+):([0-9a-f]+:[0-9a-f]+):Call user32\.SendMessageTimeoutA"
     r"\([0-9a-f]+,00000112,0000f060,")
 CLOSE_REPLY = re.compile(
-    r"^(\d+)\.(\d+):([0-9a-f]+:[0-9a-f]+):Ret  user32\.SendMessageTimeoutA\(")
+    r"^ *(\d+)\.(\d+):([0-9a-f]+:[0-9a-f]+):Ret  user32\."
+    r"SendMessageTimeoutA\(")
 # Waiting for the service to go: a stalled one goes only once stopped.
 GONE_TIMEOUT_S = agent.STALLED_STOP_MS / 1000 + 30
 
