@@ -7,7 +7,11 @@
   one removal per directory from a list, no enumeration); native `rm -rf`
   on the same tree and the cost per entry on the fake machine for scale;
 - service removal latency: a service announcing a 30 s wait hint that stops
-  after 200 ms, from the stop request to the service being gone;
+  after 200 ms, from the stop request to the service being gone, beside the
+  service's own stop and a whole-hint sleep;
+- whole runs against the test services (stopping at once, with rising
+  checkpoints, with a long hint): the launch after the service's own stop
+  and the whole run, each beyond the service's stop and the fixed pause;
 - whole run: the program on the demonstration footprint, and how much of it
   is the fixed 2000 ms pause;
 - run report: the time to produce the report of a typical run (created new
@@ -37,7 +41,12 @@ REPORT_ROUNDS = 9
 REPORT_MAX_MS = 50
 REPORT_MAX_SHARE = 0.05
 PAUSE_MS = 2000
-FULL_HINT_MS = 30000
+FULL_HINT_MS = agent.LONG_HINT_MS
+PARTS = ("tree", "service", "runs", "demo", "report")
+# The test services the whole runs are timed against.
+SERVICES = [("stops at once", agent.STOPS_AT_ONCE),
+            ("rising checkpoints", agent.RISING_CHECKPOINTS),
+            ("long hint, quick stop", agent.LONG_HINT_QUICK_STOP)]
 
 
 def install_bench_programs(prefix, build):
@@ -135,11 +144,50 @@ def service_latency(build):
         latency = checked(prefix.wine(["C:\\bench_service_latency.exe",
                                        agent.SERVICE_NAME], timeout=120),
                           "service latency")
+        events = agent.service_events(prefix)
+    real_stop = events["stopped"] - events["stop-requested"]
     print("Service removal: a 30 s wait hint, stopped after 200 ms")
-    print("  stop request to service gone  %6.0f ms   (a full-hint sleep: "
-          "%d ms, %.0fx longer)" % (latency, FULL_HINT_MS,
-                                    FULL_HINT_MS / latency))
+    print("  stop request to service gone  %6.0f ms   (the service's own "
+          "stop: %d ms; a full-hint sleep: %d ms, %.0fx longer)" %
+          (latency, real_stop, FULL_HINT_MS, FULL_HINT_MS / latency))
     return latency
+
+
+def service_run(behaviour, index):
+    """One whole run against a test service and the admin window, as the
+    service tests lay them out: (real stop, launch after the stop, run)."""
+    with harness.Prefix("bench-run-%d" % index) as prefix:
+        agent.install_registry(prefix)
+        agent.install_service(prefix, behaviour)
+        agent.start_admin_window(prefix)
+        run = prefix.run_program(timeout=120)
+        if run.status != 1:
+            raise SystemExit("the program ended with %d" % run.status)
+        launched, _ = prefix.wait_for_record(prefix.uninst_record,
+                                             "launched")
+        events = agent.service_events(prefix)
+    stopped = events["stopped"]
+    return (stopped - events["stop-requested"], launched - stopped,
+            run.duration_ms)
+
+
+def service_runs():
+    print("Whole runs against the test services, median of %d, beside the "
+          "service's own stop and the %d ms pause" % (ROUNDS, PAUSE_MS))
+    print("  %-22s %9s   %-26s %s" % ("service", "real stop",
+                                      "stop to launch (- pause)",
+                                      "whole run (- stop - pause)"))
+    index = 0
+    for name, behaviour in SERVICES:
+        rounds = []
+        for _ in range(ROUNDS):
+            rounds.append(service_run(behaviour, index))
+            index += 1
+        stop, launch, whole = (statistics.median(r[i] for r in rounds)
+                               for i in range(3))
+        print("  %-22s %6.0f ms   %7.0f ms (%5.0f ms)        %7.0f ms (%5.0f "
+              "ms)" % (name, stop, launch, launch - PAUSE_MS, whole,
+                       whole - stop - PAUSE_MS))
 
 
 def whole_run():
@@ -188,21 +236,38 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build-dir", required=True)
     parser.add_argument("--native-build-dir", required=True)
+    parser.add_argument("parts", nargs="*", choices=PARTS,
+                        help="what to measure (default: everything)")
     args = parser.parse_args()
+    parts = args.parts or PARTS
     wine_base.set_build_dir(args.build_dir)
-    ratio, tree_ms = tree_removal(args.build_dir, args.native_build_dir)
-    latency = service_latency(args.build_dir)
-    whole_run()
-    report_ms = report_cost(args.build_dir, args.native_build_dir, tree_ms)
-    report_ok = (report_ms < REPORT_MAX_MS and
-                 report_ms < REPORT_MAX_SHARE * tree_ms)
-    ok = ratio <= 1.3 and latency < 1000 and report_ok
-    print("\nTargets: (a)/(c) <= 1.3 %s; service latency < 1 s %s; "
-          "report < %d ms and < %d%% of (a) %s" % (
-              "met" if ratio <= 1.3 else "MISSED",
-              "met" if latency < 1000 else "MISSED",
-              REPORT_MAX_MS, 100 * REPORT_MAX_SHARE,
-              "met" if report_ok else "MISSED"))
+    ok = True
+    targets = []
+    tree_ms = None
+    if "tree" in parts:
+        ratio, tree_ms = tree_removal(args.build_dir, args.native_build_dir)
+        targets.append("(a)/(c) <= 1.3 %s" %
+                       ("met" if ratio <= 1.3 else "MISSED"))
+        ok = ok and ratio <= 1.3
+    if "service" in parts:
+        latency = service_latency(args.build_dir)
+        targets.append("service latency < 1 s %s" %
+                       ("met" if latency < 1000 else "MISSED"))
+        ok = ok and latency < 1000
+    if "runs" in parts:
+        service_runs()
+    if "demo" in parts:
+        whole_run()
+    if "report" in parts and tree_ms is not None:
+        report_ms = report_cost(args.build_dir, args.native_build_dir, tree_ms)
+        report_ok = (report_ms < REPORT_MAX_MS and
+                     report_ms < REPORT_MAX_SHARE * tree_ms)
+        targets.append("report < %d ms and < %d%% of (a) %s" % (
+            REPORT_MAX_MS, 100 * REPORT_MAX_SHARE,
+            "met" if report_ok else "MISSED"))
+        ok = ok and report_ok
+    if targets:
+        print("\nTargets: " + "; ".join(targets))
     return 0 if ok else 1
 
 

@@ -32,16 +32,18 @@ install_packages() {
     --no-install-recommends "${missing[@]}"
 }
 
+# Build presets are looked up in the current directory, so both steps run
+# from this tree whatever directory the script was started from.
 build_native() {
   log "building native (sanitizers on)"
-  cmake --preset native -S "$ROOT" >/dev/null
-  cmake --build --preset native -j "$(nproc)"
+  (cd "$ROOT" && cmake --preset native >/dev/null &&
+    cmake --build --preset native -j "$(nproc)")
 }
 
 build_windows() {
   log "building windows (i686 mingw-w64)"
-  cmake --preset windows -S "$ROOT" >/dev/null
-  cmake --build --preset windows -j "$(nproc)"
+  (cd "$ROOT" && cmake --preset windows >/dev/null &&
+    cmake --build --preset windows -j "$(nproc)")
 }
 
 # A settled Wine prefix: after wineboot a prefix can briefly run two

@@ -14,14 +14,20 @@ ADMIN_TITLE = "Zavovu Zerav ovi Rudavod OV Admin"
 INSTALL_DIR = r"C:\Agent Files"
 
 # Stop behaviours of the test service, as binary-path arguments.
-STOPS_AT_ONCE = ["--stop-ms", "0"]
-# Longer than one wait hint: only following the checkpoint waits it out.
-RISING_CHECKPOINTS = ["--stop-ms", "1500", "--hint-ms", "500",
-                      "--checkpoint-ms", "200"]
-LONG_HINT_QUICK_STOP = ["--stop-ms", "200", "--hint-ms", "30000"]
-# Never raises its checkpoint: a waiter gives up after one wait hint.
-STALLED_HINT_MS = 500
-STALLED_CHECKPOINT = ["--stop-ms", "3000", "--hint-ms", str(STALLED_HINT_MS)]
+# A waiter that slept a whole long hint would take 30 s.
+LONG_HINT_MS = 30000
+STOPS_AT_ONCE = ["--stop-ms", "0", "--hint-ms", str(LONG_HINT_MS)]
+# Longer than one wait hint, which is eight checkpoints long: only following
+# the checkpoint waits it out, and a busy machine does not miss a hint.
+RISING_CHECKPOINTS = ["--stop-ms", "5000", "--hint-ms", "2000",
+                      "--checkpoint-ms", "250"]
+LONG_HINT_QUICK_STOP = ["--stop-ms", "200", "--hint-ms", str(LONG_HINT_MS)]
+# Never raises its checkpoint: a waiter gives up after one wait hint, longer
+# than any process start, and long before the service stops.
+STALLED_HINT_MS = 4000
+STALLED_STOP_MS = 24000
+STALLED_CHECKPOINT = ["--stop-ms", str(STALLED_STOP_MS),
+                      "--hint-ms", str(STALLED_HINT_MS)]
 SLOW_STOP = ["--stop-ms", "4000", "--hint-ms", "1000",
              "--checkpoint-ms", "250"]
 # Never stops, yet raises its checkpoint every 500 ms, well within each

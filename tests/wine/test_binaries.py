@@ -37,9 +37,11 @@ class BinariesTest(unittest.TestCase):
                    for name, entries in image("UninstallAgent.exe")
                    .imports().items()}
         self.assertEqual(imports["VANDREL.DLL"], [101])
-        self.assertNotIn("MSVCP140.DLL", imports)
-        self.assertFalse(any(name.startswith("LIBSTDC++") or
-                             name.startswith("LIBGCC") for name in imports))
+        # Nothing a plain Windows lacks: its own system DLLs (the C runtime
+        # included) and the setup library.
+        self.assertEqual(set(imports), {"ADVAPI32.DLL", "KERNEL32.DLL",
+                                        "MSVCRT.DLL", "USER32.DLL",
+                                        "VANDREL.DLL"})
 
     def test_program_header_asks_for_terminal_server_dep_and_aslr(self):
         program = image("UninstallAgent.exe")

@@ -30,7 +30,8 @@ LINK = "LOG/outside"
 REMOVED_FILES = {"a.tmp", "b.LOG"}
 RELAY_FUNCTIONS = ["CreateProcessA", "CreateProcessW", "RegDeleteKeyA",
                    "RegDeleteKeyExA", "RegDeleteTreeA", "RegDeleteValueA",
-                   "SHDeleteKeyA", "SHDeleteValueA"]
+                   "SHDeleteKeyA", "SHDeleteValueA", "Sleep"]
+PAUSE_BEFORE_LAUNCH_MS = 2000
 # With +pid, a relay line starts "<process>:<thread>:".
 RELAY_CALL = re.compile(
     r"^([0-9a-f]+):[0-9a-f]+:Call [\w.]+\.(\w+)\((.*)\) ret=")
@@ -67,6 +68,9 @@ class FootprintTest(unittest.TestCase):
             outside_before = tree.snapshot(outside)
             run = prefix.run_program()
             self.assertEqual(run.status, 1, run.stderr)
+            self.assertNotIn("exit", [text for _, text in
+                                      prefix.records(prefix.uninst_record)],
+                             "the program waited for the uninstaller")
             self.assertEqual(tree.snapshot(install_dir),
                              expected_after(before))
             self.assertEqual(tree.snapshot(outside), outside_before)
@@ -101,7 +105,18 @@ class FootprintTest(unittest.TestCase):
             self.assertGreater(min(deletions), launches[0])
             self.assertTrue(creation_flags(calls[launches[0]][1]) &
                             DETACHED_PROCESS)
+            # With no service to wait for, the one sleep is the pause, just
+            # before the launch.
+            sleeps = [(i, int(arguments, 16)) for i, (name, arguments)
+                      in enumerate(calls) if name == "Sleep"]
+            self.assertEqual(sleeps,
+                             [(launches[0] - 1, PAUSE_BEFORE_LAUNCH_MS)])
             self.assertEqual(agent.dump_maker_key(prefix), ["MISSING"])
+            # The launch worked: the uninstaller started, once.
+            prefix.wait_for_record(prefix.uninst_record, "launched")
+            self.assertEqual(
+                len([e for e in prefix.records(prefix.uninst_record)
+                     if e[1].startswith("launched")]), 1)
 
 
 def program_calls(relay_log):

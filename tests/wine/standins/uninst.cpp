@@ -2,8 +2,8 @@
 // that it gets a console unless started detached. It appends to
 // "uninst.record" beside itself:
 //   "<ms> launched console=<0|1> <full command line>"
-// then lingers a while (so a parent that waits for it would show) and
-// appends "<ms> exit".
+// then lingers (far longer than the program has left to run after starting
+// it, so a parent that waited for it would show) and appends "<ms> exit".
 #include <windows.h>
 
 #include <string>
@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr DWORD kLingerMs = 3000;
+constexpr DWORD kLingerMs = 10000;
 
 std::string RecordPathBesideSelf() {
   char self[MAX_PATH] = {};
