@@ -25,11 +25,14 @@ TEST_F(ProcessesContract, CreatedProcessGivesTwoHandlesToCloseOnce) {
   request.creationFlags = platform::kDetachedProcess;
   request.startupInfoSize = processes.startupInfoSize();
   platform::ProcessInformation information;
-  ASSERT_EQ(processes.createProcess(request, information), 0u);
+  ASSERT_EQ(processes.createProcess(request, information),
+            platform::kErrorSuccess);
   EXPECT_NE(information.process, information.thread);
-  EXPECT_EQ(processes.closeHandle(information.thread), 0u);
-  EXPECT_EQ(processes.closeHandle(information.process), 0u);
-  EXPECT_EQ(processes.closeHandle(information.process), 6u);
+  EXPECT_EQ(processes.closeHandle(information.thread), platform::kErrorSuccess);
+  EXPECT_EQ(processes.closeHandle(information.process),
+            platform::kErrorSuccess);
+  EXPECT_EQ(processes.closeHandle(information.process),
+            platform::kErrorInvalidHandle);
 }
 
 // Milliseconds that move with the sleep: at least half of it (under Wine the

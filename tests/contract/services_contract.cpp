@@ -16,7 +16,7 @@ class ServicesContract : public ContractTest {
   void SetUp() override {
     ASSERT_EQ(services().openSCManager(platform::kScManagerAllAccess,
                                        manager.receive()),
-              0u);
+              platform::kErrorSuccess);
   }
   platform::Services& services() { return world->services(); }
   platform::Error open(const std::string& name, ServiceOwner& service) {
@@ -30,21 +30,25 @@ class ServicesContract : public ContractTest {
 
 TEST_F(ServicesContract, OpeningMissingServiceIsServiceDoesNotExist) {
   ServiceOwner service(services());
-  EXPECT_EQ(open("Contract Test No Such Service", service), 1060u);
+  EXPECT_EQ(open("Contract Test No Such Service", service),
+            platform::kErrorServiceDoesNotExist);
   EXPECT_FALSE(service.valid());
 }
 
 TEST_F(ServicesContract, ClosingNullHandleIsInvalidHandle) {
-  EXPECT_EQ(services().closeServiceHandle(platform::ServiceHandle{}), 6u);
-  EXPECT_EQ(services().closeServiceHandle(platform::ScManagerHandle{}), 6u);
+  EXPECT_EQ(services().closeServiceHandle(platform::ServiceHandle{}),
+            platform::kErrorInvalidHandle);
+  EXPECT_EQ(services().closeServiceHandle(platform::ScManagerHandle{}),
+            platform::kErrorInvalidHandle);
 }
 
 TEST_F(ServicesContract, StoppedServiceSaysStoppedAndRefusesStopAsNotActive) {
   const std::string name = world->createService();
   ServiceOwner service(services());
-  ASSERT_EQ(open(name, service), 0u);
+  ASSERT_EQ(open(name, service), platform::kErrorSuccess);
   platform::ServiceStatus status;
-  ASSERT_EQ(services().queryServiceStatus(service.get(), status), 0u);
+  ASSERT_EQ(services().queryServiceStatus(service.get(), status),
+            platform::kErrorSuccess);
   EXPECT_EQ(status.currentState, platform::kServiceStopped);
   EXPECT_EQ(services().controlService(service.get(),
                                       platform::kServiceControlStop, status),
@@ -55,15 +59,15 @@ TEST_F(ServicesContract, DeletedServiceGoesWhenItsHandlesClose) {
   const std::string name = world->createService();
   ServiceOwner first(services());
   ServiceOwner second(services());
-  ASSERT_EQ(open(name, first), 0u);
-  ASSERT_EQ(open(name, second), 0u);
-  EXPECT_EQ(services().deleteService(first.get()), 0u);
+  ASSERT_EQ(open(name, first), platform::kErrorSuccess);
+  ASSERT_EQ(open(name, second), platform::kErrorSuccess);
+  EXPECT_EQ(services().deleteService(first.get()), platform::kErrorSuccess);
   EXPECT_EQ(services().deleteService(second.get()),
             platform::kErrorServiceMarkedForDelete);
   first.reset();
   second.reset();
   ServiceOwner gone(services());
-  EXPECT_EQ(open(name, gone), 1060u);
+  EXPECT_EQ(open(name, gone), platform::kErrorServiceDoesNotExist);
 }
 
 }  // namespace

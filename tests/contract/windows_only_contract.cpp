@@ -110,7 +110,8 @@ TEST_F(WindowsOnlyContract, StartedProcessInheritsNoHandle) {
   request.creationFlags = platform::kDetachedProcess | CREATE_SUSPENDED;
   request.startupInfoSize = processes.startupInfoSize();
   platform::ProcessInformation information;
-  ASSERT_EQ(processes.createProcess(request, information), 0u);
+  ASSERT_EQ(processes.createProcess(request, information),
+            platform::kErrorSuccess);
   platform::KernelOwner process(processes);
   process.receive() = information.process;
   platform::KernelOwner thread(processes);
@@ -126,14 +127,14 @@ TEST_F(WindowsOnlyContract, DeletionThatWorksIsSuccessDespiteStaleLastError) {
   platform::ScManagerOwner manager(services);
   ASSERT_EQ(
       services.openSCManager(platform::kScManagerAllAccess, manager.receive()),
-      0u);
+      platform::kErrorSuccess);
   platform::ServiceOwner service(services);
   ASSERT_EQ(
       services.openService(manager.get(), name.c_str(),
                            platform::kServiceAllAccess, service.receive()),
-      0u);
+      platform::kErrorSuccess);
   SetLastError(ERROR_ACCESS_DENIED);
-  EXPECT_EQ(services.deleteService(service.get()), 0u);
+  EXPECT_EQ(services.deleteService(service.get()), platform::kErrorSuccess);
 }
 
 }  // namespace
