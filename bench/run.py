@@ -27,14 +27,10 @@ import subprocess
 import sys
 import time
 
+import make_tree  # beside this script
+from winekit import agent, demo_footprint, harness, wine_base
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(ROOT, "tests", "wine"))
-sys.path.insert(0, os.path.join(ROOT, "scripts"))
-sys.path.insert(0, os.path.join(ROOT, "bench"))
-import agent  # noqa: E402
-import harness  # noqa: E402
-import make_tree  # noqa: E402
-import wine_base  # noqa: E402
 
 ROUNDS = 3
 REPORT_ROUNDS = 9
@@ -191,9 +187,8 @@ def service_runs():
 
 
 def whole_run():
-    import demo  # the demonstration footprint
     with harness.Prefix("bench-whole") as prefix:
-        demo.lay_out(prefix)
+        demo_footprint.lay_out(prefix)
         run = prefix.run_program(timeout=120)
         if run.status != 1:
             raise SystemExit("the program ended with %d" % run.status)

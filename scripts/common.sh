@@ -46,36 +46,22 @@ build_windows() {
     cmake --build --preset windows -j "$(nproc)")
 }
 
-# A settled Wine prefix: after wineboot a prefix can briefly run two
-# service managers, so wait for its wineserver to go idle; without a window
-# manager Wine also delays hiding managed windows, so make windows unmanaged.
+# Wine prefixes and X displays come from the project's winekit package,
+# which the tests and the benchmarks use too.
+export PYTHONPATH="$ROOT${PYTHONPATH:+:$PYTHONPATH}"
+
+# A settled Wine prefix at the path given (see winekit/wine_base.py).
 make_settled_prefix() {
-  local prefix="$1"
-  rm -rf "$prefix"
-  mkdir -p "$(dirname "$prefix")"
-  # No .NET or browser engine: the program needs neither.
-  WINEPREFIX="$prefix" WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i \
-    >/dev/null 2>&1
-  WINEPREFIX="$prefix" wineserver -w
-  WINEPREFIX="$prefix" wine reg add 'HKCU\Software\Wine\X11 Driver' \
-    /v Managed /d N /f >/dev/null 2>&1
-  WINEPREFIX="$prefix" wineserver -w
+  python3 -m winekit.wine_base make-prefix "$1"
 }
 
-# Starts Xvfb on a free display; sets XVFB_PID and DISPLAY. -noreset keeps
-# the root window's properties (a docked panel's work area) when the last
-# client disconnects.
+# Starts Xvfb on a free display (-noreset keeps a docked panel's work area);
+# with an argument x,y,width,height docks panels to that work area. Sets
+# XVFB_PID and DISPLAY.
 start_xvfb() {
-  local displayfile
-  displayfile="$(mktemp)"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset \
-    3>"$displayfile" >/dev/null 2>&1 &
-  XVFB_PID=$!
-  local tries=0
-  while [[ ! -s "$displayfile" ]] && ((tries < 100)); do
-    sleep 0.1
-    tries=$((tries + 1))
-  done
-  export DISPLAY=":$(cat "$displayfile")"
-  rm -f "$displayfile"
+  local started
+  started="$(python3 -m winekit.display start ${1:+--work-area "$1"})" ||
+    return 1
+  export DISPLAY="${started% *}"
+  XVFB_PID="${started#* }"
 }

@@ -8,38 +8,10 @@ import os
 import sys
 import time
 
+from winekit import agent, harness, screen, tree, wine_base
+from winekit.demo_footprint import INSTALL_DIR, OTHER_PRODUCT, lay_out
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(ROOT, "tests", "wine"))
-import agent  # noqa: E402
-import harness  # noqa: E402
-import screen  # noqa: E402
-import tree  # noqa: E402
-import wine_base  # noqa: E402
-
-OTHER_PRODUCT = "OtherKelvarnTool"
-# The service stops through stop-pending, raising its checkpoint.
-SERVICE_STOP = ["--stop-ms", "2500", "--hint-ms", "1000",
-                "--checkpoint-ms", "250"]
-
-# (relative path, what happens to it and why); "" means it is removed.
-INSTALL_DIR = [
-    ("LOG/", ""), ("LOG/agent.log", ""), ("LOG/2026/", ""),
-    ("LOG/2026/nov.log", ""), ("LOG/2026/dec.log", ""),
-    ("LOG/2026/traces/", ""), ("LOG/2026/traces/backup-01.trc", ""),
-    ("DRINFO/", ""), ("DRINFO/state.dat", ""), ("DRINFO/disks/", ""),
-    ("DRINFO/disks/c.inf", ""), ("DRINFO/disks/d.inf", ""),
-    ("session.tmp", ""), ("upload.TMP", ""), ("install.log", ""),
-    ("agent.exe", "agent program: left for the outside uninstaller"),
-    ("agent.ini", "agent settings: left for the outside uninstaller"),
-    ("DeIsL1.isu", "named to the outside uninstaller"),
-    ("template.tmpl", "not a scratch file (matches *.tmp only by its "
-                      "short 8.3 name)"),
-    ("notes.logbook", "not a scratch file (matches *.log only by its "
-                      "short 8.3 name)"),
-    ("help/", "not part of the cleanup"),
-    ("help/readme.log", "scratch files go at the top level only"),
-]
-
 
 def rows_before(prefix):
     rows = [("service", agent.SERVICE_NAME,
@@ -71,17 +43,6 @@ KEPT_KEYS = {
     agent.MAKER_KEY: "the maker's key still holds the product list",
 }
 KEPT_VALUES = {OTHER_PRODUCT: "another product's entry"}
-
-
-def lay_out(prefix):
-    install = prefix.unix(agent.INSTALL_DIR)
-    tree.lay_out(install, [path for path, _ in INSTALL_DIR])
-    agent.install_registry(prefix, other_products={OTHER_PRODUCT: "2"})
-    agent.install_service(prefix, SERVICE_STOP)
-    prefix.spawn([prefix.standin("admin_window"), "--record",
-                  prefix.record_path("admin")])
-    prefix.wait_for_record(prefix.record_path("admin"), "ready")
-    return install
 
 
 def key_dump(prefix):

@@ -7,9 +7,8 @@ import struct
 import sys
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import pe_resources  # noqa: E402
-import wine_base  # noqa: E402
+from winekit import pe_resources, wine_base
+
 
 ENGLISH_US = 0x0409
 RT_ICON, RT_GROUP_ICON = 3, 14

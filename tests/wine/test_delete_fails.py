@@ -6,11 +6,8 @@ import os
 import sys
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import agent  # noqa: E402
-import harness  # noqa: E402
-import screen  # noqa: E402
-import wine_base  # noqa: E402
+from winekit import agent, harness, screen, wine_base
+
 
 FAILING_BUILD = "UninstallAgentDeleteFails.exe"
 CAPTION = "UninstallAgent"

@@ -6,10 +6,8 @@ import os
 import sys
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import agent  # noqa: E402
-import harness  # noqa: E402
-import tree  # noqa: E402
+from winekit import agent, harness, tree
+
 
 NO_DIALOG_BUILD = "UninstallAgentDialogFails.exe"
 

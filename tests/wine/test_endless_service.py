@@ -7,10 +7,8 @@ import re
 import sys
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import agent  # noqa: E402
-import harness  # noqa: E402
-import tree  # noqa: E402
+from winekit import agent, harness, tree
+
 
 STOP_WAIT_BOUND_MS = 120000
 PAUSE_BEFORE_LAUNCH_MS = 2000

@@ -7,10 +7,8 @@ import re
 import sys
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import agent  # noqa: E402
-import harness  # noqa: E402
-import tree  # noqa: E402
+from winekit import agent, harness, tree
+
 
 # What the install directory holds before the run. LOG/outside is a
 # directory link to a directory outside the install directory.

@@ -6,12 +6,8 @@ import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import agent  # noqa: E402
-import harness  # noqa: E402
-import probe_output  # noqa: E402
-import screen  # noqa: E402
-import wine_base  # noqa: E402
+from winekit import agent, harness, probe_output, screen, wine_base
+
 
 HEADING = "Setup is removing services:"
 WAIT_MS = "20000"

@@ -6,9 +6,8 @@ import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import agent  # noqa: E402
-import harness  # noqa: E402
+from winekit import agent, harness
+
 
 OTHER_PRODUCT = {"OtherProduct": "7"}
 RUN_TIMEOUT_S = 30

@@ -12,10 +12,8 @@ import socket
 import sys
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import agent  # noqa: E402
-import harness  # noqa: E402
-import tree  # noqa: E402
+from winekit import agent, harness, tree
+
 
 NAME = re.compile(r"^UninstallAgent-(\d{8})-(\d{6})-(\d+)\.log$")
 STAMP = "%Y-%m-%d %H:%M:%S"

@@ -14,9 +14,8 @@ import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import agent  # noqa: E402
-import harness  # noqa: E402
+from winekit import agent, harness
+
 
 PAUSE_BEFORE_LAUNCH_MS = 2000
 CLOSE_TIMEOUT_MS = 5000

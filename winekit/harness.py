@@ -14,47 +14,14 @@ import sys
 import time
 import unittest
 
-import probe_output
-from wine_base import build_dir, wine_env, work_dir, base_prefix, \
+from . import probe_output
+from .display import Display
+from .wine_base import build_dir, wine_env, work_dir, base_prefix, \
     ensure_base, set_build_dir
 
 PROGRAM = "UninstallAgent.exe"
 SETUP_LIBRARY = "VANDREL.dll"
 STANDINS = ("test_service", "admin_window", "uninst", "fixture", "probe")
-
-
-class Display:
-    """A private Xvfb server on a free display. It keeps the root window's
-    properties when its last client disconnects (-noreset), so a work area
-    set on it stays."""
-
-    def __enter__(self):
-        read_end, write_end = os.pipe()
-        self._server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-             "1024x768x24", "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as pipe:
-            number = pipe.readline().strip()
-        if not number:
-            self._server.kill()
-            raise RuntimeError("Xvfb did not start")
-        self.name = ":" + number
-        return self
-
-    def dock_panels(self, work_area):
-        """Sets the work area (x, y, width, height) as docked panels do, on
-        the root window's _NET_WORKAREA, where Wine reads it when a prefix
-        starts."""
-        subprocess.run(["xprop", "-display", self.name, "-root", "-format",
-                        "_NET_WORKAREA", "32c", "-set", "_NET_WORKAREA",
-                        ",".join(str(n) for n in work_area)], check=True)
-
-    def __exit__(self, *exc):
-        self._server.terminate()
-        self._server.wait(timeout=10)
 
 
 class Output:

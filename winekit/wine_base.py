@@ -2,9 +2,10 @@
 """The build directory the tests run from, and the one settled base Wine
 prefix per test run that every test copies.
 
-As a script it (re)makes the base prefix:
+As a command it (re)makes the base prefix, or a settled prefix anywhere:
 
-    python3 wine_base.py --build-dir BUILD make-base
+    python3 -m winekit.wine_base --build-dir BUILD make-base
+    python3 -m winekit.wine_base make-prefix PATH
 
 A run that has already made one names it in WINE_TEST_BASE_PREFIX; the
 tests then copy that one and make none.
@@ -63,7 +64,14 @@ def _run(args, env, timeout=120):
 def make_base():
     """Makes the base prefix afresh and lets it settle."""
     os.makedirs(work_dir(), exist_ok=True)
-    fresh = base_prefix() + ".new"
+    make_settled_prefix(base_prefix())
+
+
+def make_settled_prefix(path):
+    """Makes a prefix at path afresh (built beside it, then moved in) and
+    lets it settle."""
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    fresh = path + ".new"
     shutil.rmtree(fresh, ignore_errors=True)
     env = wine_env(fresh)
     # No .NET or browser engine: the program needs neither.
@@ -77,8 +85,8 @@ def make_base():
     _run(["wineserver", "-w"], env)
     with open(os.path.join(fresh, SETTLED_MARK), "w") as mark:
         mark.write("settled\n")
-    shutil.rmtree(base_prefix(), ignore_errors=True)
-    os.rename(fresh, base_prefix())
+    shutil.rmtree(path, ignore_errors=True)
+    os.rename(fresh, path)
 
 
 @contextlib.contextmanager
@@ -101,9 +109,14 @@ def ensure_base():
 
 if __name__ == "__main__":
     arguments = argparse.ArgumentParser()
-    arguments.add_argument("--build-dir", required=True)
-    arguments.add_argument("command", choices=["make-base"])
-    set_build_dir(arguments.parse_args().build_dir)
+    arguments.add_argument("--build-dir")
+    arguments.add_argument("command", choices=["make-base", "make-prefix"])
+    arguments.add_argument("path", nargs="?", help="for make-prefix")
+    parsed = arguments.parse_args()
+    if parsed.command == "make-prefix":
+        make_settled_prefix(os.path.abspath(parsed.path))
+        raise SystemExit(0)
+    set_build_dir(parsed.build_dir)
     if prepared_base():
         ensure_base()
         print("using the prepared base prefix " + prepared_base())
