@@ -116,5 +116,5 @@ class BinariesTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    import harness
+    from winekit import harness
     harness.main()
