@@ -10,12 +10,31 @@ namespace cleanup {
 
 namespace {
 
+// Whether the subtree may be walked: only when its own attributes, read
+// first, say it is a directory and not a reparse point (a junction or
+// directory symbolic link to anywhere), exactly as for an entry met inside a
+// tree. Anything else (a link, a file, a missing path, attributes that
+// cannot be read) is only asked to go as a directory, which removes a link
+// itself or an empty directory and nothing else.
+bool MayWalk(platform::Files& files, const char* path) {
+  std::uint32_t attributes = platform::kInvalidFileAttributes;
+  return files.getFileAttributes(path, attributes) == platform::kErrorSuccess &&
+         (attributes & (platform::kFileAttributeDirectory |
+                        platform::kFileAttributeReparsePoint)) ==
+             platform::kFileAttributeDirectory;
+}
+
 void DeleteSubtree(platform::Files& files, const char* format,
                    const char* installPath) {
   PathBuffer path;
   const int length = std::snprintf(path, sizeof path, format, installPath);
-  if (length >= 0 && static_cast<std::size_t>(length) < sizeof path) {
+  if (length < 0 || static_cast<std::size_t>(length) >= sizeof path) {
+    return;
+  }
+  if (MayWalk(files, path)) {
     DeleteTree(files, path);
+  } else {
+    files.removeDirectory(path);  // a link itself, never its target
   }
 }
 

@@ -7,6 +7,9 @@ namespace cleanup {
 
 // Removes the "LOG" and "DRINFO" subtrees and the top-level scratch files of
 // the install directory. Everything else in it stays, "DeIsL1.isu" included.
+// A "LOG" or "DRINFO" that is itself a directory link is not walked: only the
+// link is asked to go. The install directory itself may be a link; it is
+// used as it resolves.
 void CleanInstallDirectory(platform::Files& files, const char* installPath);
 
 }  // namespace cleanup

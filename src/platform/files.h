@@ -1,5 +1,5 @@
 // The file-system operations the program relies on: the Windows directory,
-// find-file enumeration and deletion.
+// a path's own attributes, find-file enumeration and deletion.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +22,10 @@ class Files {
   // buffer is too small (then nothing is written).
   virtual std::uint32_t getWindowsDirectory(char* buffer,
                                             std::uint32_t size) = 0;
+  // GetFileAttributesA: the attributes of the last part of the path itself;
+  // a directory link reports its reparse-point bit and is not followed.
+  virtual Error getFileAttributes(const char* path,
+                                  std::uint32_t& attributes) = 0;
   // FindFirstFileA: on failure find is kInvalidFindHandle.
   virtual Error findFirstFile(const char* pattern, FindData& entry,
                               FindHandle& find) = 0;

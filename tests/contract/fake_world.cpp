@@ -55,6 +55,7 @@ class FakeWorld final : public World {
   bool pathExists(const std::string& path) override {
     return machine_.files().exists(path);
   }
+  bool underWine() const override { return false; }
 
   std::string createService() override {
     std::string name = "Contract Test Service";

@@ -73,14 +73,14 @@ TEST_F(FilesContract, ClosingInvalidFindHandleIsInvalidHandle) {
 }
 
 TEST_F(FilesContract, ExtensionPatternAlsoMatchesThroughShortNames) {
-  for (const char* name :
-       {"agent.tmp", "agent.tmpl", "notes.log", "notes.logbook", "other.txt"}) {
+  for (const char* name : {"agent.tmp", "agent.tmpl", "notes.log",
+                           "notes.logbook", "other.txt", ".tmp", ".log"}) {
     world->createFile(scratch(name));
   }
   EXPECT_EQ(sortedNames(scratch("*.tmp")),
-            (std::vector<std::string>{"agent.tmp", "agent.tmpl"}));
+            (std::vector<std::string>{".tmp", "agent.tmp", "agent.tmpl"}));
   EXPECT_EQ(sortedNames(scratch("*.LOG")),
-            (std::vector<std::string>{"notes.log", "notes.logbook"}));
+            (std::vector<std::string>{".log", "notes.log", "notes.logbook"}));
 }
 
 TEST_F(FilesContract, DeletionErrors) {
@@ -137,11 +137,69 @@ TEST_F(FilesContract, DirectoryLinkIsListedAsReparsePointAndShowsTarget) {
             (std::vector<std::string>{".", "..", "keep.txt"}));
 }
 
+// A path's own attributes: a link as the last part is reported as a link
+// (directory and reparse-point bits), not followed; a link on the way is
+// followed.
+TEST_F(FilesContract, AttributesAreThoseOfThePathItself) {
+  world->createFile(scratch("dir\\file.txt"));
+  world->createFile(scratch("target\\keep.txt"));
+  world->createDirectoryLink(scratch("link"), scratch("target"));
+  constexpr std::uint32_t kKind =
+      platform::kFileAttributeDirectory | platform::kFileAttributeReparsePoint;
+  struct Case {
+    std::string path;
+    platform::Error error;
+    std::uint32_t kind;  // the directory and reparse-point bits
+  };
+  const Case cases[] = {
+      {scratch("dir"), 0, platform::kFileAttributeDirectory},
+      {scratch("dir\\file.txt"), 0, 0},
+      {scratch("link"), 0, kKind},
+      {scratch("link\\keep.txt"), 0, 0},
+      {scratch("missing"), 2, kKind},
+      {scratch("missing\\file.txt"), 3, kKind},
+  };
+  for (const Case& c : cases) {
+    std::uint32_t attributes = 0;
+    EXPECT_EQ(files().getFileAttributes(c.path.c_str(), attributes), c.error)
+        << c.path;
+    if (c.error == 0) {
+      EXPECT_EQ(attributes & kKind, c.kind) << c.path;
+    } else {
+      EXPECT_EQ(attributes, platform::kInvalidFileAttributes) << c.path;
+    }
+  }
+}
+
+// Windows removes a directory link itself and keeps its target. Wine 8
+// refuses to remove a Unix symbolic link whose target holds anything (145)
+// and keeps both.
 TEST_F(FilesContract, RemovingDirectoryLinkNeverRemovesTargetContent) {
   world->createFile(scratch("target\\keep.txt"));
   world->createDirectoryLink(scratch("link"), scratch("target"));
-  files().removeDirectory(scratch("link").c_str());  // may or may not succeed
+  const platform::Error result =
+      files().removeDirectory(scratch("link").c_str());
+  if (world->underWine()) {
+    EXPECT_EQ(result, platform::kErrorDirNotEmpty);
+    EXPECT_TRUE(world->pathExists(scratch("link")));
+  } else {
+    EXPECT_EQ(result, platform::kErrorSuccess);
+    EXPECT_FALSE(world->pathExists(scratch("link")));
+  }
   EXPECT_TRUE(world->pathExists(scratch("target\\keep.txt")));
+}
+
+// Windows removes a link to an empty directory and keeps the directory.
+// Wine 8 (a fault of Wine's) removes the empty target instead, reports
+// success and leaves the link dangling.
+TEST_F(FilesContract, RemovingLinkToEmptyDirectory) {
+  world->createDirectory(scratch("empty"));
+  world->createDirectoryLink(scratch("link"), scratch("empty"));
+  EXPECT_EQ(files().removeDirectory(scratch("link").c_str()), 0u);
+  EXPECT_EQ(world->pathExists(scratch("empty")), !world->underWine());
+  if (!world->underWine()) {
+    EXPECT_FALSE(world->pathExists(scratch("link")));
+  }
 }
 
 TEST_F(FilesContract, WindowsDirectoryTellsSizeNeededWhenBufferTooSmall) {

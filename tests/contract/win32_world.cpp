@@ -173,6 +173,7 @@ class Win32World final : public World {
   void createDirectoryLink(const std::string& path,
                            const std::string& target) override;
   bool pathExists(const std::string& path) override { return exists(path); }
+  bool underWine() const override { return wine_.present(); }
 
   std::string createService() override;
   Program harmlessProgram() override;

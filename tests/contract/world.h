@@ -56,6 +56,11 @@ class World {
                                    const std::string& target) = 0;
   virtual bool pathExists(const std::string& path) = 0;
 
+  // File system: where the platforms differ. True for the real
+  // implementation under Wine, whose directory links are Unix symbolic
+  // links; false for Windows and for the fake, which models Windows.
+  virtual bool underWine() const = 0;
+
   // A new stopped service with a unique name, which it returns.
   virtual std::string createService() = 0;
   virtual Program harmlessProgram() = 0;

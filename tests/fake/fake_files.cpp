@@ -45,6 +45,27 @@ std::uint32_t FakeFiles::getWindowsDirectory(char* buffer, std::uint32_t size) {
   return length;
 }
 
+platform::Error FakeFiles::getFileAttributes(const char* path,
+                                             std::uint32_t& attributes) {
+  Invocation call(context_, "GetFileAttributesA", {text(path)});
+  attributes = platform::kInvalidFileAttributes;
+  if (call.fault() != 0) {
+    return call.finish(call.fault());
+  }
+  if (path == nullptr) {
+    return call.finish(platform::kErrorInvalidParameter);
+  }
+  if (tooLong(path)) {
+    return call.finish(kErrorFilenameExcedRange);
+  }
+  const FileLookup found = tree_.find(path, false);  // a link itself
+  if (found.node == nullptr) {
+    return call.finish(found.error);
+  }
+  attributes = found.node->attributes;
+  return call.finish(platform::kErrorSuccess);
+}
+
 platform::Error FakeFiles::listDirectory(
     const std::string& pattern,
     std::vector<platform::FindData>& entries) const {

@@ -22,6 +22,8 @@ class FakeFiles final : public platform::Files {
   explicit FakeFiles(Context& context) : context_(context) {}
 
   std::uint32_t getWindowsDirectory(char* buffer, std::uint32_t size) override;
+  platform::Error getFileAttributes(const char* path,
+                                    std::uint32_t& attributes) override;
   platform::Error findFirstFile(const char* pattern, platform::FindData& entry,
                                 platform::FindHandle& find) override;
   platform::Error findNextFile(platform::FindHandle find,

@@ -114,45 +114,72 @@ void RandomMachine::MakeRegistry() {
   registry.createKey("SOFTWARE\\kelvarn");
 }
 
+std::string RandomMachine::EntryName(std::size_t maxLength) {
+  // Names the scratch patterns match, exactly or only nearly, and bare
+  // extensions.
+  static const std::array<const char*, 10> kScratchLike = {
+      ".tmp", ".log",   ".TMP",   "x.tmp",     "a.Log",
+      "tmp",  "b.tmpl", "c.logx", "d.tmp.old", ".tmp.log"};
+  if (Chance(0.25)) {
+    return kScratchLike[random() % kScratchLike.size()];
+  }
+  if (Chance(0.1)) {
+    return Name(maxLength * 10);
+  }
+  return Name(maxLength) + (Chance(0.3)   ? ".log"
+                            : Chance(0.3) ? ".tmp"
+                                          : ".dat");
+}
+
 void RandomMachine::MakeTree(const std::string& directory, int depth,
                              bool mayGo) {
   fake::FakeFiles& files = machine.files();
   files.addDirectory(directory);
   entries.push_back({directory, mayGo});
   for (int i = 0, n = static_cast<int>(random() % 5); i < n; ++i) {
-    const std::string name = Chance(0.1) ? Name(120)
-                                         : Name(12) + (Chance(0.3)   ? ".log"
-                                                       : Chance(0.3) ? ".tmp"
-                                                                     : ".dat");
-    std::string path = directory;
-    path += "\\";
-    path += name;
+    const std::string path = directory + "\\" + EntryName(12);
     if (files.exists(path)) {
       continue;
     }
     files.addFile(path, platform::kFileAttributeNormal);
-    entries.push_back({path, mayGo});
+    bool free = true;
     if (Chance(0.05)) {
       files.setReadOnly(path);
+      free = false;
     } else if (Chance(0.05)) {
       files.holdOpen(path);
+      free = false;
     }
+    entries.push_back({path, mayGo, mayGo && free});
   }
   if (depth > 0) {
     for (int i = 0, n = static_cast<int>(random() % 3); i < n; ++i) {
-      MakeTree(directory + "\\" + Name(Chance(0.1) ? 100 : 10), depth - 1,
-               mayGo);
+      const std::string path = directory + "\\" + EntryName(10);
+      if (!files.exists(path)) {
+        MakeTree(path, depth - 1, mayGo);
+      }
     }
   }
   if (Chance(0.1)) {
-    const std::string target = "C:\\Outside\\" + Name(8);
-    MakeTree(target, 1, false);
-    const std::string link =
-        directory + "\\" + Name(6) + "-link" + std::to_string(entries.size());
-    files.addDirectoryLink(link, target);
-    files.linkRemovalRefused(Chance(0.5));
-    story.push_back("link " + link + " to " + target);
+    MakeLink(
+        directory + "\\" + Name(6) + "-link" + std::to_string(entries.size()),
+        mayGo);
   }
+}
+
+// A directory link at path to a new tree outside the install directory,
+// whose entries must all stay.
+void RandomMachine::MakeLink(const std::string& path, bool mayGo) {
+  if (machine.files().exists(path)) {
+    return;
+  }
+  const std::string target =
+      "C:\\Outside\\" + Name(8) + std::to_string(entries.size());
+  MakeTree(target, 1 + static_cast<int>(random() % 2), false);
+  machine.files().addDirectoryLink(path, target);
+  machine.files().linkRemovalRefused(Chance(0.5));
+  entries.push_back({path, mayGo});
+  story.push_back("link " + path + " to " + target);
 }
 
 void RandomMachine::MakeInstallDirectory() {
@@ -165,23 +192,36 @@ void RandomMachine::MakeInstallDirectory() {
     }
     return;
   }
+  if (Chance(0.1)) {  // the install directory itself is a link: it is used
+    const std::string real = "C:\\Real" + Name(8);
+    machine.files().addDirectory(real);
+    machine.files().addDirectoryLink(installPath, real);
+    story.push_back("install directory links to " + real);
+  }
   MakeTree(installPath, 0, false);
   for (const char* sub : {"\\LOG", "\\DRINFO"}) {
-    if (Chance(0.8)) {
+    if (Chance(0.25)) {
+      MakeLink(installPath + sub, true);
+    } else if (Chance(0.8)) {
       MakeTree(installPath + sub, 1 + static_cast<int>(random() % 4), true);
     }
   }
-  for (const char* name :
-       {"a.tmp", "b.LOG", "agent.tmpl", "notes.logbook", "DeIsL1.isu"}) {
-    if (Chance(0.6)) {
-      const std::string path = installPath + "\\" + name;
+  for (const char* name : {"a.tmp", "b.LOG", "agent.tmpl", "notes.logbook",
+                           "DeIsL1.isu", ".tmp", ".log"}) {
+    const std::string path = installPath + "\\" + name;
+    if (Chance(0.6) && !machine.files().exists(path)) {
       machine.files().addFile(path, platform::kFileAttributeNormal);
       const std::string lower = path.substr(path.size() - 4);
-      entries.push_back({path, lower == ".tmp" || lower == ".LOG"});
+      const bool scratch =
+          lower == ".tmp" || lower == ".LOG" || lower == ".log";
+      entries.push_back({path, scratch, scratch});
     }
   }
   if (Chance(0.3)) {
     MakeTree(installPath + "\\old.log", 1, false);
+  }
+  if (Chance(0.3)) {  // a directory link at the top, named like anything
+    MakeLink(installPath + "\\" + EntryName(8), false);
   }
   // Files named like the patterns at the wrong level.
   MakeTree(installPath + "\\keep", 1, false);
@@ -224,6 +264,7 @@ void RandomMachine::MakeFaults() {
   story.push_back("faults at rate " + std::to_string(rate) + ", seed " +
                   std::to_string(faultSeed));
   auto generator = std::make_shared<std::mt19937>(faultSeed);
+  faulty = true;
   machine.faults().setHook(
       [generator, rate](const fake::Call& call) -> platform::Error {
         if (call.op == "PostMessageA" || call.op == "CreateDialogParamA" ||

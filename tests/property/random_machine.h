@@ -24,6 +24,9 @@ struct MadeValue {
 struct MadeEntry {
   std::string path;
   bool mayGo;
+  // A file the run must remove when no call fails: in scope, neither
+  // read-only nor in use.
+  bool mustGo = false;
 };
 
 struct RandomMachine {
@@ -39,6 +42,7 @@ struct RandomMachine {
   std::vector<MadeValue> values;
   std::vector<MadeEntry> entries;
   std::vector<std::string> story;  // how the machine was made, for a report
+  bool faulty = false;             // platform calls may fail
 
   std::string Describe() const;
 
@@ -47,9 +51,11 @@ struct RandomMachine {
     return std::uniform_real_distribution<>(0, 1)(random) < p;
   }
   std::string Name(std::size_t maxLength);
+  std::string EntryName(std::size_t maxLength);
   void MakeRegistry();
   void MakeInstallDirectory();
   void MakeTree(const std::string& directory, int depth, bool mayGo);
+  void MakeLink(const std::string& path, bool mayGo);
   void MakeService();
   void MakeFaults();
 };

@@ -127,7 +127,7 @@ TEST_F(Cleanup, InstallDirectoryLosesExactlyItsSubtreesAndScratchFiles) {
                  "C:\\Agent\\notes.logbook", "C:\\Agent\\agent.exe",
                  "C:\\Agent\\old.log\\inside.log",
                  "C:\\Agent\\keep\\deep.tmp"});
-  // "LOG" did not exist: its walk found nothing and its removal failed.
+  // "LOG" did not exist: it was not walked, and its removal failed.
   EXPECT_NE(
       test::FirstCall(machine.log(), "RemoveDirectoryA", "C:\\Agent\\LOG"), -1);
   ExpectAllClosed();
@@ -168,6 +168,75 @@ TEST_F(Cleanup, ALinkInsideATreeIsNeverFollowed) {
   }
 }
 
+// "LOG" or "DRINFO" that is itself a directory link to somewhere outside is
+// never walked: only the link itself is asked to go, and its target keeps
+// every file, in subdirectories too.
+TEST_F(Cleanup, ALinkAtTheTopOfASubtreeIsNeverFollowed) {
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "link removal refused" : "link removed");
+    fake::Machine local;
+    fake::FakeFiles& f = local.files();
+    for (const char* path : {"C:\\Logs\\top.log", "C:\\Logs\\2024\\jan.log",
+                             "C:\\Logs\\2024\\deep\\trace.txt",
+                             "C:\\Disks\\c.inf", "C:\\Disks\\more\\d.inf"}) {
+      f.addFile(path, platform::kFileAttributeNormal);
+    }
+    f.addDirectoryLink("C:\\Agent\\LOG", "C:\\Logs");
+    f.addDirectoryLink("C:\\Agent\\DRINFO", "C:\\Disks");
+    f.addFile("C:\\Agent\\run.tmp", platform::kFileAttributeNormal);
+    f.linkRemovalRefused(refused);
+    std::vector<std::string> targets;
+    for (const std::string& line : f.snapshot()) {
+      if (line.rfind("C:\\Logs", 0) == 0 || line.rfind("C:\\Disks", 0) == 0) {
+        targets.push_back(line);
+      }
+    }
+    cleanup::CleanInstallDirectory(f, "C:\\Agent");
+
+    for (const std::string& line : targets) {
+      const std::string path = line.substr(0, line.find(' '));
+      EXPECT_TRUE(f.exists(path)) << path << " reached through a link";
+    }
+    EXPECT_EQ(local.log().count("DeleteFileA"), 1u) << local.log().text();
+    EXPECT_FALSE(f.exists("C:\\Agent\\run.tmp"));
+    for (const char* link : {"C:\\Agent\\LOG", "C:\\Agent\\DRINFO"}) {
+      EXPECT_EQ(f.exists(link), refused) << link;
+      const std::vector<std::string> removals =
+          test::CallArgs(local.log(), "RemoveDirectoryA");
+      EXPECT_EQ(std::count(removals.begin(), removals.end(), link), 1) << link;
+    }
+    EXPECT_EQ(
+        test::CallArgs(local.log(), "FindFirstFileA"),
+        (std::vector<std::string>{"C:\\Agent\\*.tmp", "C:\\Agent\\*.log"}));
+    EXPECT_EQ(local.openHandleCount(), 0u);
+  }
+}
+
+// The install directory itself may be a link: it is used as it resolves.
+TEST_F(Cleanup, AnInstallDirectoryThatIsALinkIsCleaned) {
+  Add({"C:\\Real\\LOG\\a\\b.log", "C:\\Real\\DRINFO\\disk.inf",
+       "C:\\Real\\x.tmp", "C:\\Real\\DeIsL1.isu"});
+  files().addDirectoryLink("C:\\Agent", "C:\\Real");
+  cleanup::CleanInstallDirectory(files(), "C:\\Agent");
+  ExpectGone({"C:\\Real\\LOG", "C:\\Real\\DRINFO", "C:\\Real\\x.tmp"});
+  ExpectPresent({"C:\\Agent", "C:\\Real\\DeIsL1.isu"});
+  ExpectAllClosed();
+}
+
+// Attributes that cannot be read could hide a link: the subtree is not
+// walked, only asked to go as a whole, which fails while it holds anything.
+TEST_F(Cleanup, ASubtreeWhoseAttributesCannotBeReadIsNotWalked) {
+  Add({"C:\\Agent\\LOG\\a.log", "C:\\Agent\\DRINFO\\disk.inf"});
+  machine.faults().fail("GetFileAttributesA", platform::kErrorAccessDenied,
+                        "LOG");
+  cleanup::CleanInstallDirectory(files(), "C:\\Agent");
+  ExpectPresent({"C:\\Agent\\LOG\\a.log"});
+  ExpectGone({"C:\\Agent\\DRINFO"});
+  EXPECT_EQ(test::FirstCall(machine.log(), "FindFirstFileA", "LOG"), -1);
+  EXPECT_NE(test::FirstCall(machine.log(), "RemoveDirectoryA", "LOG"), -1);
+  ExpectAllClosed();
+}
+
 // A path that would pass the 260-byte limit is never formed: that entry and
 // its parents stay, everything else goes.
 TEST_F(Cleanup, AnEntryWhosePathWouldNotFitIsPassedOver) {
@@ -195,6 +264,36 @@ TEST_F(Cleanup, ScratchFilesAreLookedForWithBothPatternsAtTheTopOnly) {
   EXPECT_EQ(test::CallArgs(machine.log(), "FindFirstFileA"),
             (std::vector<std::string>{"C:\\Agent\\*.tmp", "C:\\Agent\\*.log"}));
   ExpectGone({"C:\\Agent\\x.tmp"});
+  ExpectAllClosed();
+}
+
+// Scratch paths at the limit: 259 bytes are formed, 260 are not (the
+// terminator would not fit), so a truncated name never reaches a deletion:
+// the file whose name is the truncated one stays.
+TEST_F(Cleanup, AScratchPathOfExactlyThePathLimitIsNeverFormed) {
+  const std::string directory = "C:\\Agent\\";
+  const std::string fits = directory + std::string(246, 'b') + ".tmp";
+  const std::string tooLong = directory + std::string(247, 'a') + ".tmp";
+  const std::string truncated = tooLong.substr(0, 259);  // "...a.tm"
+  ASSERT_EQ(fits.size(), 259u);
+  ASSERT_EQ(tooLong.size(), 260u);
+  Add({fits, tooLong, truncated});
+  cleanup::DeleteScratchFiles(files(), "C:\\Agent");
+  ExpectGone({fits});
+  ExpectPresent({tooLong, truncated});
+  EXPECT_EQ(test::CallArgs(machine.log(), "DeleteFileA"),
+            std::vector<std::string>{fits});
+  ExpectAllClosed();
+}
+
+// A file named just ".tmp" or ".log" ends in the extension: it goes. Names
+// that only look alike stay.
+TEST_F(Cleanup, BareExtensionNamesAreScratchFiles) {
+  Add({"C:\\Agent\\.tmp", "C:\\Agent\\.LOG", "C:\\Agent\\tmp",
+       "C:\\Agent\\x.tmp.bak", "C:\\Agent\\.tmp2"});
+  cleanup::DeleteScratchFiles(files(), "C:\\Agent");
+  ExpectGone({"C:\\Agent\\.tmp", "C:\\Agent\\.LOG"});
+  ExpectPresent({"C:\\Agent\\tmp", "C:\\Agent\\x.tmp.bak", "C:\\Agent\\.tmp2"});
   ExpectAllClosed();
 }
 

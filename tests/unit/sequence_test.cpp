@@ -83,14 +83,16 @@ TEST(Sequence, WithoutAnyAgentConfiguration) {
 }
 
 // Cleanup needs an install path longer than a drive root; from 4 bytes on
-// both subtrees and both patterns are processed even when none exists.
+// both subtrees (their attributes read, their removal asked) and both
+// patterns are processed even when none exists.
 TEST(Sequence, CleanupOnlyBeyondADriveRoot) {
   struct Case {
     const char* path;
+    std::size_t subtrees;
     std::size_t finds;
   };
-  for (const Case& c :
-       {Case{"C:\\", 0}, Case{"C:", 0}, Case{"", 0}, Case{"C:\\A", 4}}) {
+  for (const Case& c : {Case{"C:\\", 0, 0}, Case{"C:", 0, 0}, Case{"", 0, 0},
+                        Case{"C:\\A", 2, 2}}) {
     SCOPED_TRACE(std::string("install path '") + c.path + "'");
     test::ProductMachine machine;
     test::AddAgentRegistry(machine.registry(), c.path);
@@ -98,6 +100,8 @@ TEST(Sequence, CleanupOnlyBeyondADriveRoot) {
                             platform::kFileAttributeNormal);
     machine.files().addFile("C:\\root.tmp", platform::kFileAttributeNormal);
     test::RunProgram(machine);
+    EXPECT_EQ(machine.log().count("GetFileAttributesA"), c.subtrees);
+    EXPECT_EQ(machine.log().count("RemoveDirectoryA"), c.subtrees);
     EXPECT_EQ(machine.log().count("FindFirstFileA"), c.finds);
     EXPECT_EQ(machine.log().count("DeleteFileA"), 0u);
     EXPECT_TRUE(machine.files().exists("C:\\LOG\\keep.txt"));

@@ -23,6 +23,12 @@ std::uint32_t Win32Files::getWindowsDirectory(char* buffer,
   return GetWindowsDirectoryA(buffer, size);
 }
 
+Error Win32Files::getFileAttributes(const char* path,
+                                    std::uint32_t& attributes) {
+  attributes = GetFileAttributesA(path);
+  return attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : kErrorSuccess;
+}
+
 Error Win32Files::findFirstFile(const char* pattern, FindData& entry,
                                 FindHandle& find) {
   WIN32_FIND_DATAA native{};

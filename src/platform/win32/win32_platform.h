@@ -40,6 +40,7 @@ class Win32Registry final : public Registry {
 class Win32Files final : public Files {
  public:
   std::uint32_t getWindowsDirectory(char* buffer, std::uint32_t size) override;
+  Error getFileAttributes(const char* path, std::uint32_t& attributes) override;
   Error findFirstFile(const char* pattern, FindData& entry,
                       FindHandle& find) override;
   Error findNextFile(FindHandle find, FindData& entry) override;
