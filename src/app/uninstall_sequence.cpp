@@ -1,11 +1,10 @@
 // The uninstall sequence, run once from the application's start-up hook.
 // Apart from the service phase's result no step's failure stops a later one.
-#include <cstring>
-
 #include "app/install_path.h"
 #include "app/uninstall_app.h"
 #include "app/uninstall_state.h"
 #include "cleanup/install_directory.h"
+#include "cleanup/install_directory_to_clean.h"
 #include "launch/build_uninstall_command.h"
 #include "launch/launch_uninstaller.h"
 #include "registry/remove_product_registry.h"
@@ -27,8 +26,9 @@ bool CUninstallApp::InitInstance() {
   if (app::ReadInstallPath(platform.registry, state)) {
     launch::BuildUninstallCommand(platform.desktop, state);
   }
-  if (std::strlen(state.installPath) > product::kDriveRootLength) {
-    cleanup::CleanInstallDirectory(platform.files, state.installPath);
+  if (const auto directory =
+          cleanup::InstallDirectoryToClean(platform.files, state.installPath)) {
+    cleanup::CleanInstallDirectory(platform.files, *directory);
   }
   platform.clock.sleep(product::kPauseBeforeLaunchMs);
   if (state.commandLineBuilt) {

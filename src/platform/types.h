@@ -51,6 +51,7 @@ inline constexpr Error kErrorDirNotEmpty = 145;
 inline constexpr Error kErrorBadPathname = 161;
 inline constexpr Error kErrorMoreData = 234;
 inline constexpr Error kErrorNoMoreItems = 259;
+inline constexpr Error kErrorNoUnicodeTranslation = 1113;
 inline constexpr Error kErrorTimeout = 1460;
 inline constexpr Error kErrorServiceRequestTimeout = 1053;
 inline constexpr Error kErrorServiceDoesNotExist = 1060;

@@ -56,6 +56,7 @@ class FakeWorld final : public World {
     return machine_.files().exists(path);
   }
   bool underWine() const override { return false; }
+  unsigned ansiCodePage() const override { return 1252; }
 
   std::string createService() override {
     std::string name = "Contract Test Service";

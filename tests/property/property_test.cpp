@@ -1,9 +1,10 @@
 // Whole-program runs on random machines. After each run: nothing outside
 // what the uninstaller is meant to remove was deleted, nothing at all on
-// disk when the install path is a drive root or shorter, every handle was
-// closed, the run ended in bounded virtual time, and the outside
-// uninstaller was started at most once and only with a well-formed command
-// line. 10,000 seeds by default, in shards.
+// disk when the install path resolves to a root or is not absolute, every
+// free file in scope gone when no call failed, every handle was closed, the run
+// ended in bounded virtual time, and the outside uninstaller was started at
+// most once and only with a well-formed command line. 10,000 seeds by default,
+// in shards.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "fake/wide_text.h"
 #include "random_machine.h"
 #include "support.h"
 
@@ -33,10 +35,12 @@ bool Within(const std::string& path, const std::string& directory) {
   return p == d || p.rfind(d + "\\", 0) == 0;
 }
 
-// Whether the walk can reach a file: its path, and the search pattern of
-// its directory ("<directory>\\*.*", at most two bytes longer), fit the
-// 260-byte path buffer.
-bool Reachable(const std::string& path) { return path.size() + 2 < 260; }
+// Whether the walk can reach a file: its path in the long-path form, and
+// the search pattern of its directory ("<directory>\*", never longer), fit
+// the system's limit of 32,767 UTF-16 units.
+bool Reachable(const std::string& path) {
+  return 4 + fake::widen(path).size() <= 32767;
+}
 
 // What the cleanup may delete: the two subtrees and top-level scratch files.
 bool MayDelete(const std::string& installPath, const std::string& path,
@@ -55,8 +59,7 @@ bool MayDelete(const std::string& installPath, const std::string& path,
 }
 
 std::vector<std::string> Violations(property::RandomMachine& m,
-                                    const std::vector<std::string>& before,
-                                    std::vector<bool> directories) {
+                                    const std::vector<std::string>& before) {
   std::vector<std::string> found;
   fake::Machine& machine = m.machine;
   for (const property::MadeKey& key : m.keys) {
@@ -71,14 +74,14 @@ std::vector<std::string> Violations(property::RandomMachine& m,
                       value.name.substr(0, 30));
     }
   }
-  const bool cleans = m.pathStored && m.installPath.size() > 3;
+  const bool cleans = m.pathStored && !m.cleanDirectory.empty();
   if (!cleans && machine.files().snapshot() != before) {
     found.push_back("files changed with install path '" + m.installPath + "'");
   }
   for (std::size_t i = 0; cleans && i < m.entries.size(); ++i) {
     const std::string& path = m.entries[i].path;
     const bool exists = machine.files().exists(path);
-    if (!exists && !MayDelete(m.installPath, path, directories[i])) {
+    if (!exists && !MayDelete(m.cleanDirectory, path, m.entries[i].directory)) {
       found.push_back("deleted outside its scope: " + path);
     }
     if (exists && m.entries[i].mustGo && !m.faulty && Reachable(path)) {
@@ -125,17 +128,10 @@ bool RunMachine(std::uint32_t seed, std::uint32_t& launched,
                 std::uint32_t& cleaned) {
   property::RandomMachine m(seed);
   const std::vector<std::string> before = m.machine.files().snapshot();
-  std::vector<bool> directories;
-  for (const property::MadeEntry& entry : m.entries) {
-    directories.push_back(
-        std::any_of(before.begin(), before.end(), [&](const std::string& l) {
-          return Upper(l).rfind(Upper(entry.path) + " DIR ", 0) == 0;
-        }));
-  }
   test::RunProgram(m.machine);
-  const std::vector<std::string> found = Violations(m, before, directories);
+  const std::vector<std::string> found = Violations(m, before);
   launched += m.machine.processes().launches().empty() ? 0 : 1;
-  cleaned += m.pathStored && m.installPath.size() > 3 ? 1 : 0;
+  cleaned += m.pathStored && !m.cleanDirectory.empty() ? 1 : 0;
   if (found.empty()) {
     return true;
   }

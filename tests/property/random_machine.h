@@ -27,6 +27,7 @@ struct MadeEntry {
   // A file the run must remove when no call fails: in scope, neither
   // read-only nor in use.
   bool mustGo = false;
+  bool directory = false;  // a directory or a directory link
 };
 
 struct RandomMachine {
@@ -37,6 +38,9 @@ struct RandomMachine {
   fake::Machine machine;
   std::string windowsDirectory = "C:\\windows";
   std::string installPath;  // as stored in "Path"; empty when not stored
+  // The directory the cleanup works in, as Windows resolves the install
+  // path; empty when none may be cleaned (a root, a relative path).
+  std::string cleanDirectory;
   bool pathStored = false;
   std::vector<MadeKey> keys;
   std::vector<MadeValue> values;
@@ -52,6 +56,10 @@ struct RandomMachine {
   }
   std::string Name(std::size_t maxLength);
   std::string EntryName(std::size_t maxLength);
+  std::string WideName();
+  void ChooseInstallPath();
+  void MakeBystanders();
+  void MakeDeepChain(const std::string& directory, bool mayGo);
   void MakeRegistry();
   void MakeInstallDirectory();
   void MakeTree(const std::string& directory, int depth, bool mayGo);
