@@ -20,12 +20,13 @@ DRINFO_TARGET = ["disk.inf", "disks/", "disks/c.inf", "disks/more/",
                  "disks/more/d.inf"]
 INSTALL_ENTRIES = ["a.tmp", "b.LOG", "keep.txt", "DeIsL1.isu"]
 # What a root or relative install path could reach: the drive's root and,
-# for a relative path, the program's current directory (a startup script's
-# is the system directory).
-SYSTEM_DIR = r"C:\windows\system32"
+# for a relative path, the program's current directory. (A startup script's
+# is the system directory, which a 32-bit program sees redirected; any
+# directory shows the rule.)
+CURRENT_DIR = r"C:\startup"
 REACHABLE = {"C:\\": ["LOG/", "LOG/keep.txt", "DRINFO/", "DRINFO/disk.inf",
                        "root.tmp", "root.log"],
-             SYSTEM_DIR + r"\Agent": ["LOG/", "LOG/keep.txt", "x.tmp"]}
+             CURRENT_DIR + r"\Agent": ["LOG/", "LOG/keep.txt", "x.tmp"]}
 NO_CLEANUP_PATHS = ["C:\\.", "C:\\\\", "C:\\..", r"\\server\share", "Agent",
                     r"C:\Agent\..\..", "C:Agent"]
 
@@ -89,7 +90,7 @@ class CleanupScopeTest(unittest.TestCase):
             for runs, install_path in enumerate(NO_CLEANUP_PATHS + [
                     r"C:\Agent"]):
                 agent.install_registry(prefix, install_path=install_path)
-                run = prefix.run_program(cwd=SYSTEM_DIR)
+                run = prefix.run_program(cwd=CURRENT_DIR)
                 self.assertEqual(run.status, 1, install_path)
                 self.assertEqual(reachable(), before, install_path)
                 launched = self.wait_for_launches(prefix, runs + 1)
