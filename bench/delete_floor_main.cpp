@@ -1,7 +1,9 @@
 // The platform floor for removing a tree: handed every path in a list
 // (files first as "F path", then directories deepest first as "D path"), it
 // issues one delete per file and one removal per directory, with no
-// enumeration, and prints the elapsed time in milliseconds.
+// enumeration, and prints the elapsed time in milliseconds. It calls the
+// wide functions on the long-path form, as the program does; the paths are
+// converted before the clock starts.
 #include <windows.h>
 
 #include <cstdio>
@@ -13,8 +15,17 @@ namespace {
 
 struct Entry {
   bool directory;
-  std::string path;
+  std::wstring path;  // in the long-path form
 };
+
+std::wstring LongPath(const std::string& utf8) {
+  const int length =
+      MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 1), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide.data(), length);
+  wide.resize(wide.size() - 1);
+  return L"\\\\?\\" + wide;
+}
 
 std::vector<Entry> ReadList(const char* listPath) {
   std::vector<Entry> entries;
@@ -30,7 +41,7 @@ std::vector<Entry> ReadList(const char* listPath) {
       line[--length] = '\0';
     }
     if (length > 2) {
-      entries.push_back({line[0] == 'D', std::string(line + 2)});
+      entries.push_back({line[0] == 'D', LongPath(line + 2)});
     }
   }
   (void)std::fclose(list);
@@ -52,8 +63,8 @@ int main(int argc, char** argv) {
   QueryPerformanceCounter(&start);
   int failures = 0;
   for (const Entry& entry : entries) {
-    const BOOL ok = entry.directory ? RemoveDirectoryA(entry.path.c_str())
-                                    : DeleteFileA(entry.path.c_str());
+    const BOOL ok = entry.directory ? RemoveDirectoryW(entry.path.c_str())
+                                    : DeleteFileW(entry.path.c_str());
     failures += ok ? 0 : 1;
   }
   QueryPerformanceCounter(&end);

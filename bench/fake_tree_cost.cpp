@@ -26,7 +26,7 @@ int main() {
     }
   }
   const auto start = std::chrono::steady_clock::now();
-  cleanup::DeleteTree(machine.files(), "C:\\tree\\LOG");
+  cleanup::DeleteTree(machine.files(), u"\\\\?\\C:\\tree\\LOG");
   const auto end = std::chrono::steady_clock::now();
   const double ns =
       std::chrono::duration<double, std::nano>(end - start).count();

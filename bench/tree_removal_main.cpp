@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "cleanup/delete_tree.h"
+#include "cleanup/install_directory_to_clean.h"
 #include "platform/win32/win32_platform.h"
 
 int main(int argc, char** argv) {
@@ -13,16 +14,24 @@ int main(int argc, char** argv) {
     return 2;
   }
   platform::win32::Win32Files files;
+  // The directory in the long-path form, as the program resolves it.
+  const auto directory = cleanup::InstallDirectoryToClean(files, argv[1]);
+  if (!directory) {
+    return 2;
+  }
   LARGE_INTEGER frequency{};
   LARGE_INTEGER start{};
   LARGE_INTEGER end{};
   QueryPerformanceFrequency(&frequency);
   QueryPerformanceCounter(&start);
-  cleanup::DeleteTree(files, argv[1]);
+  cleanup::DeleteTree(files, *directory);
   QueryPerformanceCounter(&end);
   const double ms = 1000.0 *
                     static_cast<double>(end.QuadPart - start.QuadPart) /
                     static_cast<double>(frequency.QuadPart);
   std::printf("%.1f\n", ms);
-  return GetFileAttributesA(argv[1]) == INVALID_FILE_ATTRIBUTES ? 0 : 1;
+  return GetFileAttributesW(reinterpret_cast<const wchar_t*>(
+             directory->c_str())) == INVALID_FILE_ATTRIBUTES
+             ? 0
+             : 1;
 }

@@ -135,14 +135,15 @@ class Prefix:
         return (open(stem + ".out", "w+", errors="replace"),
                 open(stem + ".err", "w+", errors="replace"))
 
-    def wine(self, args, timeout=60, env=None):
+    def wine(self, args, timeout=60, env=None, cwd=None):
         """Runs a Windows process to its end; returns its status and
-        output."""
+        output. A cwd (a Unix path inside the prefix) becomes its current
+        directory."""
         out, err = self._log_files(args)
         with out, err:
             status = subprocess.run(["wine"] + args, env=env or self.env,
                                     timeout=timeout, stdout=out,
-                                    stderr=err).returncode
+                                    stderr=err, cwd=cwd).returncode
             out.seek(0)
             err.seek(0)
             return Output(status, out.read(), err.read())
@@ -219,13 +220,15 @@ class Prefix:
         if done.status != 0:
             raise AssertionError("cannot set RelayInclude: " + done.stderr)
 
-    def run_program(self, timeout=60, debug=None):
-        """Runs the program to its end, with the setup library recording."""
+    def run_program(self, timeout=60, debug=None, cwd=None):
+        """Runs the program to its end, with the setup library recording;
+        in the directory cwd (a Windows path) if given."""
         env = dict(self.env, VANDREL_RECORD=self.record_path("vandrel"))
         if debug:
             env["WINEDEBUG"] = debug
         started = now_ms()
-        done = self.wine(["C:\\" + PROGRAM], timeout=timeout, env=env)
+        done = self.wine(["C:\\" + PROGRAM], timeout=timeout, env=env,
+                         cwd=self.unix(cwd) if cwd else None)
         return Run(done.status, started, now_ms(), done.stderr)
 
     def start_program(self):

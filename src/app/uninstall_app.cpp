@@ -3,11 +3,10 @@
 // passes over what it cannot do and the next step follows.
 #include "app/uninstall_app.h"
 
-#include <cstring>
-
 #include "app/install_path.h"
 #include "app/uninstall_state.h"
 #include "cleanup/install_directory.h"
+#include "cleanup/install_directory_to_clean.h"
 #include "launch/build_uninstall_command.h"
 #include "launch/launch_uninstaller.h"
 #include "registry/remove_product_registry.h"
@@ -46,8 +45,10 @@ bool CUninstallApp::InitInstance() {
     state.command = launch::BuildUninstallCommand(
         platform.desktop, state.windowsDirectory, state.installPath);
   }
-  if (std::strlen(state.installPath) > product::kDriveRootLength) {
-    cleanup::CleanInstallDirectory(platform.files, state.installPath);
+  // Never a drive's or share's root, nor a path that is not absolute.
+  if (const auto directory =
+          cleanup::InstallDirectoryToClean(platform.files, state.installPath)) {
+    cleanup::CleanInstallDirectory(platform.files, *directory);
   }
   platform.clock.sleep(product::kPauseBeforeLaunchMs);
   if (state.command) {  // the initial text "Path" is never run

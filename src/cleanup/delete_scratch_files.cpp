@@ -1,7 +1,6 @@
 #include "cleanup/delete_scratch_files.h"
 
-#include <cctype>
-#include <cstring>
+#include <string_view>
 
 #include "cleanup/path_join.h"
 #include "platform/handles.h"
@@ -10,25 +9,28 @@ namespace cleanup {
 
 namespace {
 
-bool EndsWithNoCase(const char* name, const char* suffix) {
-  const std::size_t nameLength = std::strlen(name);
-  const std::size_t suffixLength = std::strlen(suffix);
-  if (nameLength < suffixLength) {
+char16_t AsciiLower(char16_t c) {
+  return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+}
+
+// The extensions are ASCII, so only ASCII letters fold.
+bool EndsWithNoCase(std::u16string_view name, std::u16string_view suffix) {
+  if (name.size() < suffix.size()) {
     return false;
   }
-  const char* tail = name + (nameLength - suffixLength);
-  for (std::size_t i = 0; i < suffixLength; ++i) {
-    if (std::tolower(static_cast<unsigned char>(tail[i])) !=
-        std::tolower(static_cast<unsigned char>(suffix[i]))) {
+  const std::u16string_view tail = name.substr(name.size() - suffix.size());
+  for (std::size_t i = 0; i < suffix.size(); ++i) {
+    if (AsciiLower(tail[i]) != AsciiLower(suffix[i])) {
       return false;
     }
   }
   return true;
 }
 
-void DeleteMatching(platform::Files& files, const char* directory,
-                    const char* pattern, const char* extension) {
-  PathBuffer search;
+void DeleteMatching(platform::Files& files, const std::u16string& directory,
+                    std::u16string_view pattern,
+                    std::u16string_view extension) {
+  std::u16string search;
   if (!JoinPath(search, directory, pattern)) {
     return;
   }
@@ -39,7 +41,7 @@ void DeleteMatching(platform::Files& files, const char* directory,
     return;
   }
   do {
-    PathBuffer path;
+    std::u16string path;
     if ((entry.fileAttributes & platform::kFileAttributeDirectory) == 0 &&
         EndsWithNoCase(entry.fileName, extension) &&
         JoinPath(path, directory, entry.fileName)) {
@@ -50,7 +52,8 @@ void DeleteMatching(platform::Files& files, const char* directory,
 
 }  // namespace
 
-void DeleteScratchFiles(platform::Files& files, const char* directory) {
+void DeleteScratchFiles(platform::Files& files,
+                        const std::u16string& directory) {
   DeleteMatching(files, directory, product::kTmpPattern,
                  product::kTmpExtension);
   DeleteMatching(files, directory, product::kLogPattern,

@@ -1,6 +1,8 @@
 #include "cleanup/delete_tree.h"
 
-#include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "cleanup/path_join.h"
 #include "platform/handles.h"
@@ -9,50 +11,94 @@ namespace cleanup {
 
 namespace {
 
-bool IsDotEntry(const char* name) {
-  return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
+bool IsDotEntry(const std::u16string& name) {
+  return name == u"." || name == u"..";
 }
 
-void DeleteEntry(platform::Files& files, const char* directory,
-                 const platform::FindData& entry) {
-  const bool isDirectory =
-      (entry.fileAttributes & platform::kFileAttributeDirectory) != 0;
-  if (isDirectory && IsDotEntry(entry.fileName)) {
-    return;
+// A directory being emptied, with its enumeration open while the walk is
+// in it or below it.
+struct Level {
+  Level(platform::Files& files, std::u16string path)
+      : directory(std::move(path)), find(files) {}
+
+  std::u16string directory;
+  platform::FindOwner find;
+  platform::FindData entry;
+  bool pending = false;  // entry holds an entry not yet handled
+};
+
+class TreeWalk {
+ public:
+  explicit TreeWalk(platform::Files& files) : files_(files) {}
+
+  void Run(const std::u16string& directory) {
+    Enter(directory);
+    while (!levels_.empty()) {
+      Step();
+    }
   }
-  PathBuffer path;
-  if (!JoinPath(path, directory, entry.fileName)) {
-    return;
+
+ private:
+  void Enter(std::u16string directory) {
+    auto level = std::make_unique<Level>(files_, std::move(directory));
+    std::u16string pattern;
+    if (JoinPath(pattern, level->directory, product::kAllEntriesPattern)) {
+      level->pending =
+          files_.findFirstFile(pattern, level->entry, level->find.receive()) ==
+          platform::kErrorSuccess;
+    }
+    levels_.push_back(std::move(level));
   }
-  if (!isDirectory) {
-    files.deleteFile(path);
-  } else if ((entry.fileAttributes & platform::kFileAttributeReparsePoint) !=
-             0) {
-    files.removeDirectory(path);  // the link itself, never its target
-  } else {
-    DeleteTree(files, path);
+
+  // Handles the next entry of the deepest directory, or, when it has none
+  // left, closes its enumeration and removes it.
+  void Step() {
+    Level& level = *levels_.back();
+    if (!level.pending && !Next(level)) {
+      std::u16string directory = std::move(level.directory);
+      levels_.pop_back();
+      files_.removeDirectory(directory);
+      return;
+    }
+    level.pending = false;
+    Handle(level);
   }
-}
+
+  bool Next(Level& level) {
+    return level.find.valid() &&
+           files_.findNextFile(level.find.get(), level.entry) ==
+               platform::kErrorSuccess;
+  }
+
+  void Handle(const Level& level) {
+    const platform::FindData& entry = level.entry;
+    const bool isDirectory =
+        (entry.fileAttributes & platform::kFileAttributeDirectory) != 0;
+    if (isDirectory && IsDotEntry(entry.fileName)) {
+      return;
+    }
+    std::u16string path;
+    if (!JoinPath(path, level.directory, entry.fileName)) {
+      return;
+    }
+    if (!isDirectory) {
+      files_.deleteFile(path);
+    } else if ((entry.fileAttributes & platform::kFileAttributeReparsePoint) !=
+               0) {
+      files_.removeDirectory(path);  // the link itself, never its target
+    } else {
+      Enter(std::move(path));  // depth first
+    }
+  }
+
+  platform::Files& files_;
+  std::vector<std::unique_ptr<Level>> levels_;
+};
 
 }  // namespace
 
-void DeleteTree(platform::Files& files, const char* directory) {
-  PathBuffer pattern;
-  if (!JoinPath(pattern, directory, product::kAllEntriesPattern)) {
-    return;
-  }
-  {
-    platform::FindData entry;
-    platform::FindOwner find(files);
-    if (files.findFirstFile(pattern, entry, find.receive()) ==
-        platform::kErrorSuccess) {
-      do {
-        DeleteEntry(files, directory, entry);
-      } while (files.findNextFile(find.get(), entry) ==
-               platform::kErrorSuccess);
-    }
-  }
-  files.removeDirectory(directory);
+void DeleteTree(platform::Files& files, const std::u16string& directory) {
+  TreeWalk(files).Run(directory);
 }
 
 }  // namespace cleanup

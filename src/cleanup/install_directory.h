@@ -1,12 +1,19 @@
 // The cleanup of the agent's install directory.
 #pragma once
 
+#include <string>
+
 #include "platform/files.h"
 
 namespace cleanup {
 
 // Removes the "LOG" and "DRINFO" subtrees and the top-level scratch files of
-// the install directory. Everything else in it stays, "DeIsL1.isu" included.
-void CleanInstallDirectory(platform::Files& files, const char* installPath);
+// the install directory, given in the long-path form (see
+// InstallDirectoryToClean). Everything else in it stays, "DeIsL1.isu"
+// included. A "LOG" or "DRINFO" that is itself a directory link is not
+// walked: only the link is asked to go. The install directory itself may be
+// a link; it is used as it resolves.
+void CleanInstallDirectory(platform::Files& files,
+                           const std::u16string& directory);
 
 }  // namespace cleanup

@@ -1,22 +1,25 @@
-// Forms "directory\name" into a path buffer of the platform's path limit.
+// Forms "directory\name" for the wide file functions, never past the
+// system's path limit.
 #pragma once
 
-#include <cstdio>
+#include <string>
+#include <string_view>
 
 #include "product/constants.h"
 
 namespace cleanup {
 
-using PathBuffer = char[product::kPathCapacity];
-
-// False, with the buffer left empty, when the path would not fit: such a
-// path is never formed past its buffer, and its entry is passed over.
-inline bool JoinPath(PathBuffer& out, const char* directory, const char* name) {
-  const int length = std::snprintf(out, sizeof out, "%s\\%s", directory, name);
-  if (length < 0 || static_cast<std::size_t>(length) >= sizeof out) {
-    out[0] = '\0';
+// False, with out left empty, when the path would pass the system's limit
+// of 32,767 UTF-16 units: such a path is never formed, and its entry is
+// passed over. The text grows as needed, so no buffer can overflow.
+inline bool JoinPath(std::u16string& out, std::u16string_view directory,
+                     std::u16string_view name) {
+  out.clear();
+  if (directory.size() + 1 + name.size() > product::kMaxLongPathLength) {
     return false;
   }
+  out.reserve(directory.size() + 1 + name.size());
+  out.append(directory).append(1, u'\\').append(name);
   return true;
 }
 

@@ -56,6 +56,7 @@ inline constexpr Error kErrorBadPathname = 161;
 inline constexpr Error kErrorMoreData = 234;
 inline constexpr Error kErrorNoMoreItems = 259;
 inline constexpr Error kErrorMrMidNotFound = 317;
+inline constexpr Error kErrorNoUnicodeTranslation = 1113;
 inline constexpr Error kErrorTimeout = 1460;
 inline constexpr Error kErrorServiceRequestTimeout = 1053;
 inline constexpr Error kErrorServiceDoesNotExist = 1060;
@@ -81,6 +82,7 @@ inline constexpr std::uint32_t kFileAttributeReadOnly = 0x1;
 inline constexpr std::uint32_t kFileAttributeDirectory = 0x10;
 inline constexpr std::uint32_t kFileAttributeNormal = 0x80;
 inline constexpr std::uint32_t kFileAttributeReparsePoint = 0x400;
+inline constexpr std::uint32_t kInvalidFileAttributes = 0xFFFFFFFF;
 inline constexpr std::uint32_t kMaxPath = 260;
 
 // Process creation.

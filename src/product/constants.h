@@ -40,14 +40,23 @@ inline constexpr const char* kMakerSubkeyOfSoftware = "kelvarn";
 // This product's entry in the maker's product list.
 inline constexpr const char* kProductEntryValue = "RaviraZizavUV";
 
-// Install directory names.
-inline constexpr const char* kLogDirectoryFormat = "%s\\LOG";
-inline constexpr const char* kDrinfoDirectoryFormat = "%s\\DRINFO";
-inline constexpr const char* kAllEntriesPattern = "*.*";
-inline constexpr const char* kTmpPattern = "*.tmp";
-inline constexpr const char* kLogPattern = "*.log";
-inline constexpr const char* kTmpExtension = ".tmp";
-inline constexpr const char* kLogExtension = ".log";
+// Install directory names and search patterns, in UTF-16 for the wide file
+// functions. Every entry of a directory is searched for with "*", which
+// the long-path form takes literally as every name.
+inline constexpr const char16_t* kLogDirectoryName = u"LOG";
+inline constexpr const char16_t* kDrinfoDirectoryName = u"DRINFO";
+inline constexpr const char16_t* kAllEntriesPattern = u"*";
+inline constexpr const char16_t* kTmpPattern = u"*.tmp";
+inline constexpr const char16_t* kLogPattern = u"*.log";
+inline constexpr const char16_t* kTmpExtension = u".tmp";
+inline constexpr const char16_t* kLogExtension = u".log";
+
+// The long-path form: a full path behind the prefix is taken as given, not
+// normalized, up to the system's limit (UTF-16 units, terminator
+// excluded). A share "\\server\share" becomes "\\?\UNC\server\share".
+inline constexpr const char16_t* kLongPathPrefix = u"\\\\?\\";
+inline constexpr const char16_t* kLongUncPrefix = u"\\\\?\\UNC\\";
+inline constexpr std::uint32_t kMaxLongPathLength = 32767;
 
 // The outside uninstaller's command line.
 inline constexpr const char* kUninstallCommandFormat =
@@ -59,11 +68,8 @@ inline constexpr std::uint32_t kInstallPathCapacity = 256;
 inline constexpr std::uint32_t kInstallPathReadCapacity = 255;
 inline constexpr std::uint32_t kCommandLineCapacity = 512;
 inline constexpr std::uint32_t kValueNameCapacity = 255;
-inline constexpr std::uint32_t kPathCapacity = 260;
 // The command line's text before the install directory is read.
 inline constexpr const char* kInitialCommandLine = "Path";
-// The install path must be longer than this for any cleanup to run.
-inline constexpr std::uint32_t kDriveRootLength = 3;
 
 // The process exit status of every completed run.
 inline constexpr int kCompletedRunExitStatus = 1;

@@ -87,6 +87,8 @@ class FakeWorld final : public World {
   bool pathExists(const std::string& path) override {
     return machine_.files().exists(path);
   }
+  bool underWine() const override { return false; }
+  unsigned ansiCodePage() const override { return 1252; }
 
   // ---- New files and system facts (the run report) ----
   platform::NewFiles& newFiles() override { return machine_.newFiles(); }

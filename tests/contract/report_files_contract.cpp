@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "contract/contract_test.h"
+#include "fake/wide_text.h"
 #include "platform/handles.h"
 
 namespace contract {
@@ -61,7 +62,7 @@ TEST_F(ReportFilesContract, CreateNewOnAFreshNameWritesWhatWasGiven) {
   // Shared for reading: the report can be read while the run goes on.
   EXPECT_EQ(world->readFile(path), "first line\r\nsecond \xC3\xA9 line\r\n");
   // While it is open it cannot be deleted.
-  EXPECT_EQ(world->files().deleteFile(path.c_str()),
+  EXPECT_EQ(world->files().deleteFile(fake::widen(path)),
             platform::kErrorSharingViolation);
   EXPECT_EQ(newFiles().closeHandle(file.release()), platform::kErrorSuccess);
   EXPECT_EQ(world->readFile(path), "first line\r\nsecond \xC3\xA9 line\r\n");

@@ -64,10 +64,11 @@ class WineHost {
   ToDos toDos_ = nullptr;
 };
 
+// UTF-8 to UTF-16: test paths are UTF-8, as the Unix side of Wine is.
 std::wstring wide(const std::string& text) {
   std::wstring result(text.size() + 1, L'\0');
   const int length =
-      MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, result.data(),
+      MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, result.data(),
                           static_cast<int>(result.size()));
   result.resize(length > 0 ? static_cast<std::size_t>(length - 1) : 0);
   return result;
@@ -101,8 +102,20 @@ void WineHost::run(const std::string& unixProgram,
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
+// --- File set-up: full paths in UTF-8, used in the long-path form so
+// that any depth and any name (a trailing dot or space) can be made.
+constexpr const char* kLongPrefix = "\\\\?\\";
+
+std::string withoutLongPrefix(const std::string& path) {
+  return path.rfind(kLongPrefix, 0) == 0 ? path.substr(4) : path;
+}
+
+std::wstring longPath(const std::string& path) {
+  return wide(kLongPrefix + withoutLongPrefix(path));
+}
+
 bool exists(const std::string& path) {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+  return GetFileAttributesW(longPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 // Polls for a state a Unix program brings about.
@@ -116,33 +129,35 @@ bool waitFor(bool wanted, const std::string& path) {
   return false;
 }
 
-// Removes a directory tree set up by a test, never descending into links.
-void removeTree(const std::string& path) {
-  WIN32_FIND_DATAA entry;
-  HANDLE find = FindFirstFileA((path + "\\*").c_str(), &entry);
+// Removes a directory tree set up by a test (a long-path-form path), never
+// descending into links.
+void removeTree(const std::wstring& path) {
+  WIN32_FIND_DATAW entry;
+  HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &entry);
   if (find != INVALID_HANDLE_VALUE) {
     do {
-      const std::string name = entry.cFileName;
-      const std::string child = path + "\\" + name;
-      if (name == "." || name == "..") {
+      const std::wstring name = entry.cFileName;
+      const std::wstring child = path + L"\\" + name;
+      if (name == L"." || name == L"..") {
         continue;
       }
-      SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+      SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
       const DWORD kind =
           entry.dwFileAttributes &
           (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
       if (kind == FILE_ATTRIBUTE_DIRECTORY) {
         removeTree(child);
       } else if (kind != 0) {
-        RemoveDirectoryA(child.c_str());
+        RemoveDirectoryW(child.c_str());
       } else {
-        DeleteFileA(child.c_str());
+        DeleteFileW(child.c_str());
       }
-    } while (FindNextFileA(find, &entry));
+    } while (FindNextFileW(find, &entry));
     FindClose(find);
   }
-  RemoveDirectoryA(path.c_str());
+  RemoveDirectoryW(path.c_str());
 }
+// --- End of file set-up helpers.
 
 std::string systemDirectory() {
   char directory[MAX_PATH];
@@ -198,6 +213,8 @@ class Win32World final : public World {
   void createDirectoryLink(const std::string& path,
                            const std::string& target) override;
   bool pathExists(const std::string& path) override { return exists(path); }
+  bool underWine() const override { return wine_.present(); }
+  unsigned ansiCodePage() const override { return GetACP(); }
 
   // ---- New files and system facts (the run report) ----
   platform::NewFiles& newFiles() override { return newFiles_; }
@@ -253,7 +270,7 @@ Win32World::~Win32World() {
   }
   try {
     removeLinks();
-    removeTree(scratchRoot_);
+    removeTree(longPath(scratchRoot_));
   } catch (const std::exception&) {  // NOLINT(bugprone-empty-catch)
   }
   RegDeleteTreeA(HKEY_LOCAL_MACHINE, registryScratch_.c_str());
@@ -270,7 +287,7 @@ void Win32World::removeLinks() {
       wine_.run("/bin/rm", "-f " + quoted(wine_.unixPath(link)));
       waitFor(false, link);
     } else {
-      RemoveDirectoryA(link.c_str());
+      RemoveDirectoryW(longPath(link).c_str());
     }
   }
 }
@@ -319,34 +336,37 @@ bool Win32World::keyExists(const std::string& path) {
 }
 
 void Win32World::createDirectory(const std::string& path) {
-  const std::size_t slash = path.rfind('\\');
+  const std::string plain = withoutLongPrefix(path);
+  const std::size_t slash = plain.rfind('\\');
   if (slash != std::string::npos && slash > 2 &&
-      !exists(path.substr(0, slash))) {
-    createDirectory(path.substr(0, slash));
+      !exists(plain.substr(0, slash))) {
+    createDirectory(plain.substr(0, slash));
   }
-  require(CreateDirectoryA(path.c_str(), nullptr) != FALSE ||
+  require(CreateDirectoryW(longPath(plain).c_str(), nullptr) != FALSE ||
               GetLastError() == ERROR_ALREADY_EXISTS,
-          "CreateDirectoryA " + path);
+          "CreateDirectoryW " + plain);
 }
 
 void Win32World::createFile(const std::string& path) {
-  createDirectory(path.substr(0, path.rfind('\\')));
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr,
+  const std::string plain = withoutLongPrefix(path);
+  createDirectory(plain.substr(0, plain.rfind('\\')));
+  HANDLE file = CreateFileW(longPath(plain).c_str(), GENERIC_WRITE, 0, nullptr,
                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  require(file != INVALID_HANDLE_VALUE, "CreateFileA " + path);
+  require(file != INVALID_HANDLE_VALUE, "CreateFileW " + plain);
   CloseHandle(file);
 }
 
 void Win32World::makeReadOnly(const std::string& path) {
-  require(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY) != FALSE,
-          "SetFileAttributesA " + path);
+  require(SetFileAttributesW(longPath(path).c_str(), FILE_ATTRIBUTE_READONLY) !=
+              FALSE,
+          "SetFileAttributesW " + path);
 }
 
 void Win32World::holdOpen(const std::string& path) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ,
+  HANDLE file = CreateFileW(longPath(path).c_str(), GENERIC_READ,
                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  require(file != INVALID_HANDLE_VALUE, "CreateFileA " + path);
+  require(file != INVALID_HANDLE_VALUE, "CreateFileW " + path);
   held_.push_back(file);
 }
 
@@ -363,10 +383,10 @@ void Win32World::createDirectoryLink(const std::string& path,
     return;
   }
   constexpr DWORD kAllowUnprivilegedCreate = 0x2;
-  require(CreateSymbolicLinkA(
-              path.c_str(), target.c_str(),
+  require(CreateSymbolicLinkW(
+              longPath(path).c_str(), longPath(target).c_str(),
               SYMBOLIC_LINK_FLAG_DIRECTORY | kAllowUnprivilegedCreate) != FALSE,
-          "CreateSymbolicLinkA " + path);
+          "CreateSymbolicLinkW " + path);
 }
 
 // ---- New files and system facts (the run report) ----

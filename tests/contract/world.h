@@ -74,7 +74,9 @@ class World {
                         std::uint32_t type) = 0;
   virtual bool keyExists(const std::string& path) = 0;
 
-  // File set-up; full paths. The scratch directory exists, empty.
+  // File set-up; full paths in UTF-8, of any length, possibly in the
+  // long-path form for names with trailing dots or spaces. The scratch
+  // directory exists, empty.
   virtual std::string scratchRoot() const = 0;
   virtual void createDirectory(const std::string& path) = 0;
   virtual void createFile(const std::string& path) = 0;
@@ -104,6 +106,12 @@ class World {
   // or not it leads anywhere.
   virtual bool entryExists(const std::string& path) = 0;
   // ---- end of new files and system facts ----
+  // File system: where the platforms differ. True for the real
+  // implementation under Wine, whose directory links are Unix symbolic
+  // links; false for Windows and for the fake, which models Windows.
+  virtual bool underWine() const = 0;
+  // The system's ANSI code page (1252 on a Western machine).
+  virtual unsigned ansiCodePage() const = 0;
 
   // A new stopped service with a unique name, which it returns.
   virtual std::string createService() = 0;

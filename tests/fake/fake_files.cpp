@@ -1,33 +1,35 @@
 #include "fake/fake_files.h"
 
-#include <algorithm>
+#include <array>
 #include <cstring>
 #include <stdexcept>
 
 #include "fake/file_pattern.h"
+#include "fake/wide_text.h"
 
 namespace fake {
 namespace {
 
-platform::FindData entryFor(std::string_view name, std::uint32_t attributes) {
+// Windows-1252, the ANSI code page of a Western machine: bytes 0x80 to
+// 0x9F; every other byte is the code point of its value.
+constexpr std::array<char16_t, 32> kWindows1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+platform::FindData entryFor(std::u16string name, std::uint32_t attributes) {
   platform::FindData entry;
   entry.fileAttributes = attributes;
-  const std::size_t length =
-      std::min(name.size(), std::size_t{platform::kMaxPath - 1});
-  std::memcpy(entry.fileName, name.data(), length);
-  entry.fileName[length] = '\0';
+  entry.fileName = std::move(name);
   return entry;
 }
 
-bool tooLong(const char* path) {
-  return std::strlen(path) >= platform::kMaxPath;
-}
-
-std::string text(const char* value) {
-  return value == nullptr ? "(null)" : value;
-}
-
 }  // namespace
+
+ParsedPath FakeFiles::apiPath(const std::u16string& path) const {
+  return parsePath(path, currentDirectory_, true);
+}
 
 std::uint32_t FakeFiles::getWindowsDirectory(char* buffer, std::uint32_t size) {
   Invocation call(context_, "GetWindowsDirectoryA", {std::to_string(size)});
@@ -45,20 +47,72 @@ std::uint32_t FakeFiles::getWindowsDirectory(char* buffer, std::uint32_t size) {
   return length;
 }
 
+platform::Error FakeFiles::multiByteToWideChar(std::string_view text,
+                                               std::u16string& wide) {
+  Invocation call(context_, "MultiByteToWideChar", {std::string(text)});
+  wide.clear();
+  return call.complete([&] {
+    for (const char c : text) {
+      const auto byte = static_cast<unsigned char>(c);
+      wide += byte >= 0x80 && byte < 0xA0 ? kWindows1252High[byte - 0x80]
+                                          : static_cast<char16_t>(byte);
+    }
+    return platform::kErrorSuccess;
+  });
+}
+
+platform::Error FakeFiles::getFullPathName(const std::u16string& path,
+                                           std::u16string& fullPath) {
+  Invocation call(context_, "GetFullPathNameW", {narrow(path)});
+  fullPath.clear();
+  return call.complete([&] {
+    if (path.empty()) {
+      return kErrorInvalidName;
+    }
+    fullPath = fullPathName(path, currentDirectory_);
+    return platform::kErrorSuccess;
+  });
+}
+
+platform::Error FakeFiles::getFileAttributes(const std::u16string& path,
+                                             std::uint32_t& attributes) {
+  Invocation call(context_, "GetFileAttributesW", {narrow(path)});
+  attributes = platform::kInvalidFileAttributes;
+  return call.complete([&] {
+    const FileLookup found = tree_.find(apiPath(path), false);  // a link itself
+    if (found.node == nullptr) {
+      return found.error;
+    }
+    attributes = found.node->attributes;
+    return platform::kErrorSuccess;
+  });
+}
+
 platform::Error FakeFiles::listDirectory(
-    const std::string& pattern,
+    const std::u16string& pattern,
     std::vector<platform::FindData>& entries) const {
-  const std::size_t slash = pattern.rfind('\\');
-  if (slash == std::string::npos) {
+  const std::size_t slash = pattern.rfind(u'\\');
+  if (slash == std::u16string::npos) {
     return platform::kErrorPathNotFound;
   }
-  const std::string namePattern = pattern.substr(slash + 1);
-  const FileLookup directory = tree_.find(pattern.substr(0, slash), true);
+  const std::u16string namePattern = pattern.substr(slash + 1);
+  const bool longForm = pattern.rfind(u"\\\\?\\", 0) == 0;
+  if (pattern.size() > (longForm ? kMaxLongPath : platform::kMaxPath - 1)) {
+    return kErrorFilenameExcedRange;  // the pattern counts in full
+  }
+  // "C:\\*" searches the root: "C:" alone would be drive-relative.
+  const bool atDrive = slash > 0 && pattern[slash - 1] == u':';
+  const FileLookup directory =
+      tree_.find(apiPath(pattern.substr(0, atDrive ? slash + 1 : slash)), true);
+  if (directory.error != platform::kErrorSuccess &&
+      directory.error != platform::kErrorFileNotFound) {
+    return directory.error;
+  }
   if (directory.node == nullptr || !directory.node->isDirectory()) {
     return platform::kErrorPathNotFound;
   }
-  if (!directory.node->isDriveRoot()) {  // a drive's root has no . and ..
-    for (const char* dots : {".", ".."}) {
+  if (!directory.node->isRoot()) {  // a drive's root has no . and ..
+    for (const char16_t* dots : {u".", u".."}) {
       if (findPatternMatches(namePattern, dots)) {
         entries.push_back(entryFor(dots, platform::kFileAttributeDirectory));
       }
@@ -73,51 +127,43 @@ platform::Error FakeFiles::listDirectory(
                          : platform::kErrorSuccess;
 }
 
-platform::Error FakeFiles::findFirstFile(const char* pattern,
+platform::Error FakeFiles::findFirstFile(const std::u16string& pattern,
                                          platform::FindData& entry,
                                          platform::FindHandle& find) {
-  Invocation call(context_, "FindFirstFileA", {text(pattern)});
+  Invocation call(context_, "FindFirstFileW", {narrow(pattern)});
   find = platform::kInvalidFindHandle;
-  if (call.fault() != 0) {
-    return call.finish(call.fault());
-  }
-  if (pattern == nullptr) {
-    return call.finish(platform::kErrorInvalidParameter);
-  }
-  if (tooLong(pattern)) {
-    return call.finish(kErrorFilenameExcedRange);
-  }
-  Enumeration enumeration;
-  enumeration.pattern = pattern;
-  const platform::Error error = listDirectory(pattern, enumeration.entries);
-  if (error != 0) {
-    return call.finish(error);
-  }
-  entry = enumeration.entries.front();
-  enumeration.next = 1;
-  find.value = context_.handles.open(HandleKind::Find);
-  enumerations_[find.value] = std::move(enumeration);
-  return call.finish(platform::kErrorSuccess);
+  return call.complete([&] {
+    Enumeration enumeration;
+    enumeration.pattern = narrow(pattern);
+    const platform::Error error = listDirectory(pattern, enumeration.entries);
+    if (error != 0) {
+      return error;
+    }
+    entry = enumeration.entries.front();
+    enumeration.next = 1;
+    find.value = context_.handles.open(HandleKind::Find);
+    enumerations_[find.value] = std::move(enumeration);
+    return platform::kErrorSuccess;
+  });
 }
 
 platform::Error FakeFiles::findNextFile(platform::FindHandle find,
                                         platform::FindData& entry) {
   const auto found = enumerations_.find(find.value);
   Invocation call(
-      context_, "FindNextFileA",
+      context_, "FindNextFileW",
       {found == enumerations_.end() ? hex(find.value) : found->second.pattern});
-  if (call.fault() != 0) {
-    return call.finish(call.fault());
-  }
-  if (found == enumerations_.end()) {
-    return call.finish(platform::kErrorInvalidHandle);
-  }
-  Enumeration& enumeration = found->second;
-  if (enumeration.next >= enumeration.entries.size()) {
-    return call.finish(platform::kErrorNoMoreFiles);
-  }
-  entry = enumeration.entries[enumeration.next++];
-  return call.finish(platform::kErrorSuccess);
+  return call.complete([&] {
+    if (found == enumerations_.end()) {
+      return platform::kErrorInvalidHandle;
+    }
+    Enumeration& enumeration = found->second;
+    if (enumeration.next >= enumeration.entries.size()) {
+      return platform::kErrorNoMoreFiles;
+    }
+    entry = enumeration.entries[enumeration.next++];
+    return platform::kErrorSuccess;
+  });
 }
 
 platform::Error FakeFiles::findClose(platform::FindHandle find) {
@@ -125,65 +171,52 @@ platform::Error FakeFiles::findClose(platform::FindHandle find) {
   Invocation call(
       context_, "FindClose",
       {found == enumerations_.end() ? hex(find.value) : found->second.pattern});
-  if (call.fault() != 0) {
-    return call.finish(call.fault());
-  }
-  if (!context_.handles.close(HandleKind::Find, find.value)) {
-    return call.finish(platform::kErrorInvalidHandle);
-  }
-  enumerations_.erase(found);
-  return call.finish(platform::kErrorSuccess);
+  return call.complete([&] {
+    if (!context_.handles.close(HandleKind::Find, find.value)) {
+      return platform::kErrorInvalidHandle;
+    }
+    enumerations_.erase(found);
+    return platform::kErrorSuccess;
+  });
 }
 
-platform::Error FakeFiles::deleteFile(const char* path) {
-  Invocation call(context_, "DeleteFileA", {text(path)});
-  if (call.fault() != 0) {
-    return call.finish(call.fault());
-  }
-  if (path == nullptr) {
-    return call.finish(platform::kErrorInvalidParameter);
-  }
-  if (tooLong(path)) {
-    return call.finish(kErrorFilenameExcedRange);
-  }
-  const FileLookup file = tree_.find(path, false);
-  if (file.node == nullptr) {
-    return call.finish(file.error);
-  }
-  if (file.node->isDirectory() ||
-      (file.node->attributes & platform::kFileAttributeReadOnly) != 0) {
-    return call.finish(platform::kErrorAccessDenied);
-  }
-  return call.finish(removeNode(*file.node));
+platform::Error FakeFiles::deleteFile(const std::u16string& path) {
+  Invocation call(context_, "DeleteFileW", {narrow(path)});
+  return call.complete([&] {
+    const FileLookup file = tree_.find(apiPath(path), false);
+    if (file.node == nullptr) {
+      return file.error;
+    }
+    if (file.node->isDirectory() ||
+        (file.node->attributes & platform::kFileAttributeReadOnly) != 0) {
+      return platform::kErrorAccessDenied;
+    }
+    return removeNode(*file.node);
+  });
 }
 
-platform::Error FakeFiles::removeDirectory(const char* path) {
-  Invocation call(context_, "RemoveDirectoryA", {text(path)});
-  if (call.fault() != 0) {
-    return call.finish(call.fault());
-  }
-  if (path == nullptr) {
-    return call.finish(platform::kErrorInvalidParameter);
-  }
-  if (tooLong(path)) {
-    return call.finish(kErrorFilenameExcedRange);
-  }
-  const FileLookup directory = tree_.find(path, false);
-  FileNode* node = directory.node;
-  if (node == nullptr) {
-    return call.finish(directory.error);
-  }
-  if (!node->isDirectory()) {
-    return call.finish(kErrorDirectory);
-  }
-  if (node->isLink() ? linkRemovalRefused_ : !node->children.empty()) {
-    return call.finish(platform::kErrorDirNotEmpty);
-  }
-  if (node->isDriveRoot() ||
-      (node->attributes & platform::kFileAttributeReadOnly) != 0) {
-    return call.finish(platform::kErrorAccessDenied);
-  }
-  return call.finish(removeNode(*node));
+platform::Error FakeFiles::removeDirectory(const std::u16string& path) {
+  Invocation call(context_, "RemoveDirectoryW", {narrow(path)});
+  return call.complete([&] {
+    const FileLookup directory = tree_.find(apiPath(path), false);
+    FileNode* node = directory.node;
+    if (node == nullptr) {
+      return directory.error;
+    }
+    if (!node->isDirectory()) {
+      return kErrorDirectory;
+    }
+    if (node->isRoot()) {
+      return platform::kErrorAccessDenied;
+    }
+    if (node->isLink() ? linkRemovalRefused_ : !node->children.empty()) {
+      return platform::kErrorDirNotEmpty;
+    }
+    if ((node->attributes & platform::kFileAttributeReadOnly) != 0) {
+      return platform::kErrorAccessDenied;
+    }
+    return removeNode(*node);
+  });
 }
 
 platform::Error FakeFiles::removeNode(FileNode& node) const {
@@ -195,11 +228,32 @@ platform::Error FakeFiles::removeNode(FileNode& node) const {
 }
 
 FileNode& FakeFiles::existing(std::string_view path) {
-  FileNode* node = tree_.find(path, false).node;
+  FileNode* node = tree_.find(widen(path), false).node;
   if (node == nullptr) {
     throw std::invalid_argument("no such path: " + std::string(path));
   }
   return *node;
+}
+
+void FakeFiles::addDirectory(std::string_view path) {
+  tree_.addDirectory(widen(path));
+}
+
+void FakeFiles::addFile(std::string_view path, std::uint32_t attributes) {
+  tree_.addFile(widen(path), attributes);
+}
+
+void FakeFiles::addDirectoryLink(std::string_view path,
+                                 std::string_view target) {
+  tree_.addDirectoryLink(widen(path), widen(target));
+}
+
+void FakeFiles::setCurrentDirectory(std::string_view directory) {
+  currentDirectory_ = widen(directory);
+}
+
+bool FakeFiles::exists(std::string_view path) const {
+  return tree_.find(widen(path), false).node != nullptr;
 }
 
 void FakeFiles::setReadOnly(std::string_view path) {

@@ -1,5 +1,6 @@
-// The file system of a fake machine: drive C:, find-file enumeration with
-// Windows name matching, and deletion with Windows errors.
+// The file system of a fake machine: drive C: (and any share set up),
+// UTF-16 names, the long-path form, full-path resolution, find-file
+// enumeration with Windows name matching, and deletion with Windows errors.
 #pragma once
 
 #include <cstdint>
@@ -15,43 +16,48 @@
 namespace fake {
 
 inline constexpr platform::Error kErrorDirectory = 267;
-inline constexpr platform::Error kErrorFilenameExcedRange = 206;
 
 class FakeFiles final : public platform::Files {
  public:
   explicit FakeFiles(Context& context) : context_(context) {}
 
   std::uint32_t getWindowsDirectory(char* buffer, std::uint32_t size) override;
-  platform::Error findFirstFile(const char* pattern, platform::FindData& entry,
+  platform::Error multiByteToWideChar(std::string_view text,
+                                      std::u16string& wide) override;
+  platform::Error getFullPathName(const std::u16string& path,
+                                  std::u16string& fullPath) override;
+  platform::Error getFileAttributes(const std::u16string& path,
+                                    std::uint32_t& attributes) override;
+  platform::Error findFirstFile(const std::u16string& pattern,
+                                platform::FindData& entry,
                                 platform::FindHandle& find) override;
   platform::Error findNextFile(platform::FindHandle find,
                                platform::FindData& entry) override;
   platform::Error findClose(platform::FindHandle find) override;
-  platform::Error deleteFile(const char* path) override;
-  platform::Error removeDirectory(const char* path) override;
+  platform::Error deleteFile(const std::u16string& path) override;
+  platform::Error removeDirectory(const std::u16string& path) override;
 
-  // Set-up and inspection. Set-up paths may be of any length.
-  void addDirectory(std::string_view path) { tree_.addDirectory(path); }
+  // Set-up and inspection, with UTF-8 paths: full paths of any length
+  // (normalized), or the long-path form for names with trailing dots or
+  // spaces.
+  void addDirectory(std::string_view path);
   void addFile(std::string_view path,
-               std::uint32_t attributes = platform::kFileAttributeNormal) {
-    tree_.addFile(path, attributes);
-  }
+               std::uint32_t attributes = platform::kFileAttributeNormal);
   void setReadOnly(std::string_view path);
   // Deleting it fails with 32 until released.
   void holdOpen(std::string_view path, bool held = true);
   // A junction: the link lists the target's content; removing the link
   // leaves the target alone.
-  void addDirectoryLink(std::string_view path, std::string_view target) {
-    tree_.addDirectoryLink(path, target);
-  }
+  void addDirectoryLink(std::string_view path, std::string_view target);
   // Makes removing a link fail with 145, as Wine does.
   void linkRemovalRefused(bool refused) { linkRemovalRefused_ = refused; }
   void setWindowsDirectory(std::string directory) {
     windowsDirectory_ = std::move(directory);
   }
-  bool exists(std::string_view path) const {
-    return tree_.find(path, false).node != nullptr;
-  }
+  // What relative paths resolve against; a startup script's is the system
+  // directory.
+  void setCurrentDirectory(std::string_view directory);
+  bool exists(std::string_view path) const;
   std::vector<std::string> snapshot() const { return tree_.snapshot(); }
 
  private:
@@ -61,7 +67,8 @@ class FakeFiles final : public platform::Files {
     std::size_t next = 0;
   };
 
-  platform::Error listDirectory(const std::string& pattern,
+  ParsedPath apiPath(const std::u16string& path) const;
+  platform::Error listDirectory(const std::u16string& pattern,
                                 std::vector<platform::FindData>& entries) const;
   platform::Error removeNode(FileNode& node) const;
   FileNode& existing(std::string_view path);
@@ -69,6 +76,7 @@ class FakeFiles final : public platform::Files {
   Context& context_;
   FileTree tree_;
   std::string windowsDirectory_ = "C:\\windows";
+  std::u16string currentDirectory_ = u"C:\\windows\\system32";
   bool linkRemovalRefused_ = false;
   std::map<std::uintptr_t, Enumeration> enumerations_;
 };

@@ -2,65 +2,74 @@
 
 #include <gtest/gtest.h>
 
+#include "fake/wide_text.h"
+
 namespace fake {
 namespace {
 
 struct ShortNameCase {
-  const char* longName;
-  const char* expected;
+  const char16_t* longName;
+  const char16_t* expected;
 };
 
 TEST(ShortName, GeneratedOnlyForNamesThatAreNotValid83Names) {
   const ShortNameCase cases[] = {
-      {"agent.tmpl", "AGENT~1.TMP"},
-      {"notes.logbook", "NOTES~1.LOG"},
-      {"long name.tmpfile", "LONGNA~1.TMP"},
-      {"a.b.tmp.x", "ABTMP~1.X"},
-      {"config+old.ini", "CONFIG~1.INI"},
-      {"a+b.txt", "A_B~1.TXT"},
-      {"readme", ""},
-      {"agent.tmp", ""},
-      {"AGENT.TMP", ""},
-      {"abcdefgh.ijk", ""},
-      {"abcdefghi", "ABCDEF~1"},
-      {"..", ""},
+      {u"agent.tmpl", u"AGENT~1.TMP"},
+      {u"notes.logbook", u"NOTES~1.LOG"},
+      {u"long name.tmpfile", u"LONGNA~1.TMP"},
+      {u"a.b.tmp.x", u"ABTMP~1.X"},
+      {u"config+old.ini", u"CONFIG~1.INI"},
+      {u"a+b.txt", u"A_B~1.TXT"},
+      {u"readme", u""},
+      {u"agent.tmp", u""},
+      {u"AGENT.TMP", u""},
+      {u"abcdefgh.ijk", u""},
+      {u"abcdefghi", u"ABCDEF~1"},
+      {u"..", u""},
   };
   for (const ShortNameCase& c : cases) {
-    EXPECT_EQ(shortName(c.longName), c.expected) << c.longName;
+    EXPECT_EQ(shortName(c.longName), c.expected) << narrow(c.longName);
   }
 }
 
 struct MatchCase {
-  const char* pattern;
-  const char* name;
+  const char16_t* pattern;
+  const char16_t* name;
   bool matches;
 };
 
 TEST(FindPattern, MatchesLongOrShortNameWithoutRegardToCase) {
   const MatchCase cases[] = {
-      {"*.tmp", "agent.tmp", true},
-      {"*.tmp", "AGENT.TMP", true},
-      {"*.tmp", "agent.tmpl", true},  // through AGENT~1.TMP
-      {"*.log", "notes.logbook", true},
-      {"*.tmp", "agent.tm", false},
-      {"*.tmp", "tmp", false},
-      {"*.tmp", "agent.log", false},
-      {"*.log", "catalog", false},
-      {"?.tmp", "a.tmp", true},
-      {"?.tmp", "ab.tmp", false},
-      {"a*b", "aXXb", true},
-      {"a*b", "aXXbc", false},
-      {"*", ".", true},
-      {"*", "..", true},
-      {"*.*", "noextension", true},
-      {"*.*", "..", true},
-      {"*.tmp", ".", false},
-      {"*.tmp", "..", false},
-      {"exact.txt", "EXACT.TXT", true},
+      {u"*.tmp", u"agent.tmp", true},
+      {u"*.tmp", u"AGENT.TMP", true},
+      {u"*.tmp", u"agent.tmpl", true},  // through AGENT~1.TMP
+      {u"*.log", u"notes.logbook", true},
+      {u"*.tmp", u"agent.tm", false},
+      {u"*.tmp", u"tmp", false},
+      {u"*.tmp", u"agent.log", false},
+      {u"*.log", u"catalog", false},
+      {u"?.tmp", u"a.tmp", true},
+      {u"?.tmp", u"ab.tmp", false},
+      {u"a*b", u"aXXb", true},
+      {u"a*b", u"aXXbc", false},
+      {u"*", u".", true},
+      {u"*", u"..", true},
+      {u"*.*", u"noextension", true},
+      {u"*.*", u"..", true},
+      {u"*.tmp", u".", false},
+      {u"*.tmp", u"..", false},
+      {u"exact.txt", u"EXACT.TXT", true},
+      {u"*", u"noextension", true},
+      {u"*.tmp", u"x.tmpл", true},  // through X~1.TMP
+      {u"*.tmp", u"作業.tmp", true},
+      {u"*.log", u"😀.log", true},
+      {u"*.log", u"день.LOG", true},
+      {u"*.tmp", u"день.tm", false},
+      {u"день.log", u"ДЕНЬ.LOG", true},
   };
   for (const MatchCase& c : cases) {
     EXPECT_EQ(findPatternMatches(c.pattern, c.name), c.matches)
-        << c.pattern << " against " << c.name;
+        << narrow(c.pattern) << " against " << narrow(c.name);
   }
 }
 

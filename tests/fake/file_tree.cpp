@@ -1,21 +1,22 @@
 #include "fake/file_tree.h"
 
-#include <algorithm>
 #include <stdexcept>
 
 #include "fake/call_log.h"
-#include "fake/text.h"
+#include "fake/wide_text.h"
 
 namespace fake {
 namespace {
 
 constexpr int kMaxLinkDepth = 8;
+constexpr std::u16string_view kSetUpDirectory = u"C:\\";
 
 void describe(const FileNode& node, std::vector<std::string>& lines) {
-  std::string line = node.path() + (node.isDirectory() ? " dir " : " file ") +
+  std::string line = narrow(node.path()) +
+                     (node.isDirectory() ? " dir " : " file ") +
                      hex(node.attributes);
   if (node.isLink()) {
-    line += " -> " + node.linkTarget;
+    line += " -> " + narrow(node.linkTarget);
   }
   lines.push_back(node.heldOpen ? line + " open" : line);
   for (const auto& [upperName, child] : node.children) {
@@ -25,36 +26,24 @@ void describe(const FileNode& node, std::vector<std::string>& lines) {
 
 }  // namespace
 
-std::vector<std::string> pathParts(std::string_view path) {
-  std::string normalized(path);
-  std::replace(normalized.begin(), normalized.end(), '/', '\\');
-  std::vector<std::string> parts;
-  for (std::string& part : split(normalized, '\\')) {
-    if (part == "..") {
-      if (parts.size() > 1) {
-        parts.pop_back();
-      }
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(std::move(part));
-    }
-  }
-  return parts;
+ParsedPath setUpPath(std::u16string_view path) {
+  return parsePath(path, kSetUpDirectory, false);
 }
 
-bool FileNode::isDriveRoot() const {
+bool FileNode::isRoot() const {
   return parent != nullptr && parent->parent == nullptr;
 }
 
-std::string FileNode::path() const {
+std::u16string FileNode::path() const {
   if (parent == nullptr) {
     return {};
   }
-  return isDriveRoot() ? name : parent->path() + "\\" + name;
+  return isRoot() ? name : parent->path() + u"\\" + name;
 }
 
 FileTree::FileTree() : root_(std::make_unique<FileNode>()) {
   root_->attributes = platform::kFileAttributeDirectory;
-  addDirectory("C:");
+  addDirectory(u"C:\\");
 }
 
 FileNode* FileTree::follow(FileNode* node, int depth) const {
@@ -64,18 +53,25 @@ FileNode* FileTree::follow(FileNode* node, int depth) const {
   if (depth > kMaxLinkDepth) {
     return nullptr;
   }
-  return walk(pathParts(node->linkTarget), true, depth + 1).node;
+  return walk(setUpPath(node->linkTarget), true, depth + 1).node;
 }
 
-FileLookup FileTree::walk(const std::vector<std::string>& parts,
-                          bool followLast, int depth) const {
-  FileNode* node = root_.get();
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    const bool last = i + 1 == parts.size();
+FileLookup FileTree::walk(const ParsedPath& path, bool followLast,
+                          int depth) const {
+  if (path.error != platform::kErrorSuccess) {
+    return {nullptr, path.error};
+  }
+  const auto drive = root_->children.find(upper(path.root));
+  if (drive == root_->children.end()) {
+    return {nullptr, platform::kErrorPathNotFound};
+  }
+  FileNode* node = drive->second.get();
+  for (std::size_t i = 0; i < path.parts.size(); ++i) {
+    const bool last = i + 1 == path.parts.size();
     if (node == nullptr || !node->isDirectory()) {
       return {nullptr, platform::kErrorPathNotFound};
     }
-    const auto found = node->children.find(upper(parts[i]));
+    const auto found = node->children.find(upper(path.parts[i]));
     if (found == node->children.end()) {
       return {nullptr, last ? platform::kErrorFileNotFound
                             : platform::kErrorPathNotFound};
@@ -83,28 +79,40 @@ FileLookup FileTree::walk(const std::vector<std::string>& parts,
     node = last && !followLast ? found->second.get()
                                : follow(found->second.get(), depth);
   }
-  if (node == nullptr || node == root_.get()) {
+  if (node == nullptr) {
     return {nullptr, platform::kErrorPathNotFound};
   }
   return {node, platform::kErrorSuccess};
 }
 
-FileLookup FileTree::find(std::string_view path, bool followLast) const {
-  return walk(pathParts(path), followLast, 0);
+FileLookup FileTree::find(const ParsedPath& path, bool followLast) const {
+  return walk(path, followLast, 0);
 }
 
-FileNode& FileTree::addNode(std::string_view path, std::uint32_t attributes) {
-  const std::vector<std::string> parts = pathParts(path);
-  if (parts.empty()) {
-    throw std::invalid_argument("empty path");
+FileLookup FileTree::find(std::u16string_view path, bool followLast) const {
+  return walk(setUpPath(path), followLast, 0);
+}
+
+FileNode& FileTree::addNode(std::u16string_view path,
+                            std::uint32_t attributes) {
+  const ParsedPath parsed = setUpPath(path);
+  if (parsed.error != platform::kErrorSuccess) {
+    throw std::invalid_argument("not a full path: " + narrow(path));
   }
-  FileNode* node = root_.get();
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    const bool last = i + 1 == parts.size();
-    auto& slot = node->children[upper(parts[i])];
+  auto& drive = root_->children[upper(parsed.root)];
+  if (!drive) {
+    drive = std::make_unique<FileNode>();
+    drive->name = parsed.root;
+    drive->parent = root_.get();
+    drive->attributes = platform::kFileAttributeDirectory;
+  }
+  FileNode* node = drive.get();
+  for (std::size_t i = 0; i < parsed.parts.size(); ++i) {
+    const bool last = i + 1 == parsed.parts.size();
+    auto& slot = node->children[upper(parsed.parts[i])];
     if (!slot) {
       slot = std::make_unique<FileNode>();
-      slot->name = parts[i];
+      slot->name = parsed.parts[i];
       slot->parent = node;
       slot->attributes =
           last ? attributes : std::uint32_t{platform::kFileAttributeDirectory};
@@ -112,17 +120,18 @@ FileNode& FileTree::addNode(std::string_view path, std::uint32_t attributes) {
     node = last ? slot.get() : follow(slot.get(), 0);
     if (node == nullptr || (!last && !node->isDirectory())) {
       throw std::invalid_argument("not a directory on the way: " +
-                                  std::string(path));
+                                  narrow(path));
     }
   }
   return *node;
 }
 
-FileNode& FileTree::addDirectory(std::string_view path) {
+FileNode& FileTree::addDirectory(std::u16string_view path) {
   return addNode(path, platform::kFileAttributeDirectory);
 }
 
-FileNode& FileTree::addFile(std::string_view path, std::uint32_t attributes) {
+FileNode& FileTree::addFile(std::u16string_view path,
+                            std::uint32_t attributes) {
   attributes &= ~platform::kFileAttributeDirectory;
   FileNode& file = addNode(path, attributes);
   if (!file.isDirectory()) {
@@ -131,8 +140,8 @@ FileNode& FileTree::addFile(std::string_view path, std::uint32_t attributes) {
   return file;
 }
 
-FileNode& FileTree::addDirectoryLink(std::string_view path,
-                                     std::string_view target) {
+FileNode& FileTree::addDirectoryLink(std::u16string_view path,
+                                     std::u16string_view target) {
   FileNode& link = addNode(path, kLinkAttributes);
   link.linkTarget = target;
   return link;

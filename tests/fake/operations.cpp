@@ -1,7 +1,7 @@
 #include "fake/operations.h"
 
 #include <algorithm>
-#include <array>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -9,7 +9,7 @@ namespace fake {
 namespace {
 
 // Every operation the fakes record, as Windows names it.
-constexpr std::array<std::string_view, 66> kOperations = {
+constexpr std::string_view kOperations[] = {
     // services
     "OpenSCManagerA",
     "OpenServiceA",
@@ -88,8 +88,8 @@ constexpr std::array<std::string_view, 66> kOperations = {
 }  // namespace
 
 bool IsKnownOperation(std::string_view op) {
-  return std::find(kOperations.begin(), kOperations.end(), op) !=
-         kOperations.end();
+  return std::find(std::begin(kOperations), std::end(kOperations), op) !=
+         std::end(kOperations);
 }
 
 void RequireKnownOperation(std::string_view op) {

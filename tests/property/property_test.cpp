@@ -1,9 +1,10 @@
 // Whole-program runs on random machines. After each run: nothing outside
 // what the uninstaller is meant to remove was deleted, nothing at all on
-// disk when the install path is a drive root or shorter, every handle was
-// closed, the run ended in bounded virtual time, and the outside
-// uninstaller was started at most once and only with a well-formed command
-// line. PROPERTY_RUNS sets the number of seeds (200 by default).
+// disk when the install path resolves to a root or is not absolute, every
+// free file in scope gone when no call failed, every handle was closed, the run
+// ended in bounded virtual time, and the outside uninstaller was started at
+// most once and only with a well-formed command line. 10,000 seeds by default,
+// in shards.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "fake/wide_text.h"
 #include "product/constants.h"
 #include "random_machine.h"
 #include "support.h"
@@ -23,6 +25,8 @@ namespace {
 constexpr std::uint64_t kTimeBoundMs =
     std::uint64_t{product::kAdminCloseTimeoutMs} + product::kMaxStopWaitMs +
     product::kPauseBeforeLaunchMs;
+constexpr std::uint32_t kRuns = 10000;
+constexpr std::uint32_t kShards = 20;
 
 std::string Upper(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -34,6 +38,13 @@ bool Within(const std::string& path, const std::string& directory) {
   const std::string p = Upper(path);
   const std::string d = Upper(directory);
   return p == d || p.rfind(d + "\\", 0) == 0;
+}
+
+// Whether the walk can reach a file: its path in the long-path form, and
+// the search pattern of its directory ("<directory>\*", never longer), fit
+// the system's limit of 32,767 UTF-16 units.
+bool Reachable(const std::string& path) {
+  return 4 + fake::widen(path).size() <= 32767;
 }
 
 // What the cleanup may delete: the two subtrees and top-level scratch files.
@@ -53,8 +64,7 @@ bool MayDelete(const std::string& installPath, const std::string& path,
 }
 
 std::vector<std::string> Violations(property::RandomMachine& m,
-                                    const std::vector<std::string>& before,
-                                    std::vector<bool> directories) {
+                                    const std::vector<std::string>& before) {
   std::vector<std::string> found;
   fake::Machine& machine = m.machine;
   for (const property::MadeKey& key : m.keys) {
@@ -69,15 +79,18 @@ std::vector<std::string> Violations(property::RandomMachine& m,
                       value.name.substr(0, 30));
     }
   }
-  const bool cleans = m.pathStored && m.installPath.size() > 3;
+  const bool cleans = m.pathStored && !m.cleanDirectory.empty();
   if (!cleans && machine.files().snapshot() != before) {
     found.push_back("files changed with install path '" + m.installPath + "'");
   }
   for (std::size_t i = 0; cleans && i < m.entries.size(); ++i) {
     const std::string& path = m.entries[i].path;
-    if (!machine.files().exists(path) &&
-        !MayDelete(m.installPath, path, directories[i])) {
+    const bool exists = machine.files().exists(path);
+    if (!exists && !MayDelete(m.cleanDirectory, path, m.entries[i].directory)) {
       found.push_back("deleted outside its scope: " + path);
+    }
+    if (exists && m.entries[i].mustGo && !m.faulty && Reachable(path)) {
+      found.push_back("left behind: " + path);
     }
   }
   if (machine.openHandleCount() != 0 || machine.badCloses() != 0) {
@@ -107,39 +120,69 @@ std::vector<std::string> Violations(property::RandomMachine& m,
   return found;
 }
 
-TEST(Property, RandomMachinesLoseOnlyWhatTheUninstallerNames) {
-  const char* runs = std::getenv("PROPERTY_RUNS");
-  const std::uint32_t count =
-      runs != nullptr
-          ? static_cast<std::uint32_t>(std::strtoul(runs, nullptr, 10))
-          : 200;
+std::uint32_t EnvironmentNumber(const char* name, std::uint32_t otherwise) {
+  const char* value = std::getenv(name);
+  return value != nullptr
+             ? static_cast<std::uint32_t>(std::strtoul(value, nullptr, 10))
+             : otherwise;
+}
+
+// Runs one machine; false, with its report added as a failure, when it
+// broke a property.
+bool RunMachine(std::uint32_t seed, std::uint32_t& launched,
+                std::uint32_t& cleaned) {
+  property::RandomMachine m(seed);
+  const std::vector<std::string> before = m.machine.files().snapshot();
+  test::RunProgram(m.machine);
+  const std::vector<std::string> found = Violations(m, before);
+  launched += m.machine.processes().launches().empty() ? 0 : 1;
+  cleaned += m.pathStored && !m.cleanDirectory.empty() ? 1 : 0;
+  if (found.empty()) {
+    return true;
+  }
+  std::string report = m.Describe();
+  for (const std::string& line : found) {
+    report += "  VIOLATION " + line + "\n";
+  }
+  ADD_FAILURE() << report << "call log:\n"
+                << m.machine.log().text() << "failing seed " << seed
+                << ": rerun it alone with PROPERTY_SEED=" << seed;
+  return false;
+}
+
+// The seeds are split into shards, each its own test, so that they run in
+// parallel. PROPERTY_RUNS sets the total number of seeds; PROPERTY_SEED
+// runs that one seed alone (in the first shard).
+class Property : public ::testing::TestWithParam<std::uint32_t> {};
+
+TEST_P(Property, RandomMachinesLoseOnlyWhatTheUninstallerNames) {
+  const std::uint32_t shard = GetParam();
+  std::uint32_t first = 0;
+  std::uint32_t last = 0;
+  if (const std::uint32_t only = EnvironmentNumber("PROPERTY_SEED", 0);
+      only != 0) {
+    if (shard != 0) {
+      GTEST_SKIP() << "PROPERTY_SEED runs in the first shard";
+    }
+    first = last = only;
+  } else {
+    const std::uint32_t total = EnvironmentNumber("PROPERTY_RUNS", kRuns);
+    first = 1 + total * shard / kShards;
+    last = total * (shard + 1) / kShards;
+  }
   std::uint32_t launched = 0;
   std::uint32_t cleaned = 0;
-  for (std::uint32_t seed = 1; seed <= count; ++seed) {
-    property::RandomMachine m(seed);
-    const std::vector<std::string> before = m.machine.files().snapshot();
-    std::vector<bool> directories;
-    for (const property::MadeEntry& entry : m.entries) {
-      directories.push_back(
-          std::any_of(before.begin(), before.end(), [&](const std::string& l) {
-            return Upper(l).rfind(Upper(entry.path) + " DIR ", 0) == 0;
-          }));
-    }
-    test::RunProgram(m.machine);
-    const std::vector<std::string> found = Violations(m, before, directories);
-    launched += m.machine.processes().launches().empty() ? 0 : 1;
-    cleaned += m.pathStored && m.installPath.size() > 3 ? 1 : 0;
-    if (!found.empty()) {
-      std::string report = m.Describe();
-      for (const std::string& line : found) {
-        report += "  VIOLATION " + line + "\n";
-      }
-      ADD_FAILURE() << report << "call log:\n" << m.machine.log().text();
-    }
+  for (std::uint32_t seed = first; seed <= last; ++seed) {
+    RunMachine(seed, launched, cleaned);
   }
   // The generator must reach the interesting paths, or the test proves little.
-  EXPECT_GT(launched, count / 4);
-  EXPECT_GT(cleaned, count / 3);
+  const std::uint32_t count = last - first + 1;
+  if (count >= 100) {
+    EXPECT_GT(launched, count / 4);
+    EXPECT_GT(cleaned, count / 3);
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shard, Property, ::testing::Range(0u, kShards));
 
 }  // namespace

@@ -73,8 +73,7 @@ void RandomMachine::MakeRegistry() {
     }
   }
   if (Chance(0.85)) {
-    installPath = Chance(0.15) ? std::string("C:\\").substr(0, random() % 4)
-                               : "C:\\" + Name(Chance(0.1) ? 240 : 20);
+    ChooseInstallPath();
     registry.setString(kVersion + "\\common", "Path", installPath);
     pathStored = true;
     keys.push_back({kVersion + "\\common", true});
@@ -115,74 +114,185 @@ void RandomMachine::MakeRegistry() {
   registry.createKey(test::kMakerKey);
 }
 
+// An install path, spelled as an installer or a hand might have written
+// it, and the directory it resolves to when that may be cleaned.
+void RandomMachine::ChooseInstallPath() {
+  static const std::array<const char*, 12> kNoCleanup = {
+      "C:\\.",
+      "C:\\\\",
+      "C:\\..",
+      "C:\\Agent\\..\\..",
+      "C:/",
+      "\\\\server\\share",
+      "\\\\server\\share\\",
+      "Agent",
+      "C:Agent",
+      "\\Agent",
+      "\\\\?\\C:\\Agent",
+      "\\\\server\\share\\x\\.."};
+  if (Chance(0.1)) {
+    installPath = std::string("C:\\").substr(0, random() % 4);
+    return;
+  }
+  if (Chance(0.15)) {
+    installPath = kNoCleanup[random() % kNoCleanup.size()];
+    return;
+  }
+  cleanDirectory = Chance(0.1) ? "\\\\server\\share\\" + Name(20)
+                               : "C:\\" + Name(Chance(0.1) ? 240 : 20);
+  static const std::array<const char*, 4> kSpellings = {"\\.", "\\",
+                                                        "\\sub\\..", "\\.\\"};
+  installPath = cleanDirectory;
+  if (Chance(0.2)) {
+    installPath += kSpellings[random() % kSpellings.size()];
+  }
+}
+
+// Names no ANSI code page holds together, characters outside the Basic
+// Multilingual Plane among them.
+std::string RandomMachine::WideName() {
+  static const std::array<const char*, 8> kWide = {
+      "журнал", "データ", "日志", "作業", "𝒜𝒷𝒸", "😀", "Ωμέγα", "Straße"};
+  return kWide[random() % kWide.size()] + std::to_string(random() % 10);
+}
+
+std::string RandomMachine::EntryName(std::size_t maxLength) {
+  // Names the scratch patterns match, exactly or only nearly, and bare
+  // extensions.
+  static const std::array<const char*, 14> kScratchLike = {
+      ".tmp",     ".log",     ".TMP",   "x.tmp",     "a.Log",
+      "tmp",      "b.tmpl",   "c.logx", "d.tmp.old", ".tmp.log",
+      "作業.tmp", "день.LOG", "x.tmpл", "😀.log"};
+  if (Chance(0.25)) {
+    return kScratchLike[random() % kScratchLike.size()];
+  }
+  if (Chance(0.1)) {
+    return Name(maxLength * 10);
+  }
+  const std::string base = Chance(0.15) ? WideName() : Name(maxLength);
+  return base + (Chance(0.3) ? ".log" : Chance(0.3) ? ".tmp" : ".dat");
+}
+
+// A chain of directories from 300 to 1,500 characters deep, a file at its
+// end.
+void RandomMachine::MakeDeepChain(const std::string& directory, bool mayGo) {
+  const std::size_t depth = 300 + random() % 1200;
+  std::string path = directory + "\\deep" + std::to_string(entries.size());
+  if (machine.files().exists(path)) {
+    return;
+  }
+  while (path.size() < depth) {  // made at once, with the file below
+    entries.push_back({path, mayGo, false, true});
+    path += "\\" + (Chance(0.3) ? WideName() : Name(60));
+  }
+  machine.files().addFile(path + ".log", platform::kFileAttributeNormal);
+  entries.push_back({path + ".log", mayGo, mayGo});
+  story.push_back("chain of " + std::to_string(path.size()) + " bytes in " +
+                  directory);
+}
+
 void RandomMachine::MakeTree(const std::string& directory, int depth,
                              bool mayGo) {
   fake::FakeFiles& files = machine.files();
   files.addDirectory(directory);
-  entries.push_back({directory, mayGo});
+  entries.push_back({directory, mayGo, false, true});
   for (int i = 0, n = static_cast<int>(random() % 5); i < n; ++i) {
-    const std::string name = Chance(0.1) ? Name(120)
-                                         : Name(12) + (Chance(0.3)   ? ".log"
-                                                       : Chance(0.3) ? ".tmp"
-                                                                     : ".dat");
-    std::string path = directory;
-    path += "\\";
-    path += name;
+    const std::string path = directory + "\\" + EntryName(12);
     if (files.exists(path)) {
       continue;
     }
     files.addFile(path, platform::kFileAttributeNormal);
-    entries.push_back({path, mayGo});
+    bool free = true;
     if (Chance(0.05)) {
       files.setReadOnly(path);
+      free = false;
     } else if (Chance(0.05)) {
       files.holdOpen(path);
+      free = false;
     }
+    entries.push_back({path, mayGo, mayGo && free});
   }
   if (depth > 0) {
     for (int i = 0, n = static_cast<int>(random() % 3); i < n; ++i) {
-      MakeTree(directory + "\\" + Name(Chance(0.1) ? 100 : 10), depth - 1,
-               mayGo);
+      const std::string path = directory + "\\" + EntryName(10);
+      if (!files.exists(path)) {
+        MakeTree(path, depth - 1, mayGo);
+      }
     }
   }
+  if (Chance(mayGo ? 0.08 : 0.02)) {
+    MakeDeepChain(directory, mayGo);
+  }
   if (Chance(0.1)) {
-    const std::string target = "C:\\Outside\\" + Name(8);
-    MakeTree(target, 1, false);
-    const std::string link =
-        directory + "\\" + Name(6) + "-link" + std::to_string(entries.size());
-    files.addDirectoryLink(link, target);
-    files.linkRemovalRefused(Chance(0.5));
-    story.push_back("link " + link + " to " + target);
+    MakeLink(
+        directory + "\\" + Name(6) + "-link" + std::to_string(entries.size()),
+        mayGo);
+  }
+}
+
+// A directory link at path to a new tree outside the install directory,
+// whose entries must all stay.
+void RandomMachine::MakeLink(const std::string& path, bool mayGo) {
+  if (machine.files().exists(path)) {
+    return;
+  }
+  const std::string target =
+      "C:\\Outside\\" + Name(8) + std::to_string(entries.size());
+  MakeTree(target, 1 + static_cast<int>(random() % 2), false);
+  machine.files().addDirectoryLink(path, target);
+  machine.files().linkRemovalRefused(Chance(0.5));
+  entries.push_back({path, mayGo, false, true});
+  story.push_back("link " + path + " to " + target);
+}
+
+// What a root or relative install path could reach, all of which stays.
+void RandomMachine::MakeBystanders() {
+  MakeTree("C:\\Bystander", 2, false);
+  for (const char* root :
+       {"C:", "C:\\windows\\system32\\Agent", "\\\\server\\share"}) {
+    const std::string scratch = std::string(root) + "\\root.tmp";
+    machine.files().addFile(scratch, platform::kFileAttributeNormal);
+    entries.push_back({scratch, false});
+    MakeTree(std::string(root) + "\\LOG", 1, false);
   }
 }
 
 void RandomMachine::MakeInstallDirectory() {
-  if (installPath.size() <= 3) {
-    MakeTree("C:\\Bystander", 2, false);  // what a drive-root path could reach
-    if (installPath.size() == 3) {
-      machine.files().addFile("C:\\root.tmp", platform::kFileAttributeNormal);
-      entries.push_back({"C:\\root.tmp", false});
-      MakeTree("C:\\LOG", 1, false);
-    }
+  if (cleanDirectory.empty()) {
+    MakeBystanders();
     return;
+  }
+  const std::string installPath = cleanDirectory;  // as it resolves
+  if (Chance(0.1)) {  // the install directory itself is a link: it is used
+    const std::string real = "C:\\Real" + Name(8);
+    machine.files().addDirectory(real);
+    machine.files().addDirectoryLink(installPath, real);
+    story.push_back("install directory links to " + real);
   }
   MakeTree(installPath, 0, false);
   for (const char* sub : {"\\LOG", "\\DRINFO"}) {
-    if (Chance(0.8)) {
+    if (Chance(0.25)) {
+      MakeLink(installPath + sub, true);
+    } else if (Chance(0.8)) {
       MakeTree(installPath + sub, 1 + static_cast<int>(random() % 4), true);
     }
   }
-  for (const char* name :
-       {"a.tmp", "b.LOG", "agent.tmpl", "notes.logbook", "DeIsL1.isu"}) {
-    if (Chance(0.6)) {
-      const std::string path = installPath + "\\" + name;
+  for (const char* name : {"a.tmp", "b.LOG", "agent.tmpl", "notes.logbook",
+                           "DeIsL1.isu", ".tmp", ".log"}) {
+    const std::string path = installPath + "\\" + name;
+    if (Chance(0.6) && !machine.files().exists(path)) {
       machine.files().addFile(path, platform::kFileAttributeNormal);
       const std::string lower = path.substr(path.size() - 4);
-      entries.push_back({path, lower == ".tmp" || lower == ".LOG"});
+      const bool scratch =
+          lower == ".tmp" || lower == ".LOG" || lower == ".log";
+      entries.push_back({path, scratch, scratch});
     }
   }
   if (Chance(0.3)) {
     MakeTree(installPath + "\\old.log", 1, false);
+  }
+  if (Chance(0.3)) {  // a directory link at the top, named like anything
+    MakeLink(installPath + "\\" + EntryName(8), false);
   }
   // Files named like the patterns at the wrong level.
   MakeTree(installPath + "\\keep", 1, false);
@@ -230,6 +340,7 @@ void RandomMachine::MakeFaults() {
   story.push_back("faults at rate " + std::to_string(rate) + ", seed " +
                   std::to_string(faultSeed));
   auto generator = std::make_shared<std::mt19937>(faultSeed);
+  faulty = true;
   machine.faults().setHook(
       [generator, rate](const fake::Call& call) -> platform::Error {
         if (call.op == "PostMessageA" || call.op == "CreateDialogParamA" ||

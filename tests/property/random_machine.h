@@ -24,6 +24,10 @@ struct MadeValue {
 struct MadeEntry {
   std::string path;
   bool mayGo;
+  // A file the run must remove when no call fails: in scope, neither
+  // read-only nor in use.
+  bool mustGo = false;
+  bool directory = false;  // a directory or a directory link
 };
 
 struct RandomMachine {
@@ -34,11 +38,15 @@ struct RandomMachine {
   fake::Machine machine;
   std::string windowsDirectory = "C:\\windows";
   std::string installPath;  // as stored in "Path"; empty when not stored
+  // The directory the cleanup works in, as Windows resolves the install
+  // path; empty when none may be cleaned (a root, a relative path).
+  std::string cleanDirectory;
   bool pathStored = false;
   std::vector<MadeKey> keys;
   std::vector<MadeValue> values;
   std::vector<MadeEntry> entries;
   std::vector<std::string> story;  // how the machine was made, for a report
+  bool faulty = false;             // platform calls may fail
 
   std::string Describe() const;
 
@@ -47,9 +55,15 @@ struct RandomMachine {
     return std::uniform_real_distribution<>(0, 1)(random) < p;
   }
   std::string Name(std::size_t maxLength);
+  std::string EntryName(std::size_t maxLength);
+  std::string WideName();
+  void ChooseInstallPath();
+  void MakeBystanders();
+  void MakeDeepChain(const std::string& directory, bool mayGo);
   void MakeRegistry();
   void MakeInstallDirectory();
   void MakeTree(const std::string& directory, int depth, bool mayGo);
+  void MakeLink(const std::string& path, bool mayGo);
   void MakeService();
   void MakeFaults();
 };

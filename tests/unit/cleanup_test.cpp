@@ -8,9 +8,15 @@
 #include "cleanup/delete_tree.h"
 #include "cleanup/install_directory.h"
 #include "fake/machine.h"
+#include "fake/wide_text.h"
 #include "support.h"
 
 namespace {
+
+// The long-path form of a full path (UTF-8), as the cleanup is given it.
+std::u16string Long(const std::string& path) {
+  return fake::widen("\\\\?\\" + path);
+}
 
 struct Cleanup : ::testing::Test {
   // Adds files (names ending in '\\' are directories).
@@ -37,6 +43,16 @@ struct Cleanup : ::testing::Test {
     EXPECT_EQ(machine.openHandleCount(), 0u);
     EXPECT_EQ(machine.badCloses(), 0u);
   }
+  // The snapshot lines of everything under the directory.
+  std::vector<std::string> Below(const std::string& directory) {
+    std::vector<std::string> lines;
+    for (const std::string& line : files().snapshot()) {
+      if (line.rfind(directory + "\\", 0) == 0) {
+        lines.push_back(line);
+      }
+    }
+    return lines;
+  }
   fake::FakeFiles& files() { return machine.files(); }
 
   fake::Machine machine;
@@ -46,7 +62,7 @@ TEST_F(Cleanup, TreeIsRemovedLeavesFirstAndTheTopDirectoryLast) {
   Add({"C:\\Agent\\LOG\\a.txt", "C:\\Agent\\LOG\\one\\b.txt",
        "C:\\Agent\\LOG\\one\\two\\c.txt", "C:\\Agent\\LOG\\one\\two\\three\\",
        "C:\\Agent\\LOG\\other\\d.txt"});
-  cleanup::DeleteTree(files(), "C:\\Agent\\LOG");
+  cleanup::DeleteTree(files(), Long("C:\\Agent\\LOG"));
 
   ExpectGone({"C:\\Agent\\LOG"});
   ExpectPresent({"C:\\Agent"});
@@ -54,7 +70,7 @@ TEST_F(Cleanup, TreeIsRemovedLeavesFirstAndTheTopDirectoryLast) {
   const std::vector<fake::Call>& calls = machine.log().calls();
   std::vector<std::string> removed;
   for (const fake::Call& call : calls) {
-    if (call.op != "DeleteFileA" && call.op != "RemoveDirectoryA") {
+    if (call.op != "DeleteFileW" && call.op != "RemoveDirectoryW") {
       continue;
     }
     const std::string& path = call.args.at(0);
@@ -62,13 +78,15 @@ TEST_F(Cleanup, TreeIsRemovedLeavesFirstAndTheTopDirectoryLast) {
       EXPECT_NE(earlier + "\\", path.substr(0, earlier.size() + 1))
           << path << " handled after its directory " << earlier;
     }
-    if (call.op == "RemoveDirectoryA") {
+    if (call.op == "RemoveDirectoryW") {
       removed.push_back(path);
     }
   }
   ASSERT_FALSE(removed.empty());
-  EXPECT_EQ(removed.back(), "C:\\Agent\\LOG");
-  EXPECT_EQ(machine.log().count("RemoveDirectoryA"), 5u);
+  EXPECT_EQ(removed.back(), "\\\\?\\C:\\Agent\\LOG");
+  EXPECT_EQ(machine.log().count("RemoveDirectoryW"), 5u);
+  EXPECT_EQ(test::CallArgs(machine.log(), "FindFirstFileW").at(0),
+            "\\\\?\\C:\\Agent\\LOG\\*");
   ExpectAllClosed();
 }
 
@@ -95,7 +113,7 @@ TEST_F(Cleanup, AFileThatCannotGoKeepsOnlyItsOwnPath) {
       local.files().addFile(path, platform::kFileAttributeNormal);
     }
     c.protect(local.files(), "C:\\Agent\\LOG\\one\\two\\locked.dat");
-    cleanup::DeleteTree(local.files(), "C:\\Agent\\LOG");
+    cleanup::DeleteTree(local.files(), Long("C:\\Agent\\LOG"));
 
     std::vector<std::string> expected = {
         "C:\\Agent dir 0x10", "C:\\Agent\\LOG dir 0x10",
@@ -119,7 +137,7 @@ TEST_F(Cleanup, InstallDirectoryLosesExactlyItsSubtreesAndScratchFiles) {
        "C:\\Agent\\DeIsL1.isu", "C:\\Agent\\agent.tmpl",
        "C:\\Agent\\notes.logbook", "C:\\Agent\\agent.exe",
        "C:\\Agent\\old.log\\inside.log", "C:\\Agent\\keep\\deep.tmp"});
-  cleanup::CleanInstallDirectory(files(), "C:\\Agent");
+  cleanup::CleanInstallDirectory(files(), Long("C:\\Agent"));
 
   ExpectGone({"C:\\Agent\\DRINFO", "C:\\Agent\\a.TMP", "C:\\Agent\\b.Log",
               "C:\\Agent\\c.tmp"});
@@ -127,15 +145,16 @@ TEST_F(Cleanup, InstallDirectoryLosesExactlyItsSubtreesAndScratchFiles) {
                  "C:\\Agent\\notes.logbook", "C:\\Agent\\agent.exe",
                  "C:\\Agent\\old.log\\inside.log",
                  "C:\\Agent\\keep\\deep.tmp"});
-  // "LOG" did not exist: its walk found nothing and its removal failed.
+  // "LOG" did not exist: it was not walked, and its removal failed.
   EXPECT_NE(
-      test::FirstCall(machine.log(), "RemoveDirectoryA", "C:\\Agent\\LOG"), -1);
+      test::FirstCall(machine.log(), "RemoveDirectoryW", "C:\\Agent\\LOG"), -1);
+  EXPECT_EQ(test::FirstCall(machine.log(), "FindFirstFileW", "LOG"), -1);
   ExpectAllClosed();
 }
 
 TEST_F(Cleanup, ALogThatIsAFileStays) {
   Add({"C:\\Agent\\LOG", "C:\\Agent\\DRINFO\\a.txt"});
-  cleanup::CleanInstallDirectory(files(), "C:\\Agent");
+  cleanup::CleanInstallDirectory(files(), Long("C:\\Agent"));
   ExpectPresent({"C:\\Agent\\LOG"});
   ExpectGone({"C:\\Agent\\DRINFO"});
   ExpectAllClosed();
@@ -156,45 +175,210 @@ TEST_F(Cleanup, ALinkInsideATreeIsNeverFollowed) {
                           platform::kFileAttributeNormal);
     local.files().addDirectoryLink("C:\\Agent\\LOG\\link", "C:\\Data");
     local.files().linkRemovalRefused(refused);
-    cleanup::DeleteTree(local.files(), "C:\\Agent\\LOG");
+    cleanup::DeleteTree(local.files(), Long("C:\\Agent\\LOG"));
 
     EXPECT_TRUE(local.files().exists("C:\\Data\\precious.db"));
     EXPECT_TRUE(local.files().exists("C:\\Data\\sub\\more.db"));
     EXPECT_FALSE(local.files().exists("C:\\Agent\\LOG\\a.log"));
     EXPECT_EQ(local.files().exists("C:\\Agent\\LOG\\link"), refused);
     EXPECT_EQ(local.files().exists("C:\\Agent\\LOG"), refused);
-    EXPECT_EQ(local.log().count("FindFirstFileA"), 1u) << local.log().text();
+    EXPECT_EQ(local.log().count("FindFirstFileW"), 1u) << local.log().text();
     EXPECT_EQ(local.openHandleCount(), 0u);
   }
 }
 
-// A path that would pass the 260-byte limit is never formed: that entry and
-// its parents stay, everything else goes.
-TEST_F(Cleanup, AnEntryWhosePathWouldNotFitIsPassedOver) {
-  const std::string deep = "C:\\Agent\\LOG\\" + std::string(200, 'd');
-  const std::string tooLong = deep + "\\" + std::string(60, 'f');  // 274
-  const std::string fits = deep + "\\" + std::string(40, 'g');     // 254
-  files().addFile(tooLong, platform::kFileAttributeNormal);
-  files().addFile(fits, platform::kFileAttributeNormal);
-  files().addFile("C:\\Agent\\LOG\\small.txt", platform::kFileAttributeNormal);
-  cleanup::DeleteTree(files(), "C:\\Agent\\LOG");
+// "LOG" or "DRINFO" that is itself a directory link to somewhere outside is
+// never walked: only the link itself is asked to go, and its target keeps
+// every file, in subdirectories too.
+TEST_F(Cleanup, ALinkAtTheTopOfASubtreeIsNeverFollowed) {
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "link removal refused" : "link removed");
+    fake::Machine local;
+    fake::FakeFiles& f = local.files();
+    for (const char* path : {"C:\\Logs\\top.log", "C:\\Logs\\2024\\jan.log",
+                             "C:\\Logs\\2024\\deep\\trace.txt",
+                             "C:\\Disks\\c.inf", "C:\\Disks\\more\\d.inf"}) {
+      f.addFile(path, platform::kFileAttributeNormal);
+    }
+    f.addDirectoryLink("C:\\Agent\\LOG", "C:\\Logs");
+    f.addDirectoryLink("C:\\Agent\\DRINFO", "C:\\Disks");
+    f.addFile("C:\\Agent\\run.tmp", platform::kFileAttributeNormal);
+    f.linkRemovalRefused(refused);
+    std::vector<std::string> targets;
+    for (const std::string& line : f.snapshot()) {
+      if (line.rfind("C:\\Logs", 0) == 0 || line.rfind("C:\\Disks", 0) == 0) {
+        targets.push_back(line);
+      }
+    }
+    cleanup::CleanInstallDirectory(f, Long("C:\\Agent"));
 
-  ExpectPresent({tooLong, deep, "C:\\Agent\\LOG"});
-  ExpectGone({fits, "C:\\Agent\\LOG\\small.txt"});
+    for (const std::string& line : targets) {
+      const std::string path = line.substr(0, line.find(' '));
+      EXPECT_TRUE(f.exists(path)) << path << " reached through a link";
+    }
+    EXPECT_EQ(local.log().count("DeleteFileW"), 1u) << local.log().text();
+    EXPECT_FALSE(f.exists("C:\\Agent\\run.tmp"));
+    for (const char* link : {"C:\\Agent\\LOG", "C:\\Agent\\DRINFO"}) {
+      EXPECT_EQ(f.exists(link), refused) << link;
+      const std::vector<std::string> removals =
+          test::CallArgs(local.log(), "RemoveDirectoryW");
+      EXPECT_EQ(std::count(removals.begin(), removals.end(),
+                           std::string("\\\\?\\") + link),
+                1)
+          << link;
+    }
+    EXPECT_EQ(test::CallArgs(local.log(), "FindFirstFileW"),
+              (std::vector<std::string>{"\\\\?\\C:\\Agent\\*.tmp",
+                                        "\\\\?\\C:\\Agent\\*.log"}));
+    EXPECT_EQ(local.openHandleCount(), 0u);
+  }
+}
+
+// The install directory itself may be a link: it is used as it resolves.
+TEST_F(Cleanup, AnInstallDirectoryThatIsALinkIsCleaned) {
+  Add({"C:\\Real\\LOG\\a\\b.log", "C:\\Real\\DRINFO\\disk.inf",
+       "C:\\Real\\x.tmp", "C:\\Real\\DeIsL1.isu"});
+  files().addDirectoryLink("C:\\Agent", "C:\\Real");
+  cleanup::CleanInstallDirectory(files(), Long("C:\\Agent"));
+  ExpectGone({"C:\\Real\\LOG", "C:\\Real\\DRINFO", "C:\\Real\\x.tmp"});
+  ExpectPresent({"C:\\Agent", "C:\\Real\\DeIsL1.isu"});
+  ExpectAllClosed();
+}
+
+// Attributes that cannot be read could hide a link: the subtree is not
+// walked, only asked to go as a whole, which fails while it holds anything.
+TEST_F(Cleanup, ASubtreeWhoseAttributesCannotBeReadIsNotWalked) {
+  Add({"C:\\Agent\\LOG\\a.log", "C:\\Agent\\DRINFO\\disk.inf"});
+  machine.faults().fail("GetFileAttributesW", platform::kErrorAccessDenied,
+                        "LOG");
+  cleanup::CleanInstallDirectory(files(), Long("C:\\Agent"));
+  ExpectPresent({"C:\\Agent\\LOG\\a.log"});
+  ExpectGone({"C:\\Agent\\DRINFO"});
+  EXPECT_EQ(test::FirstCall(machine.log(), "FindFirstFileW", "LOG"), -1);
+  EXPECT_NE(test::FirstCall(machine.log(), "RemoveDirectoryW", "LOG"), -1);
+  ExpectAllClosed();
+}
+
+// Names outside any ANSI code page, characters outside the Basic
+// Multilingual Plane among them, are handled as stored, as are names with
+// trailing dots or spaces, which only the long-path form reaches. The
+// exact-suffix rule holds for them: names that the patterns return only
+// through their short names stay.
+TEST_F(Cleanup, NamesAreHandledAsStored) {
+  Add({"C:\\Agent\\LOG\\журнал\\день.log", "C:\\Agent\\LOG\\日志.txt",
+       "C:\\Agent\\LOG\\𝒜𝒷𝒸\\😀.dat", "C:\\Agent\\DRINFO\\データ\\disk.inf",
+       "C:\\Agent\\作業.tmp", "C:\\Agent\\😀.LOG", "C:\\Agent\\ЖУРНАЛ.Log",
+       "C:\\Agent\\x.tmpл", "C:\\Agent\\作業.tmpx", "C:\\Agent\\день.tm",
+       "C:\\Agent\\DeIsL1.isu"});
+  for (const char* odd : {"LOG\\trail.", "LOG\\space \\x.txt", "keep.tmp.",
+                          "keep.tmp ", "keep.log."}) {
+    files().addFile(std::string("\\\\?\\C:\\Agent\\") + odd);
+  }
+  cleanup::CleanInstallDirectory(files(), Long("C:\\Agent"));
+  EXPECT_EQ(Below("C:\\Agent"), (std::vector<std::string>{
+                                    "C:\\Agent\\DeIsL1.isu file 0x80",
+                                    "C:\\Agent\\keep.log. file 0x80",
+                                    "C:\\Agent\\keep.tmp  file 0x80",
+                                    "C:\\Agent\\keep.tmp. file 0x80",
+                                    "C:\\Agent\\x.tmpл file 0x80",
+                                    "C:\\Agent\\день.tm file 0x80",
+                                    "C:\\Agent\\作業.tmpx file 0x80",
+                                }));
+  ExpectAllClosed();
+}
+
+// Entries deeper than the old 260-character limit are removed completely.
+TEST_F(Cleanup, EntriesBeyond260CharactersAreRemoved) {
+  std::vector<std::string> deepest;
+  for (const std::size_t target : {300u, 1000u}) {
+    std::string path = "C:\\Agent\\LOG\\t" + std::to_string(target);
+    while (path.size() + 41 + 20 < target) {
+      path += "\\" + std::string(40, 'd');
+    }
+    path += "\\файл-" + std::string(target - path.size() - 10, 'f');
+    deepest.push_back(path);
+    files().addFile(path);
+  }
+  files().addFile("C:\\Agent\\LOG\\small.txt");
+  ASSERT_GE(fake::widen(deepest[0]).size(), 295u);
+  ASSERT_GE(fake::widen(deepest[1]).size(), 995u);
+  cleanup::DeleteTree(files(), Long("C:\\Agent\\LOG"));
+  ExpectGone({"C:\\Agent\\LOG"});
+  ExpectPresent({"C:\\Agent"});
+  ExpectAllClosed();
+}
+
+// The system's limit is 32,767 UTF-16 units: an entry of exactly that
+// length is removed; a path one unit longer is never formed, so that entry
+// and its directories stay.
+TEST_F(Cleanup, APathOfExactlyTheSystemLimitIsFormedOneMoreIsNot) {
+  std::string directory = "C:\\Agent\\LOG";
+  for (int level = 0; level < 128; ++level) {
+    directory += "\\" + std::string(254, static_cast<char>('a' + level % 26));
+  }
+  const std::string fits = directory + "\\" + std::string(110, 'k');
+  const std::string tooLong = directory + "\\" + std::string(111, 'l');
+  ASSERT_EQ(4 + fits.size(), 32767u);
+  files().addFile(fits);
+  files().addFile(tooLong);
+  cleanup::DeleteTree(files(), Long("C:\\Agent\\LOG"));
+  ExpectGone({fits});
+  ExpectPresent({tooLong, directory});
   for (const fake::Call& call : machine.log().calls()) {
     for (const std::string& arg : call.args) {
-      EXPECT_LT(arg.size(), 260u) << fake::render(call);
+      EXPECT_LE(arg.size(), 32767u) << call.op;
     }
   }
   ExpectAllClosed();
 }
 
+// The walk keeps its levels on the heap: a tree a thousand levels deep is
+// removed like any other.
+TEST_F(Cleanup, AVeryDeepTreeIsRemoved) {
+  std::string path = "C:\\Agent\\LOG";
+  for (int level = 0; level < 1000; ++level) {
+    path += "\\d";
+  }
+  files().addFile(path + "\\last.txt");
+  cleanup::DeleteTree(files(), Long("C:\\Agent\\LOG"));
+  ExpectGone({"C:\\Agent\\LOG"});
+  EXPECT_EQ(machine.log().count("RemoveDirectoryW"), 1001u);
+  ExpectAllClosed();
+}
+
 TEST_F(Cleanup, ScratchFilesAreLookedForWithBothPatternsAtTheTopOnly) {
   Add({"C:\\Agent\\x.tmp"});
-  cleanup::DeleteScratchFiles(files(), "C:\\Agent");
-  EXPECT_EQ(test::CallArgs(machine.log(), "FindFirstFileA"),
-            (std::vector<std::string>{"C:\\Agent\\*.tmp", "C:\\Agent\\*.log"}));
+  cleanup::DeleteScratchFiles(files(), Long("C:\\Agent"));
+  EXPECT_EQ(test::CallArgs(machine.log(), "FindFirstFileW"),
+            (std::vector<std::string>{"\\\\?\\C:\\Agent\\*.tmp",
+                                      "\\\\?\\C:\\Agent\\*.log"}));
   ExpectGone({"C:\\Agent\\x.tmp"});
+  ExpectAllClosed();
+}
+
+// Scratch paths are no longer cut at 260 bytes: a long name goes as a whole,
+// and a file whose name is its truncation is never mistaken for it.
+TEST_F(Cleanup, LongScratchNamesAreNeverTruncated) {
+  const std::string directory = "C:\\Agent\\";
+  const std::string shorter = directory + std::string(246, 'b') + ".tmp";
+  const std::string longer = directory + std::string(247, 'a') + ".tmp";
+  const std::string truncated = longer.substr(0, 259);  // "...a.tm"
+  ASSERT_EQ(longer.size(), 260u);
+  Add({shorter, longer, truncated});
+  cleanup::DeleteScratchFiles(files(), Long("C:\\Agent"));
+  ExpectGone({shorter, longer});
+  ExpectPresent({truncated});
+  ExpectAllClosed();
+}
+
+// A file named just ".tmp" or ".log" ends in the extension: it goes. Names
+// that only look alike stay.
+TEST_F(Cleanup, BareExtensionNamesAreScratchFiles) {
+  Add({"C:\\Agent\\.tmp", "C:\\Agent\\.LOG", "C:\\Agent\\tmp",
+       "C:\\Agent\\x.tmp.bak", "C:\\Agent\\.tmp2"});
+  cleanup::DeleteScratchFiles(files(), Long("C:\\Agent"));
+  ExpectGone({"C:\\Agent\\.tmp", "C:\\Agent\\.LOG"});
+  ExpectPresent({"C:\\Agent\\tmp", "C:\\Agent\\x.tmp.bak", "C:\\Agent\\.tmp2"});
   ExpectAllClosed();
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fake/machine.h"
+#include "fake/wide_text.h"
 #include "product/constants.h"
 #include "report/report.h"
 
@@ -245,9 +246,9 @@ TEST_F(ReportCreation,
 
 TEST_F(ReportCreation, TheFileCannotBeDeletedWhileTheReportIsOpen) {
   report::Report report = Start();
-  EXPECT_EQ(machine.files().deleteFile(InTemp(0).c_str()), 32u);
+  EXPECT_EQ(machine.files().deleteFile(fake::widen(InTemp(0))), 32u);
   report.close();
-  EXPECT_EQ(machine.files().deleteFile(InTemp(0).c_str()), 0u);
+  EXPECT_EQ(machine.files().deleteFile(fake::widen(InTemp(0))), 0u);
 }
 
 }  // namespace

@@ -39,10 +39,10 @@ TEST(Sequence, PhasesRunInTheirOrder) {
       At(machine, "DeleteService"),
       At(machine, "SetupEntry101"),
       At(machine, "RegQueryValueExA", "Path"),
-      At(machine, "FindFirstFileA", "C:\\Agent\\LOG\\*.*"),
-      At(machine, "FindFirstFileA", "C:\\Agent\\DRINFO\\*.*"),
-      At(machine, "FindFirstFileA", "C:\\Agent\\*.tmp"),
-      At(machine, "FindFirstFileA", "C:\\Agent\\*.log"),
+      At(machine, "FindFirstFileW", "\\\\?\\C:\\Agent\\LOG\\*"),
+      At(machine, "FindFirstFileW", "\\\\?\\C:\\Agent\\DRINFO\\*"),
+      At(machine, "FindFirstFileW", "\\\\?\\C:\\Agent\\*.tmp"),
+      At(machine, "FindFirstFileW", "\\\\?\\C:\\Agent\\*.log"),
       At(machine, "Sleep", "2000"),
       At(machine, "CreateProcessA"),
       At(machine, "RegDeleteKeyA"),
@@ -77,34 +77,84 @@ TEST(Sequence, WithoutAnyAgentConfiguration) {
   EXPECT_NE(At(machine, "CreateDialogParamA"), -1);
   EXPECT_EQ(machine.log().count("SetupEntry101"), 1u);
   EXPECT_EQ(machine.files().snapshot(), files);
-  EXPECT_EQ(machine.log().count("FindFirstFileA"), 0u);
+  EXPECT_EQ(machine.log().count("FindFirstFileW"), 0u);
   EXPECT_EQ(machine.log().count("CreateProcessA"), 0u);
   EXPECT_EQ(test::CallArgs(machine.log(), "Sleep"),
             std::vector<std::string>{"2000"});
 }
 
-// Cleanup needs an install path longer than a drive root; from 4 bytes on
-// both subtrees and both patterns are processed even when none exists.
-TEST(Sequence, CleanupOnlyBeyondADriveRoot) {
+// Cleanup is decided on the install path as Windows resolves it: a drive's
+// root or a share's root however spelled, and a path that is not absolute
+// (resolved against the current directory, for a startup script the
+// system directory), get no cleanup at all. Everything else of the run goes
+// on, and the literal text is what the uninstaller's command line holds.
+TEST(Sequence, CleanupOnlyBelowARootOfAnAbsolutePath) {
   struct Case {
     const char* path;
-    std::size_t finds;
+    const char* cleaned;  // the directory cleaned, or null
   };
-  for (const Case& c :
-       {Case{"C:\\", 0}, Case{"C:", 0}, Case{"", 0}, Case{"C:\\A", 4}}) {
+  const Case cases[] = {
+      {"C:\\", nullptr},
+      {"C:", nullptr},
+      {"", nullptr},
+      {"C:\\.", nullptr},
+      {"C:\\\\", nullptr},
+      {"C:\\..", nullptr},
+      {"C:/", nullptr},
+      {"C:\\Agent\\..\\..", nullptr},
+      {"\\\\server\\share", nullptr},
+      {"\\\\server\\share\\", nullptr},
+      {"\\\\server\\share\\Agent\\..", nullptr},
+      {"Agent", nullptr},
+      {"C:Agent", nullptr},
+      {"\\Agent", nullptr},
+      {"\\\\?\\C:\\Agent", nullptr},
+      {"\\\\.\\C:\\Agent", nullptr},
+      {"C:\\Agent", "C:\\Agent"},
+      {"C:\\Agent\\.", "C:\\Agent"},
+      {"C:\\Agent\\", "C:\\Agent"},
+      {"c:/Agent/sub/..", "C:\\Agent"},
+      {"\\\\server\\share\\Agent", "\\\\server\\share\\Agent"},
+      // Read in the ANSI code page (Windows-1252 here): 0xE9 is "é", 0x80
+      // is "€".
+      {"C:\\Agent Caf\xE9 \x80", "C:\\Agent Caf\u00e9 \u20ac"},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(std::string("install path '") + c.path + "'");
     test::ProductMachine machine;
     test::AddAgentRegistry(machine.registry(), c.path);
-    machine.files().addFile("C:\\LOG\\keep.txt",
-                            platform::kFileAttributeNormal);
-    machine.files().addFile("C:\\root.tmp", platform::kFileAttributeNormal);
+    fake::FakeFiles& files = machine.files();
+    for (const char* root :
+         {"C:", "C:\\windows\\system32\\Agent", "\\\\server\\share",
+          "C:\\Agent", "\\\\server\\share\\Agent",
+          "C:\\Agent Caf\u00e9 \u20ac"}) {
+      files.addFile(std::string(root) + "\\LOG\\keep.txt");
+      files.addFile(std::string(root) + "\\DRINFO\\keep.inf");
+      files.addFile(std::string(root) + "\\root.tmp");
+    }
+    const std::vector<std::string> before = files.snapshot();
     test::RunProgram(machine);
-    EXPECT_EQ(machine.log().count("FindFirstFileA"), c.finds);
-    EXPECT_EQ(machine.log().count("DeleteFileA"), 0u);
-    EXPECT_TRUE(machine.files().exists("C:\\LOG\\keep.txt"));
-    EXPECT_TRUE(machine.files().exists("C:\\root.tmp"));
+    if (c.cleaned == nullptr) {
+      EXPECT_EQ(files.snapshot(), before);
+      EXPECT_EQ(machine.log().count("GetFileAttributesW"), 0u);
+      EXPECT_EQ(machine.log().count("FindFirstFileW"), 0u);
+      EXPECT_EQ(machine.log().count("RemoveDirectoryW"), 0u);
+    } else {
+      const std::string directory = c.cleaned;
+      EXPECT_EQ(machine.log().count("GetFileAttributesW"), 2u);
+      EXPECT_EQ(machine.log().count("FindFirstFileW"), 4u);
+      for (const char* name : {"\\LOG", "\\DRINFO", "\\root.tmp"}) {
+        EXPECT_FALSE(files.exists(directory + name)) << name;
+      }
+      EXPECT_EQ(files.snapshot().size(), before.size() - 5);
+    }
+    ASSERT_EQ(machine.processes().launches().size(), 1u);
+    EXPECT_EQ(
+        machine.processes().launches()[0].commandLine,
+        std::string("C:\\windows\\uninst.exe -a -f") + c.path + "\\DeIsL1.isu");
     EXPECT_EQ(test::CallArgs(machine.log(), "Sleep"),
               std::vector<std::string>{"2000"});
+    EXPECT_FALSE(machine.registry().keyExists("SOFTWARE\\kelvarn"));
   }
 }
 

@@ -315,7 +315,7 @@ TEST(StopAndDelete, AnEndlessStopHoldsTheRunForTheBoundOnly) {
       test::FirstCall(log, "ControlService"),
       test::FirstCall(log, "DeleteService"),
       test::FirstCall(log, "SetupEntry101"),
-      test::FirstCall(log, "FindFirstFileA", "C:\\Agent\\LOG\\*.*"),
+      test::FirstCall(log, "FindFirstFileW", "\\\\?\\C:\\Agent\\LOG\\*"),
       test::FirstCall(log, "Sleep", "2000"),
       test::FirstCall(log, "CreateProcessA"),
       test::FirstCall(log, "RegDeleteKeyA"),

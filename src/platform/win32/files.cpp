@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include <cstring>
+#include <cwchar>
 
 #include "platform/win32/handle_cast.h"
 #include "platform/win32/win32_platform.h"
@@ -9,11 +9,17 @@ namespace platform::win32 {
 
 namespace {
 
-void Copy(const WIN32_FIND_DATAA& from, FindData& to) {
+// UTF-16 is the wide text of Windows: wchar_t is 16 bits there.
+static_assert(sizeof(wchar_t) == sizeof(char16_t));
+
+const wchar_t* Native(const std::u16string& text) {
+  return reinterpret_cast<const wchar_t*>(text.c_str());
+}
+
+void Copy(const WIN32_FIND_DATAW& from, FindData& to) {
   to.fileAttributes = from.dwFileAttributes;
-  static_assert(sizeof to.fileName == sizeof from.cFileName);
-  std::memcpy(to.fileName, from.cFileName, sizeof to.fileName);
-  to.fileName[sizeof to.fileName - 1] = '\0';
+  to.fileName.assign(reinterpret_cast<const char16_t*>(from.cFileName),
+                     wcsnlen(from.cFileName, MAX_PATH));
 }
 
 }  // namespace
@@ -23,10 +29,59 @@ std::uint32_t Win32Files::getWindowsDirectory(char* buffer,
   return GetWindowsDirectoryA(buffer, size);
 }
 
-Error Win32Files::findFirstFile(const char* pattern, FindData& entry,
+Error Win32Files::multiByteToWideChar(std::string_view text,
+                                      std::u16string& wide) {
+  wide.clear();
+  if (text.empty()) {
+    return kErrorSuccess;
+  }
+  const int length = static_cast<int>(text.size());
+  const int needed = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS,
+                                         text.data(), length, nullptr, 0);
+  if (needed <= 0) {
+    return GetLastError();
+  }
+  wide.resize(static_cast<std::size_t>(needed));
+  if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.data(), length,
+                          reinterpret_cast<wchar_t*>(wide.data()),
+                          needed) != needed) {
+    wide.clear();
+    return GetLastError();
+  }
+  return kErrorSuccess;
+}
+
+Error Win32Files::getFullPathName(const std::u16string& path,
+                                  std::u16string& fullPath) {
+  // The first call tells the size needed, terminator included; the path
+  // could change size between calls only through another thread's change of
+  // the current directory, so a second shortfall is asked again.
+  DWORD size = GetFullPathNameW(Native(path), 0, nullptr, nullptr);
+  while (size != 0) {
+    fullPath.assign(size, u'\0');
+    const DWORD length =
+        GetFullPathNameW(Native(path), size,
+                         reinterpret_cast<wchar_t*>(fullPath.data()), nullptr);
+    if (length != 0 && length < size) {
+      fullPath.resize(length);
+      return kErrorSuccess;
+    }
+    size = length;
+  }
+  fullPath.clear();
+  return GetLastError();
+}
+
+Error Win32Files::getFileAttributes(const std::u16string& path,
+                                    std::uint32_t& attributes) {
+  attributes = GetFileAttributesW(Native(path));
+  return attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : kErrorSuccess;
+}
+
+Error Win32Files::findFirstFile(const std::u16string& pattern, FindData& entry,
                                 FindHandle& find) {
-  WIN32_FIND_DATAA native{};
-  HANDLE handle = FindFirstFileA(pattern, &native);
+  WIN32_FIND_DATAW native{};
+  HANDLE handle = FindFirstFileW(Native(pattern), &native);
   find = FromNative<FindTag>(handle);
   if (handle == INVALID_HANDLE_VALUE) {
     return GetLastError();
@@ -36,8 +91,8 @@ Error Win32Files::findFirstFile(const char* pattern, FindData& entry,
 }
 
 Error Win32Files::findNextFile(FindHandle find, FindData& entry) {
-  WIN32_FIND_DATAA native{};
-  if (FindNextFileA(ToNative<HANDLE>(find), &native) == 0) {
+  WIN32_FIND_DATAW native{};
+  if (FindNextFileW(ToNative<HANDLE>(find), &native) == 0) {
     return GetLastError();
   }
   Copy(native, entry);
@@ -48,12 +103,12 @@ Error Win32Files::findClose(FindHandle find) {
   return LastErrorUnless(FindClose(ToNative<HANDLE>(find)));
 }
 
-Error Win32Files::deleteFile(const char* path) {
-  return LastErrorUnless(DeleteFileA(path));
+Error Win32Files::deleteFile(const std::u16string& path) {
+  return LastErrorUnless(DeleteFileW(Native(path)));
 }
 
-Error Win32Files::removeDirectory(const char* path) {
-  return LastErrorUnless(RemoveDirectoryA(path));
+Error Win32Files::removeDirectory(const std::u16string& path) {
+  return LastErrorUnless(RemoveDirectoryW(Native(path)));
 }
 
 }  // namespace platform::win32

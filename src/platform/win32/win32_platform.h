@@ -40,12 +40,18 @@ class Win32Registry final : public Registry {
 class Win32Files final : public Files {
  public:
   std::uint32_t getWindowsDirectory(char* buffer, std::uint32_t size) override;
-  Error findFirstFile(const char* pattern, FindData& entry,
+  Error multiByteToWideChar(std::string_view text,
+                            std::u16string& wide) override;
+  Error getFullPathName(const std::u16string& path,
+                        std::u16string& fullPath) override;
+  Error getFileAttributes(const std::u16string& path,
+                          std::uint32_t& attributes) override;
+  Error findFirstFile(const std::u16string& pattern, FindData& entry,
                       FindHandle& find) override;
   Error findNextFile(FindHandle find, FindData& entry) override;
   Error findClose(FindHandle find) override;
-  Error deleteFile(const char* path) override;
-  Error removeDirectory(const char* path) override;
+  Error deleteFile(const std::u16string& path) override;
+  Error removeDirectory(const std::u16string& path) override;
 };
 
 class Win32Processes final : public Processes {
