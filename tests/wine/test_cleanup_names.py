@@ -8,10 +8,8 @@ import os
 import sys
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import agent  # noqa: E402
-import harness  # noqa: E402
-import tree  # noqa: E402
+from winekit import agent, harness, tree
+
 
 # "é" and "€" are in the Western ANSI code page (0xE9 and 0x80): the
 # program reads each as one byte and converts it.

@@ -8,10 +8,8 @@ import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import agent  # noqa: E402
-import harness  # noqa: E402
-import tree  # noqa: E402
+from winekit import agent, harness, tree
+
 
 # Directories outside the install directory, with files in subdirectories.
 LOG_TARGET = ["top.log", "2024/", "2024/jan.log", "2024/deep/",
