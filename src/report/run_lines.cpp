@@ -14,12 +14,18 @@ static_assert(product::kStopWaitReadsKept >= product::kReportListEntries,
               "every status read the report shows must be kept");
 
 std::string Quoted(const Report& report, std::string_view ansi) {
-  return "\"" + report.fromAnsi(ansi) + "\"";
+  std::string text = "\"";
+  text += report.fromAnsi(ansi);
+  text += '"';
+  return text;
 }
 
 // "(error N: <text>)".
 std::string InParens(const Report& report, platform::Error error) {
-  return "(" + report.errorText(error) + ")";
+  std::string text = "(";
+  text += report.errorText(error);
+  text += ')';
+  return text;
 }
 
 std::string HklmPath(std::string_view key) {

@@ -5,6 +5,15 @@
 #include "fake/text.h"
 
 namespace fake {
+namespace {
+
+// The rights each call needs of its handle.
+constexpr std::uint32_t kServiceQueryStatus = 0x0004;
+constexpr std::uint32_t kServiceStop = 0x0020;
+constexpr std::uint32_t kDelete = 0x10000;
+constexpr std::uint32_t kScManagerConnect = 0x0001;
+
+}  // namespace
 
 std::shared_ptr<ServiceModel> FakeServices::find(std::string_view name) const {
   const auto found = services_.find(upper(name));
@@ -15,6 +24,12 @@ std::shared_ptr<ServiceModel> FakeServices::opened(
     platform::ServiceHandle service) const {
   const auto found = open_.find(service.value);
   return found == open_.end() ? nullptr : found->second;
+}
+
+bool FakeServices::allowed(platform::ServiceHandle service,
+                           std::uint32_t right) const {
+  const auto found = serviceAccess_.find(service.value);
+  return found != serviceAccess_.end() && (found->second & right) == right;
 }
 
 std::string FakeServices::describe(platform::ServiceHandle service) const {
@@ -30,6 +45,7 @@ platform::Error FakeServices::openSCManager(
     return call.finish(call.fault());
   }
   manager.value = context_.handles.open(HandleKind::ScManager);
+  managerAccess_[manager.value] = access;
   return call.finish(platform::kErrorSuccess);
 }
 
@@ -46,12 +62,16 @@ platform::Error FakeServices::openService(platform::ScManagerHandle manager,
   if (!context_.handles.isOpen(HandleKind::ScManager, manager.value)) {
     return call.finish(platform::kErrorInvalidHandle);
   }
+  if ((managerAccess_[manager.value] & kScManagerConnect) == 0) {
+    return call.finish(platform::kErrorAccessDenied);
+  }
   std::shared_ptr<ServiceModel> model = find(name);
   if (!model) {
     return call.finish(platform::kErrorServiceDoesNotExist);
   }
   service.value = context_.handles.open(HandleKind::Service);
   open_[service.value] = std::move(model);
+  serviceAccess_[service.value] = access;
   return call.finish(platform::kErrorSuccess);
 }
 
@@ -64,6 +84,9 @@ platform::Error FakeServices::queryServiceStatus(
   const std::shared_ptr<ServiceModel> model = opened(service);
   if (!model) {
     return call.finish(platform::kErrorInvalidHandle);
+  }
+  if (!allowed(service, kServiceQueryStatus)) {
+    return call.finish(platform::kErrorAccessDenied);
   }
   status = model->query(context_.now);
   return call.finish(platform::kErrorSuccess);
@@ -84,6 +107,9 @@ platform::Error FakeServices::controlService(platform::ServiceHandle service,
   if (control != platform::kServiceControlStop) {
     return call.finish(kErrorInvalidServiceControl);
   }
+  if (!allowed(service, kServiceStop)) {
+    return call.finish(platform::kErrorAccessDenied);
+  }
   return call.finish(model->stop(context_.now, status));
 }
 
@@ -96,6 +122,9 @@ platform::Error FakeServices::deleteService(platform::ServiceHandle service) {
   if (!model) {
     return call.finish(platform::kErrorInvalidHandle);
   }
+  if (!allowed(service, kDelete)) {
+    return call.finish(platform::kErrorAccessDenied);
+  }
   return call.finish(model->markForDeletion());
 }
 
@@ -107,6 +136,9 @@ platform::Error FakeServices::closeServiceHandle(
   }
   const bool closed =
       context_.handles.close(HandleKind::ScManager, manager.value);
+  if (closed) {
+    managerAccess_.erase(manager.value);
+  }
   return call.finish(closed ? platform::kErrorSuccess
                             : platform::kErrorInvalidHandle);
 }
@@ -122,6 +154,7 @@ platform::Error FakeServices::closeServiceHandle(
   }
   const std::shared_ptr<ServiceModel> model = opened(service);
   open_.erase(service.value);
+  serviceAccess_.erase(service.value);
   forgetIfUnused(model);
   return call.finish(platform::kErrorSuccess);
 }
