@@ -304,9 +304,10 @@ void ServiceLines(Report& report, const product::ServiceEntry& row,
     return;
   }
   StopLines(report, service, removal.stop);
-  report.line(
-      service + DeletionText(report, removal) +
-      (removal.messageBoxShown ? "; message box shown" : "; no message box"));
+  report.line(service + DeletionText(report, removal) +
+              (removal.messageBoxShown
+                   ? "; message box shown, the run waits for its OK"
+                   : "; no message box"));
 }
 
 void SetupLibraryLine(Report& report) {

@@ -5,8 +5,11 @@
 
 namespace services {
 
-ServiceRemoval RemoveService(frame::CWinApp& app, const char* serviceName) {
-  platform::Platform& platform = app.GetPlatform();
+namespace {
+
+// Everything but the message box; both handles are closed when it returns.
+ServiceRemoval StopAndDelete(platform::Platform& platform,
+                             const char* serviceName) {
   platform::Services& services = platform.services;
   ServiceRemoval removal;
 
@@ -30,13 +33,26 @@ ServiceRemoval RemoveService(frame::CWinApp& app, const char* serviceName) {
       removal.deleteError == platform::kErrorServiceMarkedForDelete) {
     return removal;
   }
-  // The message box waits for the user: release the service first, then
-  // the manager, so nothing is held open meanwhile.
+  // The message box follows and waits for the user: release the service
+  // first, then the manager, so nothing is held open meanwhile.
   service.reset();
   manager.reset();
-  app.AfxMessageBox(IDS_DELETE_SERVICE_FAILED,
-                    platform::kMbIconExclamation | platform::kMbOk);
   removal.messageBoxShown = true;
+  return removal;
+}
+
+}  // namespace
+
+ServiceRemoval RemoveService(frame::CWinApp& app, const char* serviceName,
+                             const RemovalEnded& ended) {
+  ServiceRemoval removal = StopAndDelete(app.GetPlatform(), serviceName);
+  if (ended) {
+    ended(removal);  // before the message box, which waits for the user
+  }
+  if (removal.messageBoxShown) {
+    app.AfxMessageBox(IDS_DELETE_SERVICE_FAILED,
+                      platform::kMbIconExclamation | platform::kMbOk);
+  }
   return removal;
 }
 

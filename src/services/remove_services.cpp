@@ -7,10 +7,11 @@ void RemoveServices(frame::CWinApp& app, const RemovalWatch& watch) {
     if (watch.before) {
       watch.before(row);
     }
-    const ServiceRemoval removal = RemoveService(app, row.serviceName);
-    if (watch.after) {
-      watch.after(row, removal);
-    }
+    RemoveService(app, row.serviceName, [&](const ServiceRemoval& removal) {
+      if (watch.after) {
+        watch.after(row, removal);
+      }
+    });
   }
 }
 

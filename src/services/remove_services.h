@@ -10,7 +10,8 @@
 namespace services {
 
 // What the walk tells its caller about each row: before its service is
-// touched, and what its removal came to.
+// touched, and what its removal came to as soon as that is known (before a
+// refusal's message box).
 struct RemovalWatch {
   std::function<void(const product::ServiceEntry&)> before;
   std::function<void(const product::ServiceEntry&, const ServiceRemoval&)>

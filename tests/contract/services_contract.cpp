@@ -76,16 +76,15 @@ TEST_F(ServicesContract, LeastAccessReadsTheStatusAndChangesNothing) {
                                      connected.receive()),
             0u);
   ServiceOwner missing(services());
-  EXPECT_EQ(services().openService(connected.get(),
-                                   "Contract Test No Such Service",
-                                   platform::kServiceQueryStatus,
-                                   missing.receive()),
-            1060u);
+  EXPECT_EQ(
+      services().openService(connected.get(), "Contract Test No Such Service",
+                             platform::kServiceQueryStatus, missing.receive()),
+      1060u);
   ServiceOwner service(services());
-  ASSERT_EQ(services().openService(connected.get(), name.c_str(),
-                                   platform::kServiceQueryStatus,
-                                   service.receive()),
-            0u);
+  ASSERT_EQ(
+      services().openService(connected.get(), name.c_str(),
+                             platform::kServiceQueryStatus, service.receive()),
+      0u);
   platform::ServiceStatus status;
   ASSERT_EQ(services().queryServiceStatus(service.get(), status), 0u);
   EXPECT_EQ(status.currentState, platform::kServiceStopped);
