@@ -370,6 +370,13 @@ TEST(ReportLines, EachWayAStepEnds) {
        },
        kService + "wait ended: no progress within a wait hint, after 2000 ms, "
                   "20 status reads"},
+      {"a hint cut at the bound",
+       [](test::ProductMachine& m) {
+         m.services().add(test::kAgentService,
+                          Stopping(fake::kNeverStops, 60000, 50000));
+       },
+       kService + "wait ended: at the bound of 120 s after the stop request, "
+                  "after 120000 ms, 1200 status reads"},
       {"status unreadable",
        [](test::ProductMachine& m) {
          m.services().add(test::kAgentService, Stopping(300, 1000, 100));

@@ -123,6 +123,7 @@ TEST(ReportRun, AReportThatCannotBeMadeOrWrittenChangesNothingElse) {
   struct Case {
     const char* what;
     std::function<void(fake::Machine&)> arrange;
+    bool remainsRead = false;  // the report was still open at its end
   };
   const Case cases[] = {
       {"no temporary directory",
@@ -144,9 +145,11 @@ TEST(ReportRun, AReportThatCannotBeMadeOrWrittenChangesNothingElse) {
       {"disk full at the last line",
        [lines](fake::Machine& m) {
          m.faults().fail("WriteFile", 112, "", lines);
-       }},
+       },
+       true},
       {"closing fails",
-       [](fake::Machine& m) { m.faults().fail("CloseHandle", 6, "file"); }},
+       [](fake::Machine& m) { m.faults().fail("CloseHandle", 6, "file"); },
+       true},
   };
   for (const Case& c : cases) {
     auto machine = AgentMachine();
@@ -161,6 +164,13 @@ TEST(ReportRun, AReportThatCannotBeMadeOrWrittenChangesNothingElse) {
     EXPECT_EQ(outcome.registry, expected.registry) << c.what;
     EXPECT_EQ(outcome.serviceLeft, expected.serviceLeft) << c.what;
     EXPECT_EQ(outcome.openHandles, expected.openHandles) << c.what;
+    // What remains is read for an open report only.
+    const std::vector<fake::Call> managers =
+        machine->log().calls("OpenSCManagerA");
+    EXPECT_EQ(std::count_if(managers.begin(), managers.end(),
+                            StartsRemainsReads) == 1,
+              c.remainsRead)
+        << c.what;
   }
 }
 
