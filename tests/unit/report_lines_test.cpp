@@ -442,6 +442,20 @@ TEST(ReportLines, EachWayAStepEnds) {
        },
        "Outside uninstaller: not started: no command line (the uninstaller's "
        "name (string 10067) is missing)"},
+      {"a key already gone",
+       [](test::ProductMachine& m) {
+         test::AddAgentRegistry(m.registry());
+         platform::KeyHandle version;
+         ASSERT_EQ(m.registry().regOpenKeyEx(
+                       platform::kHkeyLocalMachine,
+                       "SOFTWARE\\kelvarn\\brimvaleagent\\currentversion",
+                       platform::kKeyAllAccess, version),
+                   0u);
+         ASSERT_EQ(m.registry().regDeleteKey(version, "parameters"), 0u);
+         m.registry().regCloseKey(version);
+       },
+       kVersionKey + "\\parameters: not present (error 2: The system cannot "
+                     "find the file specified.)"},
       {"a value in the maker's key",
        [](test::ProductMachine& m) {
          test::AddAgentRegistry(m.registry());
