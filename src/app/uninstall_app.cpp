@@ -1,6 +1,7 @@
 // The whole uninstall, in the order it runs. Apart from the service phase's
 // result, which is always true, no step's failure stops a later one: each
-// passes over what it cannot do and the next step follows.
+// passes over what it cannot do and the next step follows. Each step
+// returns what it decided, and its line goes to the run report as it ends.
 #include "app/uninstall_app.h"
 
 #include <cstring>
