@@ -16,7 +16,11 @@
   is the fixed 2000 ms pause;
 - run report: the time to produce the report of a typical run (created new
   in the temporary directory, written line by line, closed), against the
-  tree removal's time.
+  tree removal's time; and the time the real program spends on its report
+  in whole runs on the demonstration footprint, without and with the
+  20,000-file tree in its LOG (every call of the report's own areas and of
+  its reads of what remains timed inside the program), against the tree
+  removal.
 """
 
 import argparse
@@ -34,6 +38,9 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 ROUNDS = 3
 REPORT_ROUNDS = 9
+RUN_REPORT_ROUNDS = 3
+TIMED_PROGRAM = "bench/bench_run_report.exe"
+TIMING_FILE = r"C:\records\timing"
 REPORT_MAX_MS = 50
 REPORT_MAX_SHARE = 0.05
 PAUSE_MS = 2000
@@ -227,6 +234,56 @@ def report_cost(build, native_build, tree_ms):
     return ms
 
 
+def timed_run(with_tree):
+    """One whole run of the program with its report timed; returns the
+    report's milliseconds and calls, the cleanup's and the run's
+    milliseconds."""
+    with harness.Prefix("bench-run-report", program=TIMED_PROGRAM) as prefix:
+        demo_footprint.lay_out(prefix)
+        if with_tree:
+            install = prefix.unix(agent.INSTALL_DIR)
+            make_tree.build(install, agent.INSTALL_DIR,
+                            os.path.join(prefix.root, "tree.list"))
+            subprocess.run(["sync"], check=True)
+        prefix.env["BENCH_TIMING"] = TIMING_FILE
+        run = prefix.run_program(timeout=300)
+        if run.status != 1:
+            raise SystemExit("the timed program ended with %d" % run.status)
+        if with_tree and os.path.exists(os.path.join(prefix.unix(
+                agent.INSTALL_DIR), "LOG")):
+            raise SystemExit("the timed program left the tree behind")
+        timing = prefix.lines(TIMING_FILE)
+        if not timing:
+            raise SystemExit("the timed program wrote no timing")
+        return [float(field) for field in timing[0].split()]
+
+
+def run_report_cost(tree_ms):
+    """The report's share of whole runs, median of RUN_REPORT_ROUNDS."""
+    figures = {}
+    for with_tree in (False, True):
+        rounds = [timed_run(with_tree) for _ in range(RUN_REPORT_ROUNDS)]
+        figures[with_tree] = [statistics.median(r[i] for r in rounds)
+                              for i in range(len(rounds[0]))]
+    print("Run report in whole runs of the program (its report's calls and "
+          "its reads of what remains timed inside it), median of %d"
+          % RUN_REPORT_ROUNDS)
+    ok = True
+    for with_tree, what in ((False, "demonstration footprint"),
+                            (True, "with the 20,000-file tree in LOG")):
+        report, calls, cleanup, run, new_file, facts, remains = \
+            figures[with_tree]
+        # The tree removal it is held against: the 20,000-file tree's.
+        against = cleanup if with_tree else tree_ms
+        print("  %-33s %6.2f ms in %d calls (file %.2f, facts %.2f, "
+              "remains %.2f); %.2f%% of the tree removal (%.0f ms); whole "
+              "run %.0f ms" % (what, report, calls, new_file, facts, remains,
+                               100.0 * report / against, against, run))
+        ok = ok and report < REPORT_MAX_MS and \
+            report < REPORT_MAX_SHARE * against
+    return ok
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build-dir", required=True)
@@ -255,8 +312,9 @@ def main():
         whole_run()
     if "report" in parts and tree_ms is not None:
         report_ms = report_cost(args.build_dir, args.native_build_dir, tree_ms)
+        runs_ok = run_report_cost(tree_ms)
         report_ok = (report_ms < REPORT_MAX_MS and
-                     report_ms < REPORT_MAX_SHARE * tree_ms)
+                     report_ms < REPORT_MAX_SHARE * tree_ms and runs_ok)
         targets.append("report < %d ms and < %d%% of (a) %s" % (
             REPORT_MAX_MS, 100 * REPORT_MAX_SHARE,
             "met" if report_ok else "MISSED"))

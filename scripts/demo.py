@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """A demonstration uninstall: a fresh Wine prefix with a realistic agent
 footprint, the real UninstallAgent.exe run on it under Xvfb with a
-screenshot of its progress dialog, and a before/after inventory."""
+screenshot of its progress dialog, a before/after inventory, and the run
+report the program wrote."""
 
 import argparse
 import os
 import sys
 import time
 
-from winekit import agent, harness, screen, tree, wine_base
+from winekit import agent, harness, run_report, screen, tree, wine_base
 from winekit.demo_footprint import INSTALL_DIR, OTHER_PRODUCT, lay_out
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -137,8 +138,17 @@ def main():
               % elapsed)
         print("Outside uninstaller received: %s" % (
             launched[0].split(" ", 2)[2] if launched else "(not started)"))
+        written = run_report.reports(prefix.drive_c)
+        print("\nRun report: %s" % (
+            "C:\\" + os.path.relpath(written[0], prefix.drive_c).replace(
+                os.sep, "\\") if len(written) == 1 else
+            "%d files found" % len(written)))
+        if len(written) == 1:
+            for line in run_report.report_text(prefix).split("\r\n")[:-1]:
+                print("  " + line)
         wrong = [r for r in rows if r[2].startswith(("KEPT", "REMOVED"))]
-        ok = status == 1 and dialog and launched and not wrong
+        ok = (status == 1 and dialog and launched and not wrong and
+              len(written) == 1)
         print("\n%s" % ("Demonstration uninstall done: everything named was "
                         "removed, everything else kept." if ok else
                         "Demonstration uninstall FAILED: see above."))

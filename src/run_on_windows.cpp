@@ -16,13 +16,13 @@ int RunOnWindows(frame::CWinApp& app, const PlatformOverrides& overrides) {
   platform::win32::Win32SystemInfo systemInfo;
   platform::Platform platform{
       overrides.services != nullptr ? *overrides.services : services,
-      registry,
+      overrides.registry != nullptr ? *overrides.registry : registry,
       files,
       processes,
       clock,
       overrides.desktop != nullptr ? *overrides.desktop : desktop,
       setupLibrary,
-      newFiles,
-      systemInfo};
+      overrides.newFiles != nullptr ? *overrides.newFiles : newFiles,
+      overrides.systemInfo != nullptr ? *overrides.systemInfo : systemInfo};
   return frame::Run(app, platform);
 }

@@ -3,13 +3,19 @@
 
 #include "frame/app.h"
 #include "platform/desktop.h"
+#include "platform/new_files.h"
+#include "platform/registry.h"
 #include "platform/services.h"
+#include "platform/system_info.h"
 
-// Areas of the platform a test build of the program replaces; null means
+// Areas of the platform a test or benchmark build of the program replaces; null means
 // the real Windows implementation.
 struct PlatformOverrides {
   platform::Services* services = nullptr;
   platform::Desktop* desktop = nullptr;
+  platform::Registry* registry = nullptr;
+  platform::NewFiles* newFiles = nullptr;
+  platform::SystemInfo* systemInfo = nullptr;
 };
 
 // Builds the Windows implementation of every area (but the overridden

@@ -3,14 +3,15 @@
 #pragma once
 
 #include "frame/app.h"
+#include "report/report.h"
 
 class CUninstallApp : public frame::CWinApp {
  public:
   bool InitInstance() override;
   // Closes the administration window, then removes the services under the
   // self-closing progress dialog, or without it when it cannot be shown.
-  // Always reports success.
-  bool RemoveServicesPhase();
+  // Always reports success. Each of its steps is written to the report.
+  bool RemoveServicesPhase(report::Report& report);
 };
 
 // The one application object, defined beside the entry point.

@@ -1,8 +1,6 @@
 // The working record of one uninstall run, owned by the sequence.
 #pragma once
 
-#include <optional>
-
 #include "launch/uninstall_command.h"
 #include "product/constants.h"
 
@@ -14,8 +12,8 @@ struct UninstallState {
   // The agent's install directory as read from the registry; empty when
   // the key or value is missing or the value does not fit.
   char installPath[product::kInstallPathCapacity] = {};
-  // The outside uninstaller's command, once built.
-  std::optional<launch::UninstallCommand> command;
+  // The outside uninstaller's command once built, or why there is none.
+  launch::CommandBuild uninstaller;
 };
 
 }  // namespace app

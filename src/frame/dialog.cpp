@@ -29,11 +29,12 @@ std::intptr_t CDialog::DoModal() {
   // top-level dialog inside the work area, so its live position cannot tell.
   platform::DialogTemplateHeader header;
   m_bCentre = desktop.readDialogTemplate(m_nIDTemplate, header) ==
-                platform::kErrorSuccess &&
-            AsksForCentring(header);
+                  platform::kErrorSuccess &&
+              AsksForCentring(header);
   platform::WindowHandle created;
-  if (desktop.createDialog(m_nIDTemplate, platform::WindowHandle{}, *this,
-                           created) != platform::kErrorSuccess) {
+  m_nCreateError = desktop.createDialog(m_nIDTemplate, platform::WindowHandle{},
+                                        *this, created);
+  if (m_nCreateError != platform::kErrorSuccess) {
     m_hWnd = {};
     return -1;
   }

@@ -20,6 +20,8 @@ class CDialog : public platform::DialogProcedure {
   // hides and destroys the window. Returns the EndDialog result, or -1 when
   // the dialog could not be created or the loop met a quit request.
   std::intptr_t DoModal();
+  // The error of the last DoModal's window creation; 0 when it was created.
+  platform::Error CreateError() const { return m_nCreateError; }
   void EndDialog(int result);
 
   platform::WindowHandle m_hWnd;
@@ -51,6 +53,7 @@ class CDialog : public platform::DialogProcedure {
   bool m_bCentre = false;  // the template asks the frame to centre it
   bool m_bEnded = false;
   std::intptr_t m_nModalResult = -1;
+  platform::Error m_nCreateError = platform::kErrorSuccess;
 };
 
 }  // namespace frame

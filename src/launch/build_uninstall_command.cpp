@@ -1,6 +1,7 @@
 #include "launch/build_uninstall_command.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "platform/types.h"
@@ -24,15 +25,15 @@ std::optional<std::string> FormatWithin(const char* format, Args... args) {
 
 }  // namespace
 
-std::optional<UninstallCommand> BuildUninstallCommand(
-    platform::Desktop& desktop, const char* windowsDirectory,
-    const char* installPath) {
+CommandBuild BuildUninstallCommand(platform::Desktop& desktop,
+                                   const char* windowsDirectory,
+                                   const char* installPath) {
   if (windowsDirectory[0] == '\0') {
-    return std::nullopt;
+    return {std::nullopt, NoCommand::kNoWindowsDirectory};
   }
   const std::string uninstaller = desktop.loadString(IDS_UNINSTALLER_EXE);
   if (uninstaller.empty()) {
-    return std::nullopt;
+    return {std::nullopt, NoCommand::kNoUninstallerName};
   }
   std::optional<std::string> application = FormatWithin<platform::kMaxPath>(
       "%s\\%s", windowsDirectory, uninstaller.c_str());
@@ -41,9 +42,10 @@ std::optional<UninstallCommand> BuildUninstallCommand(
           product::kUninstallCommandFormat, windowsDirectory,
           uninstaller.c_str(), installPath);
   if (!application || !commandLine) {
-    return std::nullopt;
+    return {std::nullopt, NoCommand::kTooLong};
   }
-  return UninstallCommand{std::move(*application), std::move(*commandLine)};
+  return {UninstallCommand{std::move(*application), std::move(*commandLine)},
+          NoCommand::kNoInstallPath};
 }
 
 }  // namespace launch

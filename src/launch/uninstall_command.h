@@ -1,6 +1,7 @@
 // What the outside uninstaller is started with.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace launch {
@@ -11,6 +12,20 @@ struct UninstallCommand {
   std::string applicationName;
   // "<Windows dir>\uninst.exe -a -f<install path>\DeIsL1.isu", unquoted.
   std::string commandLine;
+};
+
+// Why no command was built.
+enum class NoCommand {
+  kNoInstallPath,       // the install directory was not read: not asked
+  kNoWindowsDirectory,  // the Windows directory did not fit its buffer
+  kNoUninstallerName,   // the uninstaller's name string is missing
+  kTooLong,             // the uninstaller's path or the line did not fit
+};
+
+// The command, or why there is none.
+struct CommandBuild {
+  std::optional<UninstallCommand> command;
+  NoCommand reason = NoCommand::kNoInstallPath;  // when command is empty
 };
 
 }  // namespace launch

@@ -70,7 +70,9 @@ inline constexpr std::uint32_t kKeyAllAccess = 0xF003F;
 
 // Service control manager.
 inline constexpr std::uint32_t kScManagerAllAccess = 0xF003F;
+inline constexpr std::uint32_t kScManagerConnect = 0x1;
 inline constexpr std::uint32_t kServiceAllAccess = 0xF01FF;
+inline constexpr std::uint32_t kServiceQueryStatus = 0x4;
 inline constexpr std::uint32_t kServiceControlStop = 1;
 inline constexpr std::uint32_t kServiceStopped = 1;
 inline constexpr std::uint32_t kServiceStartPending = 2;

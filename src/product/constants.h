@@ -8,6 +8,10 @@
 
 namespace product {
 
+// The product's setup library, of which the program calls one entry.
+inline constexpr const char* kSetupLibraryName = "VANDREL.dll";
+inline constexpr unsigned kSetupLibraryEntryOrdinal = 101;
+
 // The agent's install directory: value "Path" of this key.
 inline constexpr const char* kCommonKey =
     "SOFTWARE\\kelvarn\\brimvaleagent\\currentversion\\common";
@@ -85,6 +89,9 @@ inline constexpr std::uint32_t kStatusPollIntervalMs = 100;
 // hints): a service that keeps raising its checkpoint is waited for no
 // longer.
 inline constexpr std::uint32_t kMaxStopWaitMs = 120000;
+// The status reads of one stop wait kept for the run report; the rest are
+// only counted, so the record stays small however often the wait reads.
+inline constexpr std::size_t kStopWaitReadsKept = 10;
 // How long the administration window is given to handle its close request.
 inline constexpr std::uint32_t kAdminCloseTimeoutMs = 5000;
 

@@ -2,38 +2,58 @@
 
 #include "platform/handles.h"
 #include "product/resource_ids.h"
-#include "services/stop_service_and_wait.h"
 
 namespace services {
 
-void RemoveService(frame::CWinApp& app, const char* serviceName) {
-  platform::Platform& platform = app.GetPlatform();
+namespace {
+
+// Everything but the message box; both handles are closed when it returns.
+ServiceRemoval StopAndDelete(platform::Platform& platform,
+                             const char* serviceName) {
   platform::Services& services = platform.services;
+  ServiceRemoval removal;
 
   platform::ScManagerOwner manager(services);
-  if (services.openSCManager(platform::kScManagerAllAccess,
-                             manager.receive()) != platform::kErrorSuccess) {
-    return;
+  removal.managerError =
+      services.openSCManager(platform::kScManagerAllAccess, manager.receive());
+  if (removal.managerError != platform::kErrorSuccess) {
+    return removal;
   }
   platform::ServiceOwner service(services);
-  if (services.openService(manager.get(), serviceName,
-                           platform::kServiceAllAccess,
-                           service.receive()) != platform::kErrorSuccess) {
-    return;
+  removal.openError =
+      services.openService(manager.get(), serviceName,
+                           platform::kServiceAllAccess, service.receive());
+  if (removal.openError != platform::kErrorSuccess) {
+    return removal;
   }
-  StopServiceAndWait(services, platform.clock, service.get());
+  removal.stop = StopServiceAndWait(services, platform.clock, service.get());
 
-  const platform::Error error = services.deleteService(service.get());
-  if (error == platform::kErrorSuccess ||
-      error == platform::kErrorServiceMarkedForDelete) {
-    return;
+  removal.deleteError = services.deleteService(service.get());
+  if (removal.deleteError == platform::kErrorSuccess ||
+      removal.deleteError == platform::kErrorServiceMarkedForDelete) {
+    return removal;
   }
-  // The message box waits for the user: release the service first, then
-  // the manager, so nothing is held open meanwhile.
+  // The message box follows and waits for the user: release the service
+  // first, then the manager, so nothing is held open meanwhile.
   service.reset();
   manager.reset();
-  app.AfxMessageBox(IDS_DELETE_SERVICE_FAILED,
-                    platform::kMbIconExclamation | platform::kMbOk);
+  removal.messageBoxShown = true;
+  return removal;
+}
+
+}  // namespace
+
+ServiceRemoval RemoveService(frame::CWinApp& app, const char* serviceName,
+                             const RemovalEnded& ended) {
+  ServiceRemoval removal = StopAndDelete(app.GetPlatform(), serviceName);
+  if (ended) {
+    ended(removal);  // before the message box, which waits for the user
+  }
+  if (removal.messageBoxShown) {
+    app.AfxMessageBox(IDS_DELETE_SERVICE_FAILED,
+                      platform::kMbIconExclamation | platform::kMbOk);
+  }
+  return removal;
 }
 
 }  // namespace services

@@ -1,15 +1,17 @@
 #include "services/remove_services.h"
 
-#include "services/remove_service.h"
-
 namespace services {
 
-void RemoveServices(frame::CWinApp& app, const AnnounceService& announce) {
+void RemoveServices(frame::CWinApp& app, const RemovalWatch& watch) {
   for (const product::ServiceEntry& row : product::ServiceTable) {
-    if (announce) {
-      announce(row);
+    if (watch.before) {
+      watch.before(row);
     }
-    RemoveService(app, row.serviceName);
+    RemoveService(app, row.serviceName, [&](const ServiceRemoval& removal) {
+      if (watch.after) {
+        watch.after(row, removal);
+      }
+    });
   }
 }
 

@@ -1,13 +1,16 @@
 #include "services/remove_services_dlg.h"
 
 #include <string>
+#include <utility>
 
 #include "product/resource_ids.h"
 #include "services/remove_services.h"
 
-CRemoveServicesDlg::CRemoveServicesDlg(frame::CWinApp& app)
+CRemoveServicesDlg::CRemoveServicesDlg(frame::CWinApp& app,
+                                       services::RemovalWatch watch)
     : frame::CDialog(app, IDD_REMOVE_SERVICES),
-      m_hIcon(app.GetPlatform().desktop.loadIcon(IDR_MAINFRAME)) {}
+      m_hIcon(app.GetPlatform().desktop.loadIcon(IDR_MAINFRAME)),
+      m_watch(std::move(watch)) {}
 
 // Sets the icons and queues the OK command, so the removal starts as soon
 // as the modal loop runs, with no input from the user.
@@ -30,11 +33,16 @@ void CRemoveServicesDlg::OnOK() {
   platform::Desktop& desktop = Desktop();
   const platform::WindowHandle label =
       desktop.getDlgItem(m_hWnd, IDC_SERVICE_NAME);
-  services::RemoveServices(App(), [&](const product::ServiceEntry& row) {
+  services::RemovalWatch watch = m_watch;
+  watch.before = [&](const product::ServiceEntry& row) {
     const std::string shown = desktop.loadString(row.displayStringId);
     desktop.setWindowText(label, shown.c_str());
     desktop.updateWindow(m_hWnd);
-  });
+    if (m_watch.before) {
+      m_watch.before(row);
+    }
+  };
+  services::RemoveServices(App(), watch);
   m_bServicesRemoved = true;
   frame::CDialog::OnOK();
 }

@@ -3,14 +3,34 @@
 #pragma once
 
 #include "frame/dialog.h"
+#include "services/remove_services.h"
+
+namespace services {
+
+// What became of the progress dialog's run.
+struct ProgressDialogRun {
+  // Nonzero when the dialog could not be created.
+  platform::Error createError = platform::kErrorSuccess;
+  // False when it could not be created or its modal loop ended before the
+  // removal ran: the services are then removed without it.
+  bool removedServices = false;
+};
+
+}  // namespace services
 
 class CRemoveServicesDlg : public frame::CDialog {
  public:
-  explicit CRemoveServicesDlg(frame::CWinApp& app);
+  // The watch hears of each service the dialog removes.
+  explicit CRemoveServicesDlg(frame::CWinApp& app,
+                              services::RemovalWatch watch = {});
 
   // True once the dialog has removed the services: false when it could not
   // be created or its modal loop ended before the removal ran.
   bool ServicesRemoved() const { return m_bServicesRemoved; }
+  // Once DoModal has returned.
+  services::ProgressDialogRun Outcome() const {
+    return {CreateError(), m_bServicesRemoved};
+  }
 
  protected:
   bool OnInitDialog() override;
@@ -20,5 +40,6 @@ class CRemoveServicesDlg : public frame::CDialog {
 
  private:
   platform::IconHandle m_hIcon;
+  services::RemovalWatch m_watch;
   bool m_bServicesRemoved = false;
 };

@@ -70,5 +70,37 @@ TEST_F(ServicesContract, DeletedServiceGoesWhenItsHandlesClose) {
   EXPECT_EQ(open(name, gone), platform::kErrorServiceDoesNotExist);
 }
 
+// What remains of a service is read with the least access: a manager
+// opened only to connect, a service opened only to query its status. Such
+// handles read the status and can change nothing.
+TEST_F(ServicesContract, LeastAccessReadsTheStatusAndChangesNothing) {
+  const std::string name = world->createService();
+  ScManagerOwner connected(services());
+  ASSERT_EQ(services().openSCManager(platform::kScManagerConnect,
+                                     connected.receive()),
+            0u);
+  ServiceOwner missing(services());
+  EXPECT_EQ(
+      services().openService(connected.get(), "Contract Test No Such Service",
+                             platform::kServiceQueryStatus, missing.receive()),
+      1060u);
+  ServiceOwner service(services());
+  ASSERT_EQ(
+      services().openService(connected.get(), name.c_str(),
+                             platform::kServiceQueryStatus, service.receive()),
+      0u);
+  platform::ServiceStatus status;
+  ASSERT_EQ(services().queryServiceStatus(service.get(), status), 0u);
+  EXPECT_EQ(status.currentState, platform::kServiceStopped);
+  EXPECT_EQ(services().controlService(service.get(),
+                                      platform::kServiceControlStop, status),
+            platform::kErrorAccessDenied);
+  EXPECT_EQ(services().deleteService(service.get()),
+            platform::kErrorAccessDenied);
+  service.reset();
+  ServiceOwner still(services());
+  EXPECT_EQ(open(name, still), 0u);
+}
+
 }  // namespace
 }  // namespace contract

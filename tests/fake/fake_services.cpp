@@ -5,6 +5,15 @@
 #include "fake/text.h"
 
 namespace fake {
+namespace {
+
+// The rights each call needs of its handle.
+constexpr std::uint32_t kServiceQueryStatus = 0x0004;
+constexpr std::uint32_t kServiceStop = 0x0020;
+constexpr std::uint32_t kDelete = 0x10000;
+constexpr std::uint32_t kScManagerConnect = 0x0001;
+
+}  // namespace
 
 std::shared_ptr<ServiceModel> FakeServices::find(std::string_view name) const {
   const auto found = services_.find(upper(name));
@@ -15,6 +24,12 @@ std::shared_ptr<ServiceModel> FakeServices::opened(
     platform::ServiceHandle service) const {
   const auto found = open_.find(service.value);
   return found == open_.end() ? nullptr : found->second;
+}
+
+bool FakeServices::allowed(platform::ServiceHandle service,
+                           std::uint32_t right) const {
+  const auto found = serviceAccess_.find(service.value);
+  return found != serviceAccess_.end() && (found->second & right) == right;
 }
 
 std::string FakeServices::describe(platform::ServiceHandle service) const {
@@ -28,6 +43,7 @@ platform::Error FakeServices::openSCManager(
   manager = {};
   return call.complete([&] {
     manager.value = context_.handles.open(HandleKind::ScManager);
+    managerAccess_[manager.value] = access;
     return platform::kErrorSuccess;
   });
 }
@@ -43,12 +59,16 @@ platform::Error FakeServices::openService(platform::ScManagerHandle manager,
     if (!context_.handles.isOpen(HandleKind::ScManager, manager.value)) {
       return platform::kErrorInvalidHandle;
     }
+    if ((managerAccess_[manager.value] & kScManagerConnect) == 0) {
+      return platform::kErrorAccessDenied;
+    }
     std::shared_ptr<ServiceModel> model = find(name);
     if (!model) {
       return platform::kErrorServiceDoesNotExist;
     }
     service.value = context_.handles.open(HandleKind::Service);
     open_[service.value] = std::move(model);
+    serviceAccess_[service.value] = access;
     return platform::kErrorSuccess;
   });
 }
@@ -60,6 +80,9 @@ platform::Error FakeServices::queryServiceStatus(
     const std::shared_ptr<ServiceModel> model = opened(service);
     if (!model) {
       return platform::kErrorInvalidHandle;
+    }
+    if (!allowed(service, kServiceQueryStatus)) {
+      return platform::kErrorAccessDenied;
     }
     status = model->query(context_.now);
     return platform::kErrorSuccess;
@@ -79,6 +102,9 @@ platform::Error FakeServices::controlService(platform::ServiceHandle service,
     if (control != platform::kServiceControlStop) {
       return kErrorInvalidServiceControl;
     }
+    if (!allowed(service, kServiceStop)) {
+      return platform::kErrorAccessDenied;
+    }
     return model->stop(context_.now, status);
   });
 }
@@ -90,6 +116,9 @@ platform::Error FakeServices::deleteService(platform::ServiceHandle service) {
     if (!model) {
       return platform::kErrorInvalidHandle;
     }
+    if (!allowed(service, kDelete)) {
+      return platform::kErrorAccessDenied;
+    }
     return model->markForDeletion();
   });
 }
@@ -100,6 +129,9 @@ platform::Error FakeServices::closeServiceHandle(
   return call.complete([&] {
     const bool closed =
         context_.handles.close(HandleKind::ScManager, manager.value);
+    if (closed) {
+      managerAccess_.erase(manager.value);
+    }
     return closed ? platform::kErrorSuccess : platform::kErrorInvalidHandle;
   });
 }
@@ -113,6 +145,7 @@ platform::Error FakeServices::closeServiceHandle(
     }
     const std::shared_ptr<ServiceModel> model = opened(service);
     open_.erase(service.value);
+    serviceAccess_.erase(service.value);
     forgetIfUnused(model);
     return platform::kErrorSuccess;
   });

@@ -1,4 +1,6 @@
-// The service control manager of a fake machine.
+// The service control manager of a fake machine. Each handle holds the
+// access it was opened with, and a call that needs a right the handle lacks
+// fails with 5, as on Windows.
 #pragma once
 
 #include <cstdint>
@@ -47,12 +49,16 @@ class FakeServices final : public platform::Services {
   std::shared_ptr<ServiceModel> find(std::string_view name) const;
   std::shared_ptr<ServiceModel> opened(platform::ServiceHandle service) const;
   std::string describe(platform::ServiceHandle service) const;
+  bool allowed(platform::ServiceHandle service, std::uint32_t right) const;
   void forgetIfUnused(const std::shared_ptr<ServiceModel>& model);
 
   Context& context_;
   std::map<std::string, std::shared_ptr<ServiceModel>> services_;  // by upper
   std::map<std::string, std::shared_ptr<ServiceModel>> added_;     // by upper
   std::map<std::uintptr_t, std::shared_ptr<ServiceModel>> open_;
+  // The access each open handle was granted, service and manager alike.
+  std::map<std::uintptr_t, std::uint32_t> serviceAccess_;
+  std::map<std::uintptr_t, std::uint32_t> managerAccess_;
 };
 
 }  // namespace fake

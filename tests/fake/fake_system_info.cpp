@@ -33,8 +33,15 @@ FakeSystemInfo::FakeSystemInfo(Context& context) : context_(context) {
       {87, u"The parameter is incorrect."},
       {112, u"There is not enough space on the disk."},
       {145, u"The directory is not empty."},
+      {234, u"More data is available."},
+      {259, u"No more data is available."},
+      {1052, u"The requested control is not valid for this service."},
       {1060, u"The specified service does not exist as an installed service."},
+      {1061, u"The service cannot accept control messages at this time."},
+      {1062, u"The service has not been started."},
       {1072, u"The specified service has been marked for deletion."},
+      {1460, u"This operation returned because the timeout period expired."},
+      {1814, u"The specified resource name cannot be found in the image file."},
   };
   for (const auto& [error, text] : texts) {
     setErrorText(error, std::u16string(text) + u"\r\n");

@@ -1,4 +1,4 @@
-#include "app/install_path.h"
+#include "registry/install_path.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "agent_keys.h"
+#include "app/uninstall_state.h"
 #include "fake/machine.h"
 
 namespace {
@@ -49,7 +50,9 @@ TEST(InstallPath, CapacityRules) {
     machine.registry().setValue(kCommon, "Path", c.data, 3);
     app::UninstallState state;
     std::memset(state.installPath, 'Z', sizeof state.installPath);
-    EXPECT_EQ(app::ReadInstallPath(machine.registry(), state), c.read);
+    EXPECT_EQ(
+        registry::ReadInstallPath(machine.registry(), state.installPath).read(),
+        c.read);
     ASSERT_NE(std::memchr(state.installPath, '\0', sizeof state.installPath),
               nullptr);
     EXPECT_EQ(std::string(state.installPath), c.path);
@@ -61,7 +64,7 @@ TEST(InstallPath, OpensForReadingAndAsksWithCapacity255) {
   fake::Machine machine;
   machine.registry().setString(kCommon, "Path", "C:\\Agent");
   app::UninstallState state;
-  app::ReadInstallPath(machine.registry(), state);
+  registry::ReadInstallPath(machine.registry(), state.installPath).read();
   const std::vector<fake::Call> opens = machine.log().calls("RegOpenKeyExA");
   ASSERT_EQ(opens.size(), 1u);
   EXPECT_EQ(opens[0].args.at(1), "0x20019");
@@ -75,12 +78,14 @@ TEST(InstallPath, OpensForReadingAndAsksWithCapacity255) {
 TEST(InstallPath, MissingKeyOrValueLeavesThePathEmpty) {
   fake::Machine noKey;
   app::UninstallState state;
-  EXPECT_FALSE(app::ReadInstallPath(noKey.registry(), state));
+  EXPECT_FALSE(
+      registry::ReadInstallPath(noKey.registry(), state.installPath).read());
   EXPECT_STREQ(state.installPath, "");
 
   fake::Machine noValue;
   noValue.registry().createKey(kCommon);
-  EXPECT_FALSE(app::ReadInstallPath(noValue.registry(), state));
+  EXPECT_FALSE(
+      registry::ReadInstallPath(noValue.registry(), state.installPath).read());
   EXPECT_STREQ(state.installPath, "");
   EXPECT_EQ(noValue.openHandleCount(), 0u);
 }

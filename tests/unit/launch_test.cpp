@@ -13,7 +13,8 @@ std::optional<launch::UninstallCommand> Build(fake::Machine& machine,
                                               const std::string& windows,
                                               const std::string& install) {
   return launch::BuildUninstallCommand(machine.desktop(), windows.c_str(),
-                                       install.c_str());
+                                       install.c_str())
+      .command;
 }
 
 TEST(UninstallCommand, ExactTextForEachShapeOfPath) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -48,13 +49,24 @@ struct Outcome {
   int status = 0;
   std::vector<std::string> calls;
   std::vector<std::string> files;
+  std::vector<std::string> registry;
+  bool serviceLeft = false;
   std::size_t openHandles = 0;
 };
+
+// The reads of what remains, made for the report alone after the registry
+// removal, start with the service manager opened only to connect.
+bool StartsRemainsReads(const fake::Call& call) {
+  return call.op == "OpenSCManagerA" && call.args.at(0) == "0x1";
+}
 
 Outcome RunAndObserve(test::ProductMachine& machine) {
   Outcome outcome;
   outcome.status = test::RunProgram(machine);
   for (fake::Call call : machine.log().calls()) {
+    if (StartsRemainsReads(call)) {
+      break;  // nothing of the run follows them
+    }
     if (IsReportCall(call)) {
       continue;
     }
@@ -68,6 +80,8 @@ Outcome RunAndObserve(test::ProductMachine& machine) {
       outcome.files.push_back(line);
     }
   }
+  outcome.registry = machine.registry().snapshot();
+  outcome.serviceLeft = machine.services().exists(test::kAgentService);
   outcome.openHandles = machine.openHandleCount();
   return outcome;
 }
@@ -98,9 +112,18 @@ TEST(ReportRun, AReportThatCannotBeMadeOrWrittenChangesNothingElse) {
   ASSERT_EQ(expected.status, 1);
   ASSERT_TRUE(reference->newFiles().content(kReport).has_value());
 
+  // The report's last line, its closing one, is its last write.
+  const std::string written = *reference->newFiles().content(kReport);
+  unsigned lines = 0;
+  for (std::size_t at = written.find("\r\n"); at != std::string::npos;
+       at = written.find("\r\n", at + 2)) {
+    ++lines;
+  }
+  ASSERT_GT(lines, 20u) << written;
   struct Case {
     const char* what;
-    void (*arrange)(fake::Machine&);
+    std::function<void(fake::Machine&)> arrange;
+    bool remainsRead = false;  // the report was still open at its end
   };
   const Case cases[] = {
       {"no temporary directory",
@@ -117,10 +140,16 @@ TEST(ReportRun, AReportThatCannotBeMadeOrWrittenChangesNothingElse) {
        }},
       {"disk full at the first line",
        [](fake::Machine& m) { m.faults().fail("WriteFile", 112, "", 1); }},
+      {"disk full at a service line",
+       [](fake::Machine& m) { m.faults().fail("WriteFile", 112, "", 9); }},
       {"disk full at the last line",
-       [](fake::Machine& m) { m.faults().fail("WriteFile", 112, "", 8); }},
+       [lines](fake::Machine& m) {
+         m.faults().fail("WriteFile", 112, "", lines);
+       },
+       true},
       {"closing fails",
-       [](fake::Machine& m) { m.faults().fail("CloseHandle", 6, "file"); }},
+       [](fake::Machine& m) { m.faults().fail("CloseHandle", 6, "file"); },
+       true},
   };
   for (const Case& c : cases) {
     auto machine = AgentMachine();
@@ -132,7 +161,16 @@ TEST(ReportRun, AReportThatCannotBeMadeOrWrittenChangesNothingElse) {
     EXPECT_EQ(outcome.status, expected.status) << c.what;
     EXPECT_EQ(outcome.calls, expected.calls) << c.what;
     EXPECT_EQ(outcome.files, expected.files) << c.what;
+    EXPECT_EQ(outcome.registry, expected.registry) << c.what;
+    EXPECT_EQ(outcome.serviceLeft, expected.serviceLeft) << c.what;
     EXPECT_EQ(outcome.openHandles, expected.openHandles) << c.what;
+    // What remains is read for an open report only.
+    const std::vector<fake::Call> managers =
+        machine->log().calls("OpenSCManagerA");
+    EXPECT_EQ(std::count_if(managers.begin(), managers.end(),
+                            StartsRemainsReads) == 1,
+              c.remainsRead)
+        << c.what;
   }
 }
 

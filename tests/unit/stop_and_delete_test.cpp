@@ -7,6 +7,7 @@
 #include "agent_keys.h"
 #include "frame/app.h"
 #include "services/remove_service.h"
+#include "services/stop_service_and_wait.h"
 #include "support.h"
 
 namespace {
@@ -335,6 +336,39 @@ TEST(StopAndDelete, AnEndlessStopHoldsTheRunForTheBoundOnly) {
   EXPECT_EQ(machine.processes().launches().size(), 1u);
   EXPECT_FALSE(machine.registry().keyExists(test::kMakerKey));
   EXPECT_EQ(machine.openHandleCount(), 0u);
+}
+
+// However often the wait reads the status, its outcome keeps only the
+// first reads and counts them all; the end and the time are told.
+TEST(StopAndDelete, TheOutcomeKeepsTheFirstReadsAndCountsAll) {
+  test::ProductMachine machine;
+  machine.services().add(test::kAgentService,
+                         Timed(platform::kServiceRunning, 2500, 1000, 50));
+  fake::FakeServices& scm = machine.services();
+  platform::ScManagerHandle manager;
+  platform::ServiceHandle service;
+  ASSERT_EQ(scm.openSCManager(platform::kScManagerAllAccess, manager), 0u);
+  ASSERT_EQ(scm.openService(manager, test::kAgentService,
+                            platform::kServiceAllAccess, service),
+            0u);
+  const services::StopOutcome outcome =
+      services::StopServiceAndWait(scm, machine.clock(), service);
+  scm.closeServiceHandle(service);
+  scm.closeServiceHandle(manager);
+
+  EXPECT_EQ(outcome.before.state, platform::kServiceRunning);
+  EXPECT_TRUE(outcome.stopRequested);
+  EXPECT_EQ(outcome.stopError, platform::kErrorSuccess);
+  EXPECT_EQ(outcome.reply.state, kPending);
+  EXPECT_EQ(outcome.readCount, machine.log().count("QueryServiceStatus") - 1);
+  EXPECT_EQ(outcome.readCount, 25u);  // every 100 ms until stopped
+  ASSERT_EQ(outcome.reads.size(), 10u);
+  for (std::size_t i = 1; i < outcome.reads.size(); ++i) {
+    EXPECT_GT(outcome.reads[i].checkPoint, outcome.reads[i - 1].checkPoint);
+  }
+  EXPECT_EQ(outcome.last.state, kStopped);
+  EXPECT_EQ(outcome.end, services::WaitEnd::kStopped);
+  EXPECT_EQ(outcome.waitedMs, 2500u);
 }
 
 }  // namespace

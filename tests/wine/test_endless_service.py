@@ -8,6 +8,7 @@ import sys
 import unittest
 
 from winekit import agent, harness, tree
+from winekit.run_report import report_lines
 
 
 STOP_WAIT_BOUND_MS = 120000
@@ -98,6 +99,25 @@ class EndlessServiceTest(unittest.TestCase):
 
             self.assertEqual(agent.dump_maker_key(prefix), ["MISSING"])
             self.assertEqual(set(tree.snapshot(install_dir)), KEPT_ENTRIES)
+            self.check_report(prefix)
+
+    def check_report(self, prefix):
+        """The report lists the first status reads, counts the rest and
+        says the bound ended the wait."""
+        lines = report_lines(prefix)
+        service = 'Service "%s": ' % agent.SERVICE_NAME
+        reads = [line for line in lines if line.startswith("  status read ")]
+        self.assertEqual(len(reads), 10, lines)
+        ended = [line for line in lines
+                 if line.startswith(service + "wait ended: ")]
+        self.assertEqual(len(ended), 1, lines)
+        match = re.match(re.escape(service) + r"wait ended: at the bound of "
+                         r"120 s after the stop request, after (\d+) ms, "
+                         r"(\d+) status reads$", ended[0])
+        self.assertIsNotNone(match, ended[0])
+        self.assertGreaterEqual(int(match.group(1)), STOP_WAIT_BOUND_MS)
+        self.assertIn("  ... and %d more" % (int(match.group(2)) - 10), lines)
+        self.assertIn(service + "deleted; no message box", lines)
 
 
 if __name__ == "__main__":

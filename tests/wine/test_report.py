@@ -1,10 +1,11 @@
 """The run report of the real program under Wine: one new file in the
-account's temporary directory with the header and the closing line, and a
-run that cannot write one behaves as any other run."""
+account's temporary directory with the header and the closing line, one
+line per step saying what really happened, names already taken in the
+temporary directory left alone, and a run that cannot write one behaves as
+any other run."""
 
 import datetime
 import getpass
-import glob
 import os
 import re
 import shutil
@@ -13,25 +14,29 @@ import sys
 import unittest
 
 from winekit import agent, harness, tree
+from winekit.run_report import report_lines, reports, temp_directory
 
 
 NAME = re.compile(r"^UninstallAgent-(\d{8})-(\d{6})-(\d+)\.log$")
 STAMP = "%Y-%m-%d %H:%M:%S"
+SERVICE = 'Service "%s": ' % agent.SERVICE_NAME
+ADMIN = 'Administration window "%s": ' % agent.ADMIN_TITLE
+AGENT_TREE = [agent.CURRENT_KEY + "\\" + name for name in (
+    "common", r"Compression\pkw", "compression", r"Encryption\FW",
+    "encryption", "parameters")] + [agent.CURRENT_KEY, agent.AGENT_KEY]
+OTHER_PRODUCT = {"OtherProduct": "7"}
+DELETE_FAILS = "UninstallAgentDeleteFails.exe"
+CAPTION = "UninstallAgent"
+WAIT_MS = "20000"
 
 
-def temp_directory(prefix):
-    """The account's temporary directory on the Linux side."""
-    found = [path for path in glob.glob(os.path.join(prefix.drive_c, "users",
-                                                     "*", "Temp"))
-             if os.path.basename(os.path.dirname(path)) != "Public"]
+def one(lines, start):
+    """The one line that starts with start."""
+    found = [line for line in lines if line.startswith(start)]
     if len(found) != 1:
-        raise AssertionError("temporary directories: %s" % found)
+        raise AssertionError("%d lines start %r:\n%s" %
+                             (len(found), start, "\n".join(lines)))
     return found[0]
-
-
-def reports(root):
-    return sorted(glob.glob(os.path.join(root, "**", "UninstallAgent-*.log"),
-                            recursive=True))
 
 
 def lay_out_agent(prefix):
@@ -101,6 +106,254 @@ class ReportTest(unittest.TestCase):
             self.assertEqual(reports(prefix.drive_c), [])
             with open(temp) as file:
                 self.assertEqual(file.read(), "not a directory\n")
+
+
+class ReportLinesTest(unittest.TestCase):
+    """Each line says what the run really did, checked against the prefix
+    afterwards."""
+
+    def check_registry_removed(self, prefix, lines):
+        for key in AGENT_TREE:
+            self.assertIn("Registry key HKLM\\%s: deleted" % key, lines)
+        self.assertIn("Registry value %s of HKLM\\%s: deleted" %
+                      (agent.PRODUCT_ENTRY, agent.PRODUCTS_KEY), lines)
+        dump = agent.dump_maker_key(prefix)
+        self.assertFalse([line for line in dump
+                          if agent.AGENT_KEY.lower() in line.lower()], dump)
+
+    def check_launch(self, prefix, lines):
+        _, text = prefix.wait_for_record(prefix.uninst_record, "launched")
+        command = text.split(" ", 2)[2]
+        self.assertEqual(one(lines, "Outside uninstaller: "),
+                         "Outside uninstaller: started; command line: " +
+                         command)
+
+    def test_a_clean_machine(self):
+        with harness.Prefix("report-clean") as prefix:
+            run = prefix.run_program()
+            self.assertEqual(run.status, 1, run.stderr)
+            lines = report_lines(prefix)
+            self.assertEqual(lines[0], ADMIN + "none open")
+            self.assertEqual(lines[1], SERVICE + "removing")
+            self.assertRegex(lines[2], re.escape(SERVICE) +
+                             r"not installed \(error 1060: .+\)$")
+            self.assertRegex(one(lines, "Install directory: "),
+                             r"^Install directory: none: key HKLM\\" +
+                             re.escape(agent.COMMON_KEY) +
+                             r" not present \(error 2: .+\)$")
+            self.assertIn("Install directory cleanup: skipped: no install "
+                          "directory", lines)
+            self.assertIn("Outside uninstaller: not started: no command "
+                          "line (no install directory)", lines)
+            self.assertEqual(prefix.records(prefix.uninst_record), [])
+            for key in AGENT_TREE:
+                self.assertRegex(one(lines, "Registry key HKLM\\%s:" % key),
+                                 r": not present \(.*error 2: .+\)$")
+            self.assertRegex(one(lines, "Registry key HKLM\\" +
+                                 agent.MAKER_KEY + ":"),
+                             r": not present \(error 2: .+\)$")
+            self.assertEqual(lines[-1], "Remains: service no, registry tree "
+                             "no, product entry no")
+            self.assertEqual(agent.service_state(prefix), "MISSING")
+
+    def test_the_full_footprint(self):
+        with harness.Prefix("report-full") as prefix:
+            install_dir = lay_out_agent(prefix)
+            agent.install_registry(prefix, other_products=OTHER_PRODUCT)
+            agent.install_service(prefix, agent.SLOW_STOP)
+            agent.start_admin_window(prefix)
+            run = prefix.run_program()
+            self.assertEqual(run.status, 1, run.stderr)
+            lines = report_lines(prefix)
+
+            self.assertEqual(lines[0], ADMIN + "asked to close; answered")
+            self.assertIn("sc-close",
+                          [text for _, text in agent.admin_events(prefix)])
+            self.assertEqual(lines[1], SERVICE + "removing")
+            self.assertTrue(lines[2].startswith(
+                SERVICE + "state before: running, "), lines[2])
+            self.assertTrue(lines[3].startswith(
+                SERVICE + "stop requested: accepted; reply: stop pending, "),
+                lines[3])
+            self.assertRegex(lines[4], r"^  status read 1: stop pending, "
+                             r"checkpoint \d+, wait hint 1000 ms$")
+            ended = re.match(re.escape(SERVICE) + r"wait ended: stopped, "
+                             r"after (\d+) ms, (\d+) status reads$",
+                             one(lines, SERVICE + "wait ended: "))
+            self.assertIsNotNone(ended, lines)
+            events = agent.service_events(prefix)
+            real_stop = events["stopped"] - events["stop-requested"]
+            waited = int(ended.group(1))
+            print("\nreport: wait of %d ms reported, the service took %d ms "
+                  "to stop, %s status reads" % (waited, real_stop,
+                                                ended.group(2)))
+            self.assertGreaterEqual(waited, real_stop - 50)
+            self.assertLessEqual(waited, real_stop + 1000)
+            self.assertIn(SERVICE + "deleted; no message box", lines)
+            self.assertEqual(agent.service_state(prefix), "MISSING")
+            self.assertIn("Progress dialog: shown while the services were "
+                          "removed; closed itself", lines)
+            self.assertIn("Setup library VANDREL.dll: entry 101 called",
+                          lines)
+            self.assertEqual(len(agent.setup_library_calls(prefix)), 1)
+
+            self.assertEqual(one(lines, "Install directory: "),
+                             'Install directory: "%s" (value Path of HKLM\\'
+                             '%s)' % (agent.INSTALL_DIR, agent.COMMON_KEY))
+            self.assertEqual(one(lines, "Install directory cleanup: "),
+                             "Install directory cleanup: ran on LOG, DRINFO "
+                             "and the scratch files")
+            self.assertEqual(list(tree.snapshot(install_dir)), ["DeIsL1.isu"])
+            self.check_launch(prefix, lines)
+            self.check_registry_removed(prefix, lines)
+            self.assertIn(r'Registry key HKLM\SOFTWARE\kelvarn\Products: '
+                          r'kept: another product is listed ("OtherProduct")',
+                          lines)
+            self.assertRegex(one(lines, r"Registry key HKLM\SOFTWARE\kelvarn:"),
+                             r": kept: it still has subkeys, or its deletion "
+                             r"was refused \(error 5: .+\)$")
+            self.assertIn(r"key SOFTWARE\kelvarn\Products",
+                          agent.dump_maker_key(prefix))
+            self.assertEqual(lines[-1], "Remains: service no, registry tree "
+                             "no, product entry no")
+
+    def test_a_refused_deletion(self):
+        with harness.Prefix("report-delete-fails",
+                            program=DELETE_FAILS) as prefix:
+            agent.install_registry(prefix)
+            agent.install_service(prefix, agent.STOPS_AT_ONCE)
+            _, program = prefix.start_program()
+            status, _ = prefix.probe("msgbox", CAPTION, WAIT_MS)
+            self.assertEqual(status, 0, "no message box appeared")
+            # While the box waits, the report already tells why.
+            written = reports(prefix.drive_c)
+            self.assertEqual(len(written), 1, written)
+            with open(written[0], "rb") as file:
+                so_far = file.read().decode("utf-8").split("\r\n")
+            refusal = [line for line in so_far if line.startswith(
+                SERVICE + "deletion refused")]
+            self.assertEqual(len(refusal), 1, so_far)
+            self.assertRegex(refusal[0], r"\(error 5: .+\); message box "
+                             r"shown, the run waits for its OK$")
+            self.assertFalse([line for line in so_far
+                              if line.startswith("Finished: ")])
+            status, dismissed = prefix.probe("dismiss", CAPTION, WAIT_MS)
+            self.assertEqual(dismissed.get("dismissed"), "1")
+            self.assertEqual(program.wait(timeout=30), 1)
+            lines = report_lines(prefix)
+            self.assertIn(refusal[0], lines)
+            self.assertEqual(agent.service_state(prefix), "STOPPED")
+            self.assertEqual(lines[-1], "Remains: service yes (stopped), "
+                             "registry tree no, product entry no")
+
+    def test_a_hung_administration_window(self):
+        with harness.Prefix("report-hung-window") as prefix:
+            agent.install_registry(prefix)
+            agent.install_service(prefix, agent.STOPS_AT_ONCE)
+            agent.start_admin_window(prefix, "--hung")
+            run = prefix.run_program()
+            self.assertEqual(run.status, 1, run.stderr)
+            lines = report_lines(prefix)
+            self.assertRegex(lines[0], "^" + re.escape(ADMIN) +
+                             r"asked to close; not answered within 5000 ms "
+                             r"\(error 1460: .+\)$")
+            self.assertEqual([text for _, text in agent.admin_events(prefix)],
+                             ["ready"])
+            self.assertIn(SERVICE + "deleted; no message box", lines)
+            self.assertEqual(lines[-1], "Remains: service no, registry tree "
+                             "no, product entry no")
+
+    def check_kept_in_log(self, name, arrange):
+        """A run whose LOG holds something the cleanup keeps: every line
+        but the cleanup's says what happened."""
+        with harness.Prefix(name) as prefix:
+            install_dir = lay_out_agent(prefix)
+            kept = arrange(prefix, install_dir)
+            run = prefix.run_program()
+            self.assertEqual(run.status, 1, run.stderr)
+            lines = report_lines(prefix)
+            self.assertTrue(os.path.lexists(kept), kept)
+            self.assertEqual(one(lines, "Install directory: "),
+                             'Install directory: "%s" (value Path of HKLM\\'
+                             '%s)' % (agent.INSTALL_DIR, agent.COMMON_KEY))
+            self.assertEqual(lines.index(one(lines, "Install directory: ")) +
+                             1, lines.index(one(
+                                 lines, "Install directory cleanup: ")))
+            self.check_launch(prefix, lines)
+            self.check_registry_removed(prefix, lines)
+            self.assertIn("Registry key HKLM\\SOFTWARE\\kelvarn: deleted",
+                          lines)
+            self.assertEqual(agent.dump_maker_key(prefix), ["MISSING"])
+            self.assertEqual(lines[-1], "Remains: service no, registry tree "
+                             "no, product entry no")
+
+    def test_a_link_in_log(self):
+        def arrange(prefix, install_dir):
+            outside = prefix.unix(r"C:\outside")
+            tree.lay_out(outside, ["precious.txt"])
+            link = os.path.join(install_dir, "LOG", "outside")
+            os.symlink(outside, link)
+            return link
+        self.check_kept_in_log("report-link-in-log", arrange)
+
+    def test_a_read_only_file(self):
+        def arrange(prefix, install_dir):
+            held = os.path.join(install_dir, "LOG", "locked.log")
+            tree.lay_out(install_dir, ["LOG/locked.log"])
+            os.chmod(held, 0o444)
+            return held
+        self.check_kept_in_log("report-read-only-file", arrange)
+
+
+class ReportNameTest(unittest.TestCase):
+
+    def test_planted_file_and_link_are_left_alone(self):
+        """Every name the report could take in the next seconds is taken:
+        its first name by a file, its second by a link to a file outside.
+        Neither is opened or changed; the report goes to the third."""
+        with harness.Prefix("report-planted") as prefix:
+            install_dir = lay_out_agent(prefix)
+            temp = temp_directory(prefix)
+            victim = prefix.unix(r"C:\victim.txt")
+            with open(victim, "w") as file:
+                file.write("victim\n")
+            # Process ids grow in steps of 4 from the last one; seconds from
+            # now to well past the program's start.
+            last = int(prefix.fixture(["pid"])[0])
+            now = datetime.datetime.now()
+            planted = {}
+            for second in range(-1, 10):
+                stamp = (now + datetime.timedelta(seconds=second)).strftime(
+                    "%Y%m%d-%H%M%S")
+                for pid in range(last + 4, last + 100, 4):
+                    base = os.path.join(temp, "UninstallAgent-%s-%d" %
+                                        (stamp, pid))
+                    with open(base + ".log", "w") as file:
+                        file.write("planted\n")
+                    os.symlink(victim, base + "-1.log")
+                    planted[base] = os.stat(base + ".log").st_mtime_ns
+            run = prefix.run_program()
+            self.check_run(prefix, install_dir, run)
+
+            written = [path for path in reports(prefix.drive_c)
+                       if not any(path in (base + ".log", base + "-1.log")
+                                  for base in planted)]
+            self.assertEqual(len(written), 1, written)
+            self.assertTrue(written[0].endswith("-2.log"), written[0])
+            self.assertIn(written[0][:-len("-2.log")], planted,
+                          "the planted names missed the report's name")
+            for base, mtime in planted.items():
+                with open(base + ".log") as file:
+                    self.assertEqual(file.read(), "planted\n")
+                self.assertEqual(os.stat(base + ".log").st_mtime_ns, mtime)
+                self.assertEqual(os.readlink(base + "-1.log"), victim)
+            with open(victim) as file:
+                self.assertEqual(file.read(), "victim\n")
+            with open(written[0], "rb") as file:
+                self.assertTrue(file.read().startswith(
+                    b"Client Agent for Brimvale uninstaller: run report\r\n"))
+
+    check_run = ReportTest.check_run
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@
 //   svc-create NAME BINPATH    svc-start NAME (waits until RUNNING)
 //   svc-state NAME             prints RUNNING, STOPPED, ... or MISSING
 //   windows-dir                prints the Windows directory
+//   pid                        prints this process's id
 // Exits 0 if every command succeeded, else 1 after the failing command.
 #include <windows.h>
 
@@ -72,6 +73,9 @@ bool Run(const Arguments& a) {
   }
   if (command == "windows-dir" && n == 1) {
     return Print(WindowsDirectory());
+  }
+  if (command == "pid" && n == 1) {
+    return Print(std::to_string(GetCurrentProcessId()));
   }
   (void)std::fprintf(stderr, "fixture: unknown command or arity: %s\n",
                      command.c_str());

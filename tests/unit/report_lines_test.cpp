@@ -1,0 +1,560 @@
+// The report's lines for the steps of a whole run on the fake machine: each
+// says what the step touched and how it ended.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "product/resource_ids.h"
+#include "support.h"
+
+namespace {
+
+constexpr const char* kTemp = "C:\\windows\\Temp";
+const std::u16string kReport =
+    u"C:\\windows\\Temp\\UninstallAgent-20240517-140309-4242.log";
+constexpr std::size_t kHeaderLines = 7;
+const std::string kService = "Service \"Client Agent for Brimvale\": ";
+const std::string kAdmin =
+    "Administration window \"Zavovu Zerav ovi Rudavod OV Admin\": ";
+const std::string kVersionKey =
+    "Registry key HKLM\\SOFTWARE\\kelvarn\\brimvaleagent\\currentversion";
+
+fake::ServiceBehaviour Stopping(std::uint64_t stopMs, std::uint32_t hint,
+                                std::uint64_t everyMs) {
+  fake::ServiceBehaviour b;
+  b.stopDurationMs = stopMs;
+  b.waitHintMs = hint;
+  b.checkPointEveryMs = everyMs;
+  return b;
+}
+
+// A machine with the temporary directory and nothing of the agent.
+std::unique_ptr<test::ProductMachine> CleanMachine() {
+  auto machine = std::make_unique<test::ProductMachine>();
+  machine->files().addDirectory(kTemp);
+  return machine;
+}
+
+// The whole agent: a service that stops through stop-pending in 300 ms,
+// raising its checkpoint every 100 ms, its window, registry and files.
+std::unique_ptr<test::ProductMachine> AgentMachine(
+    fake::ServiceBehaviour service = Stopping(300, 1000, 100)) {
+  auto machine = CleanMachine();
+  machine->desktop().addWindow(test::kAdminTitle);
+  machine->services().add(test::kAgentService, std::move(service));
+  test::AddAgentRegistry(machine->registry());
+  for (const char* file :
+       {"LOG\\agent.log", "DRINFO\\disk.inf", "DeIsL1.isu", "run.tmp"}) {
+    machine->files().addFile(std::string(test::kInstallPath) + "\\" + file);
+  }
+  return machine;
+}
+
+// The lines between the header and the closing line.
+std::vector<std::string> RunLines(fake::Machine& machine) {
+  EXPECT_EQ(test::RunProgram(machine), 1);
+  const std::string content = machine.newFiles().content(kReport).value_or("");
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end;
+       (end = content.find("\r\n", at)) != std::string::npos; at = end + 2) {
+    lines.push_back(content.substr(at, end - at));
+  }
+  EXPECT_GT(lines.size(), kHeaderLines + 1) << content;
+  if (lines.size() <= kHeaderLines + 1) {
+    return {};
+  }
+  EXPECT_EQ(lines.back().rfind("Finished: ", 0), 0u) << content;
+  return {lines.begin() + kHeaderLines, lines.end() - 1};
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) {
+    text += line + "\n";
+  }
+  return text;
+}
+
+bool Has(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+long IndexOf(const std::vector<std::string>& lines, const std::string& line) {
+  const auto found = std::find(lines.begin(), lines.end(), line);
+  return found == lines.end() ? -1 : static_cast<long>(found - lines.begin());
+}
+
+const std::vector<std::string> kAgentTreeDeleted = {
+    kVersionKey + "\\common: deleted",
+    kVersionKey + "\\Compression\\pkw: deleted",
+    kVersionKey + "\\compression: deleted",
+    kVersionKey + "\\Encryption\\FW: deleted",
+    kVersionKey + "\\encryption: deleted",
+    kVersionKey + "\\parameters: deleted",
+    kVersionKey + ": deleted",
+    "Registry key HKLM\\SOFTWARE\\kelvarn\\brimvaleagent: deleted",
+};
+
+std::vector<std::string> Concat(std::vector<std::string> a,
+                                const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// Every step in run order, for a run that removes the whole agent.
+TEST(ReportLines, AFullRun) {
+  auto machine = AgentMachine();
+  const std::vector<std::string> expected = Concat(
+      Concat(
+          {
+              kAdmin + "asked to close; answered",
+              kService + "removing",
+              kService + "state before: running, checkpoint 0, wait hint 0 ms",
+              kService + "stop requested: accepted; reply: stop pending, "
+                         "checkpoint 1, wait hint 1000 ms",
+              "  status read 1: stop pending, checkpoint 2, wait hint 1000 ms",
+              "  status read 2: stop pending, checkpoint 3, wait hint 1000 ms",
+              "  status read 3: stopped, checkpoint 0, wait hint 0 ms",
+              kService + "wait ended: stopped, after 300 ms, 3 status reads",
+              kService + "deleted; no message box",
+              "Progress dialog: shown while the services were removed; "
+              "closed itself",
+              "Setup library VANDREL.dll: entry 101 called",
+              "Install directory: \"C:\\Agent\" (value Path of "
+              "HKLM\\SOFTWARE\\kelvarn\\brimvaleagent\\currentversion\\common)",
+              "Install directory cleanup: ran on LOG, DRINFO and the scratch "
+              "files",
+              "Outside uninstaller: started; command line: "
+              "C:\\windows\\uninst.exe -a -fC:\\Agent\\DeIsL1.isu",
+          },
+          kAgentTreeDeleted),
+      {
+          "Registry value RaviraZizavUV of HKLM\\SOFTWARE\\Kelvarn\\Products: "
+          "deleted",
+          "Registry key HKLM\\SOFTWARE\\kelvarn\\Products: deleted",
+          "Registry key HKLM\\SOFTWARE\\kelvarn: deleted",
+          "Remains: service no, registry tree no, product entry no",
+      });
+  EXPECT_EQ(RunLines(*machine), expected);
+}
+
+TEST(ReportLines, ARunWithNothingInstalled) {
+  auto machine = CleanMachine();
+  const std::string missing =
+      " (error 2: The system cannot find the file specified.)";
+  const std::string version =
+      "HKLM\\SOFTWARE\\kelvarn\\brimvaleagent\\currentversion";
+  const std::string parentMissing =
+      " is not: error 2: The system cannot find the file specified.)";
+  const std::vector<std::string> expected = {
+      kAdmin + "none open",
+      kService + "removing",
+      kService +
+          "not installed (error 1060: The specified service does not "
+          "exist as an installed service.)",
+      "Progress dialog: shown while the services were removed; closed itself",
+      "Setup library VANDREL.dll: entry 101 called",
+      "Install directory: none: key " + version + "\\common not present" +
+          missing,
+      "Install directory cleanup: skipped: no install directory",
+      "Outside uninstaller: not started: no command line (no install "
+      "directory)",
+      kVersionKey + "\\common: not present (" + version + parentMissing,
+      kVersionKey + "\\Compression\\pkw: not present (" + version +
+          "\\Compression" + parentMissing,
+      kVersionKey + "\\compression: not present (" + version + parentMissing,
+      kVersionKey + "\\Encryption\\FW: not present (" + version +
+          "\\Encryption" + parentMissing,
+      kVersionKey + "\\encryption: not present (" + version + parentMissing,
+      kVersionKey + "\\parameters: not present (" + version + parentMissing,
+      kVersionKey + ": not present (HKLM\\SOFTWARE\\kelvarn\\brimvaleagent" +
+          parentMissing,
+      "Registry key HKLM\\SOFTWARE\\kelvarn\\brimvaleagent: not present "
+      "(HKLM\\SOFTWARE\\kelvarn" +
+          parentMissing,
+      "Registry value RaviraZizavUV of HKLM\\SOFTWARE\\Kelvarn\\Products: not "
+      "asked: the list is not present" +
+          missing,
+      "Registry key HKLM\\SOFTWARE\\kelvarn\\Products: not present" + missing,
+      "Registry key HKLM\\SOFTWARE\\kelvarn: not present" + missing,
+      "Remains: service no, registry tree no, product entry no",
+  };
+  EXPECT_EQ(RunLines(*machine), expected);
+}
+
+// The refusal is in the report before the message box, which waits for the
+// user: a run left waiting there still tells why.
+TEST(ReportLines, ARefusedDeletionIsWrittenBeforeItsMessageBox) {
+  fake::ServiceBehaviour refused = Stopping(0, 0, 0);
+  refused.deleteError = platform::kErrorAccessDenied;
+  auto machine = AgentMachine(refused);
+  std::string atTheBox;
+  machine->faults().setHook([&](const fake::Call& call) {
+    if (call.op == "MessageBoxA") {
+      atTheBox = machine->newFiles().content(kReport).value_or("");
+    }
+    return platform::kErrorSuccess;
+  });
+  const std::vector<std::string> lines = RunLines(*machine);
+  const std::string refusal =
+      kService +
+      "deletion refused (error 5: Access is denied.); message box shown, the "
+      "run waits for its OK";
+  EXPECT_TRUE(Has(lines, refusal)) << Joined(lines);
+  EXPECT_NE(atTheBox.find(refusal + "\r\n"), std::string::npos) << atTheBox;
+  EXPECT_EQ(machine->desktop().messageBoxes().size(), 1u);
+  EXPECT_EQ(lines.back(),
+            "Remains: service yes (stopped), registry tree no, product entry "
+            "no");
+}
+
+TEST(ReportLines, AHungAdministrationWindow) {
+  auto machine = AgentMachine();
+  machine->desktop().addWindow(test::kAdminTitle, /*answersClose=*/false);
+  const std::vector<std::string> lines = RunLines(*machine);
+  EXPECT_EQ(lines.at(0),
+            kAdmin +
+                "asked to close; not answered within 5000 ms (error "
+                "1460: This operation returned because the timeout "
+                "period expired.)");
+  EXPECT_TRUE(Has(lines, kService + "deleted; no message box"));
+}
+
+// A service that keeps raising its checkpoint: the first reads are shown,
+// the rest counted, and the wait's end says it was the bound.
+TEST(ReportLines, AWaitThatHitsTheBoundListsItsReadsBounded) {
+  auto machine = AgentMachine(Stopping(fake::kNeverStops, 1000, 500));
+  const std::vector<std::string> lines = RunLines(*machine);
+  // Every status read but the first one (the service is gone by the
+  // remains read, which opens nothing to read).
+  const std::size_t reads = machine->log().count("QueryServiceStatus") - 1;
+  ASSERT_GT(reads, 1000u);
+  const long first = IndexOf(lines, kService +
+                                        "stop requested: accepted; "
+                                        "reply: stop pending, "
+                                        "checkpoint 1, wait hint 1000 "
+                                        "ms");
+  ASSERT_NE(first, -1) << Joined(lines);
+  for (long i = 1; i <= 10; ++i) {
+    EXPECT_EQ(lines.at(first + i).rfind(
+                  "  status read " + std::to_string(i) + ": stop pending, ", 0),
+              0u)
+        << lines.at(first + i);
+  }
+  EXPECT_EQ(lines.at(first + 11),
+            "  ... and " + std::to_string(reads - 10) + " more");
+  EXPECT_EQ(lines.at(first + 12),
+            kService +
+                "wait ended: at the bound of 120 s after the stop "
+                "request, after 120000 ms, " +
+                std::to_string(reads) + " status reads");
+  EXPECT_EQ(lines.at(first + 13), kService + "deleted; no message box");
+}
+
+TEST(ReportLines, AFailedLaunch) {
+  auto machine = AgentMachine();
+  machine->faults().fail("CreateProcessA", platform::kErrorFileNotFound);
+  EXPECT_TRUE(Has(RunLines(*machine),
+                  "Outside uninstaller: did not start (error 2: The system "
+                  "cannot find the file specified.); command line: "
+                  "C:\\windows\\uninst.exe -a -fC:\\Agent\\DeIsL1.isu"));
+}
+
+TEST(ReportLines, AnotherProductKeepsTheListAndTheMakersKey) {
+  auto machine = AgentMachine();
+  machine->registry().setString("SOFTWARE\\Kelvarn\\Products", "OtherProduct",
+                                "7");
+  const std::vector<std::string> lines = RunLines(*machine);
+  const std::vector<std::string> tail(lines.end() - 4, lines.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{
+                      "Registry value RaviraZizavUV of "
+                      "HKLM\\SOFTWARE\\Kelvarn\\Products: deleted",
+                      "Registry key HKLM\\SOFTWARE\\kelvarn\\Products: kept: "
+                      "another product is listed (\"OtherProduct\")",
+                      "Registry key HKLM\\SOFTWARE\\kelvarn: kept: it still "
+                      "has subkeys, or its deletion was refused (error 5: "
+                      "Access is denied.)",
+                      "Remains: service no, registry tree no, product entry "
+                      "no",
+                  }));
+  for (const std::string& deleted : kAgentTreeDeleted) {
+    EXPECT_TRUE(Has(lines, deleted)) << deleted;
+  }
+}
+
+TEST(ReportLines, AnUnknownSubkeyKeepsItsAncestors) {
+  auto machine = AgentMachine();
+  machine->registry().createKey(
+      "SOFTWARE\\kelvarn\\brimvaleagent\\currentversion\\parameters\\Added");
+  const std::vector<std::string> lines = RunLines(*machine);
+  const std::string kept =
+      ": kept: it still has subkeys, or its deletion was refused (error 5: "
+      "Access is denied.)";
+  for (const std::string& line : std::vector<std::string>{
+           kVersionKey + "\\common: deleted",
+           kVersionKey + "\\parameters" + kept, kVersionKey + kept,
+           "Registry key HKLM\\SOFTWARE\\kelvarn\\brimvaleagent" + kept,
+           "Registry key HKLM\\SOFTWARE\\kelvarn\\Products: deleted",
+           "Registry key HKLM\\SOFTWARE\\kelvarn" + kept,
+           std::string("Remains: service no, registry tree yes, product entry "
+                       "no")}) {
+    EXPECT_TRUE(Has(lines, line)) << line << "\n" << Joined(lines);
+  }
+}
+
+// One line for each way a step can end, on a machine arranged for it.
+TEST(ReportLines, EachWayAStepEnds) {
+  struct Case {
+    const char* what;
+    std::function<void(test::ProductMachine&)> arrange;
+    std::string line;
+  };
+  const std::string noStop = kService + "stop requested: ";
+  const Case cases[] = {
+      {"no title string",
+       [](test::ProductMachine& m) {
+         m.desktop().setString(IDS_ADMIN_WINDOW_TITLE, "");
+       },
+       "Administration window: no title to look for (string 10066 is "
+       "missing); nothing asked"},
+      {"no dialog",
+       [](test::ProductMachine& m) {
+         m.faults().fail("CreateDialogParamA",
+                         fake::kErrorResourceNameNotFound);
+       },
+       "Progress dialog: could not be created (error 1814: The specified "
+       "resource name cannot be found in the image file.); the services are "
+       "removed without it"},
+      {"no service manager",
+       [](test::ProductMachine& m) {
+         m.faults().fail("OpenSCManagerA", platform::kErrorAccessDenied);
+       },
+       kService + "the service manager did not open (error 5: Access is "
+                  "denied.); nothing done"},
+      {"the service refused to open",
+       [](test::ProductMachine& m) {
+         m.faults().fail("OpenServiceA", platform::kErrorAccessDenied, "", 1);
+       },
+       kService + "did not open (error 5: Access is denied.); nothing done"},
+      {"already stopped",
+       [](test::ProductMachine& m) {
+         fake::ServiceBehaviour stopped;
+         stopped.initialState = platform::kServiceStopped;
+         m.services().add(test::kAgentService, stopped);
+       },
+       kService + "already stopped; no stop requested"},
+      {"stop refused",
+       [](test::ProductMachine& m) {
+         fake::ServiceBehaviour refuses;
+         refuses.acceptsStop = false;
+         m.services().add(test::kAgentService, refuses);
+       },
+       noStop + "refused (error 1052: The requested control is not valid for "
+                "this service.); status read anew"},
+      {"stop refused: the wait sees it running",
+       [](test::ProductMachine& m) {
+         fake::ServiceBehaviour refuses;
+         refuses.acceptsStop = false;
+         m.services().add(test::kAgentService, refuses);
+       },
+       kService + "wait ended: left stop pending: running, after 0 ms, 1 "
+                  "status reads"},
+      {"stalled checkpoint",
+       [](test::ProductMachine& m) {
+         m.services().add(test::kAgentService,
+                          Stopping(fake::kNeverStops, 2000, 0));
+       },
+       kService + "wait ended: no progress within a wait hint, after 2000 ms, "
+                  "20 status reads"},
+      {"a hint cut at the bound",
+       [](test::ProductMachine& m) {
+         m.services().add(test::kAgentService,
+                          Stopping(fake::kNeverStops, 60000, 50000));
+       },
+       kService + "wait ended: at the bound of 120 s after the stop request, "
+                  "after 120000 ms, 1200 status reads"},
+      {"status unreadable",
+       [](test::ProductMachine& m) {
+         m.services().add(test::kAgentService, Stopping(300, 1000, 100));
+         m.faults().fail("QueryServiceStatus", platform::kErrorInvalidHandle,
+                         "", 2);
+       },
+       kService + "wait ended: status unreadable (error 6: The handle is "
+                  "invalid.), after 100 ms, 1 status reads"},
+      {"first status unreadable",
+       [](test::ProductMachine& m) {
+         m.services().add(test::kAgentService);
+         m.faults().fail("QueryServiceStatus", platform::kErrorAccessDenied, "",
+                         1);
+       },
+       kService + "state before: unreadable (error 5: Access is denied.)"},
+      {"marked for deletion",
+       [](test::ProductMachine& m) {
+         fake::ServiceBehaviour marked;
+         marked.deleteError = platform::kErrorServiceMarkedForDelete;
+         m.services().add(test::kAgentService, marked);
+       },
+       kService + "already marked for deletion (error 1072: The specified "
+                  "service has been marked for deletion.), counts as deleted; "
+                  "no message box"},
+      {"no Path value",
+       [](test::ProductMachine& m) {
+         m.registry().setString(
+             "SOFTWARE\\kelvarn\\brimvaleagent\\"
+             "currentversion\\common",
+             "Other", "x");
+       },
+       "Install directory: none: value Path not present (error 2: The system "
+       "cannot find the file specified.)"},
+      {"Path too long",
+       [](test::ProductMachine& m) {
+         test::AddAgentRegistry(m.registry(), "C:\\" + std::string(297, 'p'));
+       },
+       "Install directory: none: value Path too long: 301 bytes, 255 fit "
+       "(error 234: More data is available.)"},
+      {"a drive root",
+       [](test::ProductMachine& m) {
+         test::AddAgentRegistry(m.registry(), "C:\\");
+       },
+       "Install directory cleanup: skipped: \"C:\\\" is 3 bytes, a drive root "
+       "at most"},
+      {"ANSI text",
+       [](test::ProductMachine& m) {
+         test::AddAgentRegistry(m.registry(), "C:\\Agent \xE9t\xE9");
+       },
+       "Install directory: \"C:\\Agent \xC3\xA9t\xC3\xA9\" (value Path of "
+       "HKLM\\SOFTWARE\\kelvarn\\brimvaleagent\\currentversion\\common)"},
+      {"Windows directory too long",
+       [](test::ProductMachine& m) {
+         test::AddAgentRegistry(m.registry());
+         m.files().setWindowsDirectory("C:\\" + std::string(130, 'w'));
+       },
+       "Outside uninstaller: not started: no command line (the Windows "
+       "directory did not fit its 128-byte buffer)"},
+      {"no uninstaller name",
+       [](test::ProductMachine& m) {
+         test::AddAgentRegistry(m.registry());
+         m.desktop().setString(IDS_UNINSTALLER_EXE, "");
+       },
+       "Outside uninstaller: not started: no command line (the uninstaller's "
+       "name (string 10067) is missing)"},
+      {"a key already gone",
+       [](test::ProductMachine& m) {
+         test::AddAgentRegistry(m.registry());
+         platform::KeyHandle version;
+         ASSERT_EQ(m.registry().regOpenKeyEx(
+                       platform::kHkeyLocalMachine,
+                       "SOFTWARE\\kelvarn\\brimvaleagent\\currentversion",
+                       platform::kKeyAllAccess, version),
+                   0u);
+         ASSERT_EQ(m.registry().regDeleteKey(version, "parameters"), 0u);
+         m.registry().regCloseKey(version);
+       },
+       kVersionKey + "\\parameters: not present (error 2: The system cannot "
+                     "find the file specified.)"},
+      {"a value in the maker's key",
+       [](test::ProductMachine& m) {
+         test::AddAgentRegistry(m.registry());
+         m.registry().setString("SOFTWARE\\kelvarn", "Licence", "k");
+       },
+       "Registry key HKLM\\SOFTWARE\\kelvarn: kept: it holds a value "
+       "(\"Licence\")"},
+      {"a product name too long to read",
+       [](test::ProductMachine& m) {
+         test::AddAgentRegistry(m.registry());
+         m.registry().setString("SOFTWARE\\Kelvarn\\Products",
+                                std::string(255, 'N'), "x");
+       },
+       "Registry key HKLM\\SOFTWARE\\kelvarn\\Products: kept: it holds a value "
+       "whose name is too long to read (error 234: More data is available.)"},
+      {"the product list refused",
+       [](test::ProductMachine& m) {
+         test::AddAgentRegistry(m.registry());
+         m.registry().denyAccess("SOFTWARE\\Kelvarn\\Products", 0x20019);
+       },
+       "Registry key HKLM\\SOFTWARE\\kelvarn\\Products: kept: it did not open "
+       "(error 5: Access is denied.)"},
+      {"the product entry left",
+       [](test::ProductMachine& m) {
+         test::AddAgentRegistry(m.registry());
+         m.faults().fail("RegDeleteValueA", platform::kErrorAccessDenied);
+       },
+       "Remains: service no, registry tree no, product entry yes"},
+      {"remains unknown",
+       [](test::ProductMachine& m) {
+         m.faults().fail("OpenSCManagerA", platform::kErrorAccessDenied);
+         // The agent's key is opened for reading by the remains read only.
+         m.faults().setHook([](const fake::Call& call) -> platform::Error {
+           const bool agentKeyRead =
+               call.op == "RegOpenKeyExA" &&
+               call.args.at(0) == "HKLM\\SOFTWARE\\kelvarn\\brimvaleagent" &&
+               call.args.at(1) == "0x20019";
+           return agentKeyRead ? platform::kErrorAccessDenied : 0;
+         });
+       },
+       "Remains: service unknown (error 5: Access is denied.), registry tree "
+       "unknown (error 5: Access is denied.), product entry no"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto machine = CleanMachine();
+    c.arrange(*machine);
+    const std::vector<std::string> lines = RunLines(*machine);
+    EXPECT_TRUE(Has(lines, c.line)) << c.line << "\n" << Joined(lines);
+  }
+}
+
+// Without a dialog the services are removed after its line, still named
+// before each is touched.
+TEST(ReportLines, WithoutTheDialogItsLineComesFirst) {
+  auto machine = AgentMachine();
+  machine->faults().fail("CreateDialogParamA",
+                         fake::kErrorResourceNameNotFound);
+  const std::vector<std::string> lines = RunLines(*machine);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines.at(1).rfind("Progress dialog: could not be created", 0), 0u);
+  EXPECT_EQ(lines.at(2), kService + "removing");
+  EXPECT_TRUE(Has(lines, kService + "deleted; no message box"));
+}
+
+// The reads of what remains ask for the least access and change nothing.
+TEST(ReportLines, TheRemainsReadsOnlyRead) {
+  auto machine = AgentMachine();
+  machine->registry().setString("SOFTWARE\\Kelvarn\\Products", "OtherProduct",
+                                "7");
+  RunLines(*machine);
+  const std::vector<fake::Call>& calls = machine->log().calls();
+  const auto start =
+      std::find_if(calls.begin(), calls.end(), [](const fake::Call& call) {
+        return call.op == "OpenSCManagerA" && call.args.at(0) == "0x1";
+      });
+  ASSERT_NE(start, calls.end());
+  std::vector<std::string> reads;
+  for (auto call = start; call != calls.end(); ++call) {
+    if (call->op != "WriteFile" && call->op != "GetLocalTime" &&
+        call->op != "CloseHandle") {
+      reads.push_back(fake::render(*call));
+    }
+  }
+  EXPECT_EQ(reads,
+            (std::vector<std::string>{
+                "OpenSCManagerA(0x1) -> 0",
+                "OpenServiceA(Client Agent for Brimvale, 0x4) -> 1060",
+                "CloseServiceHandle(SCManager) -> 0",
+                "RegOpenKeyExA(HKLM\\SOFTWARE\\kelvarn\\brimvaleagent, "
+                "0x20019) -> 2",
+                "RegOpenKeyExA(HKLM\\SOFTWARE\\Kelvarn\\Products, 0x20019) -> "
+                "0",
+                "RegQueryValueExA(HKLM\\SOFTWARE\\Kelvarn\\Products, "
+                "RaviraZizavUV, null) -> 2",
+                "RegCloseKey(HKLM\\SOFTWARE\\Kelvarn\\Products) -> 0",
+            }))
+      << machine->log().text();
+  EXPECT_EQ(machine->openHandleCount(), 0u);
+}
+
+}  // namespace

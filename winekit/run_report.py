@@ -1,0 +1,40 @@
+"""The run report as the tests and the demonstration find it: the one new
+file in the account's temporary directory of a prefix."""
+
+import glob
+import os
+
+HEADER_LINES = 7
+
+
+def temp_directory(prefix):
+    """The account's temporary directory on the Linux side."""
+    found = [path for path in glob.glob(os.path.join(prefix.drive_c, "users",
+                                                     "*", "Temp"))
+             if os.path.basename(os.path.dirname(path)) != "Public"]
+    if len(found) != 1:
+        raise AssertionError("temporary directories: %s" % found)
+    return found[0]
+
+
+def reports(root):
+    return sorted(glob.glob(os.path.join(root, "**", "UninstallAgent-*.log"),
+                            recursive=True))
+
+
+def report_text(prefix):
+    """The whole text of the one report in the prefix."""
+    written = reports(prefix.drive_c)
+    if len(written) != 1:
+        raise AssertionError("reports: %s" % written)
+    with open(written[0], "rb") as file:
+        return file.read().decode("utf-8")
+
+
+def report_lines(prefix):
+    """The lines of the one report in the account's temporary directory,
+    between its header and its closing line."""
+    lines = report_text(prefix).split("\r\n")
+    if lines[-1] != "" or not lines[-2].startswith("Finished: "):
+        raise AssertionError("no closing line: %s" % lines[-3:])
+    return lines[HEADER_LINES:-2]
