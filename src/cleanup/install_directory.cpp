@@ -14,6 +14,11 @@ namespace {
 // tree. Anything else (a link, a file, a missing path, attributes that
 // cannot be read) is only asked to go as a directory, which removes a link
 // itself or an empty directory and nothing else.
+//
+// GetFileAttributesW reports the last part of a path itself, a link with
+// its reparse-point bit, on Windows and under Wine alike (Wine follows a
+// Unix symbolic link when it opens one, but not for this query), so no
+// search of the parent is needed.
 bool MayWalk(platform::Files& files, const std::u16string& path) {
   std::uint32_t attributes = platform::kInvalidFileAttributes;
   return files.getFileAttributes(path, attributes) == platform::kErrorSuccess &&
