@@ -57,10 +57,12 @@ bool CUninstallApp::InitInstance() {
   const std::optional<std::u16string> directory =
       cleanup::InstallDirectoryToClean(platform.files, state.installPath);
   if (directory) {
-    cleanup::CleanInstallDirectory(platform.files, *directory);
+    report::InstallDirectoryCleanupLines(
+        report, *directory,
+        cleanup::CleanInstallDirectory(platform.files, *directory));
+  } else {
+    report::InstallDirectorySkippedLine(report, state.installPath);
   }
-  report::InstallDirectoryCleanupLine(report, state.installPath,
-                                      directory.has_value());
   platform.clock.sleep(product::kPauseBeforeLaunchMs);
   platform::Error launched = platform::kErrorSuccess;
   if (state.uninstaller.command) {  // the initial text "Path" is never run

@@ -28,8 +28,8 @@ bool EndsWithNoCase(std::u16string_view name, std::u16string_view suffix) {
 }
 
 void DeleteMatching(platform::Files& files, const std::u16string& directory,
-                    std::u16string_view pattern,
-                    std::u16string_view extension) {
+                    std::u16string_view pattern, std::u16string_view extension,
+                    RemovalTally& tally) {
   std::u16string search;
   if (!JoinPath(search, directory, pattern)) {
     return;
@@ -45,19 +45,21 @@ void DeleteMatching(platform::Files& files, const std::u16string& directory,
     if ((entry.fileAttributes & platform::kFileAttributeDirectory) == 0 &&
         EndsWithNoCase(entry.fileName, extension) &&
         JoinPath(path, directory, entry.fileName)) {
-      files.deleteFile(path);
+      Count(tally, false, path, files.deleteFile(path), entry.fileAttributes);
     }
   } while (files.findNextFile(find.get(), entry) == platform::kErrorSuccess);
 }
 
 }  // namespace
 
-void DeleteScratchFiles(platform::Files& files,
-                        const std::u16string& directory) {
-  DeleteMatching(files, directory, product::kTmpPattern,
-                 product::kTmpExtension);
-  DeleteMatching(files, directory, product::kLogPattern,
-                 product::kLogExtension);
+RemovalTally DeleteScratchFiles(platform::Files& files,
+                                const std::u16string& directory) {
+  RemovalTally tally;
+  DeleteMatching(files, directory, product::kTmpPattern, product::kTmpExtension,
+                 tally);
+  DeleteMatching(files, directory, product::kLogPattern, product::kLogExtension,
+                 tally);
+  return tally;
 }
 
 }  // namespace cleanup

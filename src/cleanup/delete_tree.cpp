@@ -29,7 +29,8 @@ struct Level {
 
 class TreeWalk {
  public:
-  explicit TreeWalk(platform::Files& files) : files_(files) {}
+  TreeWalk(platform::Files& files, RemovalTally& tally)
+      : files_(files), tally_(tally) {}
 
   void Run(const std::u16string& directory) {
     Enter(directory);
@@ -57,7 +58,8 @@ class TreeWalk {
     if (!level.pending && !Next(level)) {
       std::u16string directory = std::move(level.directory);
       levels_.pop_back();
-      files_.removeDirectory(directory);
+      Count(tally_, true, directory, files_.removeDirectory(directory),
+            platform::kFileAttributeDirectory);
       return;
     }
     level.pending = false;
@@ -79,26 +81,34 @@ class TreeWalk {
     }
     std::u16string path;
     if (!JoinPath(path, level.directory, entry.fileName)) {
+      tally_.Kept(isDirectory, level.directory + u"\\" + entry.fileName,
+                  KeptReason::kTooLong, platform::kErrorSuccess);
       return;
     }
     if (!isDirectory) {
-      files_.deleteFile(path);
+      Count(tally_, false, path, files_.deleteFile(path), entry.fileAttributes);
     } else if ((entry.fileAttributes & platform::kFileAttributeReparsePoint) !=
                0) {
-      files_.removeDirectory(path);  // the link itself, never its target
+      // The link itself, never its target.
+      Count(tally_, true, path, files_.removeDirectory(path),
+            entry.fileAttributes);
     } else {
       Enter(std::move(path));  // depth first
     }
   }
 
   platform::Files& files_;
+  RemovalTally& tally_;
   std::vector<std::unique_ptr<Level>> levels_;
 };
 
 }  // namespace
 
-void DeleteTree(platform::Files& files, const std::u16string& directory) {
-  TreeWalk(files).Run(directory);
+RemovalTally DeleteTree(platform::Files& files,
+                        const std::u16string& directory) {
+  RemovalTally tally;
+  TreeWalk(files, tally).Run(directory);
+  return tally;
 }
 
 }  // namespace cleanup

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "cleanup/removal_tally.h"
 #include "platform/files.h"
 
 namespace cleanup {
@@ -16,7 +17,9 @@ namespace cleanup {
 // stays, and with it every directory on its path. A directory link is
 // never descended into: only the link itself is asked to go, so whatever it
 // points to is untouched. The walk keeps its levels on the heap, so no depth
-// can exhaust the stack. Errors are silent.
-void DeleteTree(platform::Files& files, const std::u16string& directory);
+// can exhaust the stack. Errors are silent; what was deleted and kept is
+// counted in the tally returned.
+RemovalTally DeleteTree(platform::Files& files,
+                        const std::u16string& directory);
 
 }  // namespace cleanup

@@ -19,34 +19,52 @@ namespace {
 // its reparse-point bit, on Windows and under Wine alike (Wine follows a
 // Unix symbolic link when it opens one, but not for this query), so no
 // search of the parent is needed.
-bool MayWalk(platform::Files& files, const std::u16string& path) {
-  std::uint32_t attributes = platform::kInvalidFileAttributes;
-  return files.getFileAttributes(path, attributes) == platform::kErrorSuccess &&
+bool MayWalk(platform::Error read, std::uint32_t attributes) {
+  return read == platform::kErrorSuccess &&
          (attributes & (platform::kFileAttributeDirectory |
                         platform::kFileAttributeReparsePoint)) ==
              platform::kFileAttributeDirectory;
 }
 
-void DeleteSubtree(platform::Files& files, const std::u16string& directory,
-                   const char16_t* name) {
+RemovalTally DeleteSubtree(platform::Files& files,
+                           const std::u16string& directory,
+                           const char16_t* name) {
+  RemovalTally tally;
   std::u16string path;
   if (!JoinPath(path, directory, name)) {
-    return;
+    tally.Kept(true, directory + u"\\" + name, KeptReason::kTooLong,
+               platform::kErrorSuccess);
+    return tally;
   }
-  if (MayWalk(files, path)) {
-    DeleteTree(files, path);
+  std::uint32_t attributes = platform::kInvalidFileAttributes;
+  const platform::Error read = files.getFileAttributes(path, attributes);
+  if (MayWalk(read, attributes)) {
+    return DeleteTree(files, path);
+  }
+  // A link itself, never its target; or nothing there at all.
+  if (read != platform::kErrorSuccess) {
+    attributes = 0;
+  }
+  const platform::Error error = files.removeDirectory(path);
+  if (error == platform::kErrorFileNotFound ||
+      error == platform::kErrorPathNotFound) {
+    tally.present = false;
   } else {
-    files.removeDirectory(path);  // a link itself, never its target
+    Count(tally, true, path, error, attributes);
   }
+  return tally;
 }
 
 }  // namespace
 
-void CleanInstallDirectory(platform::Files& files,
-                           const std::u16string& directory) {
-  DeleteSubtree(files, directory, product::kLogDirectoryName);
-  DeleteSubtree(files, directory, product::kDrinfoDirectoryName);
-  DeleteScratchFiles(files, directory);
+InstallDirectoryCleanup CleanInstallDirectory(platform::Files& files,
+                                              const std::u16string& directory) {
+  InstallDirectoryCleanup cleanup;
+  cleanup.log = DeleteSubtree(files, directory, product::kLogDirectoryName);
+  cleanup.drinfo =
+      DeleteSubtree(files, directory, product::kDrinfoDirectoryName);
+  cleanup.scratch = DeleteScratchFiles(files, directory);
+  return cleanup;
 }
 
 }  // namespace cleanup

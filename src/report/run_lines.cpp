@@ -6,6 +6,7 @@
 #include "product/constants.h"
 #include "product/resource_ids.h"
 #include "report/bounded_list.h"
+#include "report/report_text.h"
 
 namespace report {
 namespace {
@@ -344,18 +345,90 @@ void InstallPathLine(Report& report, const registry::InstallPathRead& read,
   }
 }
 
-void InstallDirectoryCleanupLine(Report& report, const char* installPath,
-                                 bool ran) {
-  const std::string line = "Install directory cleanup: ";
-  if (ran) {
-    report.line(line + "ran on LOG, DRINFO and the scratch files");
-  } else if (installPath[0] == '\0') {
-    report.line(line + "skipped: no install directory");
+void InstallDirectorySkippedLine(Report& report, const char* installPath) {
+  const std::string line = "Install directory cleanup: skipped: ";
+  if (installPath[0] == '\0') {
+    report.line(line + "no install directory");
   } else {
-    report.line(line + "skipped: " + Quoted(report, installPath) + " is " +
-                std::to_string(std::strlen(installPath)) +
-                " bytes, a drive root at most");
+    report.line(line + Quoted(report, installPath) +
+                " is a drive or share root or not an absolute path, as "
+                "Windows resolves it");
   }
+}
+
+namespace {
+
+// A path as an administrator types it: without the long-path prefix.
+std::string Shown(const std::u16string& path) {
+  constexpr std::u16string_view kUnc = u"\\\\?\\UNC\\";
+  constexpr std::u16string_view kLong = u"\\\\?\\";
+  const std::u16string_view view(path);
+  if (view.substr(0, kUnc.size()) == kUnc) {
+    return "\\\\" + Utf8(view.substr(kUnc.size()));
+  }
+  if (view.substr(0, kLong.size()) == kLong) {
+    return Utf8(view.substr(kLong.size()));
+  }
+  return Utf8(view);
+}
+
+std::string Count(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string ReasonText(const Report& report, const cleanup::KeptEntry& kept) {
+  switch (kept.reason) {
+    case cleanup::KeptReason::kInUse:
+      return "in use " + InParens(report, kept.error);
+    case cleanup::KeptReason::kReadOnly:
+      return "read-only " + InParens(report, kept.error);
+    case cleanup::KeptReason::kDenied:
+      return "access denied " + InParens(report, kept.error);
+    case cleanup::KeptReason::kLink:
+      return "a link, not removed " + InParens(report, kept.error);
+    case cleanup::KeptReason::kNotEmpty:
+      return "something in it stayed " + InParens(report, kept.error);
+    case cleanup::KeptReason::kTooLong:
+      return "its path would pass the system's limit";
+    case cleanup::KeptReason::kOther:
+      break;
+  }
+  return InParens(report, kept.error);
+}
+
+void TallyLines(Report& report, const char* what,
+                const cleanup::RemovalTally& tally, bool filesOnly) {
+  std::string line = std::string("  ") + what + ": ";
+  if (!tally.present) {
+    report.line(line + "not present");
+    return;
+  }
+  if (filesOnly) {
+    line += Count(tally.filesDeleted, "file", "files") + " deleted, " +
+            Count(tally.filesKept, "file", "files") + " kept";
+  } else {
+    line += Count(tally.filesDeleted, "file", "files") + " and " +
+            Count(tally.directoriesDeleted, "directory", "directories") +
+            " deleted, " + Count(tally.filesKept, "file", "files") + " and " +
+            Count(tally.directoriesKept, "directory", "directories") + " kept";
+  }
+  report.line(line);
+  BoundedList kept(report, product::kReportListEntries, "    kept: ");
+  for (const cleanup::KeptEntry& entry : tally.kept) {
+    kept.add(Shown(entry.path) + " (" + ReasonText(report, entry) + ")");
+  }
+  kept.addUnkept(tally.filesKept + tally.directoriesKept - tally.kept.size());
+}
+
+}  // namespace
+
+void InstallDirectoryCleanupLines(
+    Report& report, const std::u16string& directory,
+    const cleanup::InstallDirectoryCleanup& done) {
+  report.line("Install directory cleanup: " + Shown(directory));
+  TallyLines(report, "LOG", done.log, false);
+  TallyLines(report, "DRINFO", done.drinfo, false);
+  TallyLines(report, "scratch files (*.tmp, *.log)", done.scratch, true);
 }
 
 void LaunchLine(Report& report, const launch::CommandBuild& build,

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "cleanup/removal_tally.h"
 #include "launch/uninstall_command.h"
 #include "platform/types.h"
 #include "product/service_table.h"
@@ -42,9 +43,14 @@ void SetupLibraryLine(Report& report);
 // The install directory read, or why there is none.
 void InstallPathLine(Report& report, const registry::InstallPathRead& read,
                      const char* installPath);
-// Whether the install directory's cleanup ran or why it was skipped.
-void InstallDirectoryCleanupLine(Report& report, const char* installPath,
-                                 bool ran);
+// Why the install directory's cleanup was skipped.
+void InstallDirectorySkippedLine(Report& report, const char* installPath);
+// The cleanup of the install directory (its long-path form): for each of
+// LOG, DRINFO and the scratch files, the files and directories deleted and
+// kept, and the first kept paths with the reason each stayed.
+void InstallDirectoryCleanupLines(Report& report,
+                                  const std::u16string& directory,
+                                  const cleanup::InstallDirectoryCleanup& done);
 // The outside uninstaller's command line and whether it started
 // (launchError, when there was a command), or why there was none.
 void LaunchLine(Report& report, const launch::CommandBuild& build,

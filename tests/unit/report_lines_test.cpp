@@ -126,8 +126,12 @@ TEST(ReportLines, AFullRun) {
               "Setup library VANDREL.dll: entry 101 called",
               "Install directory: \"C:\\Agent\" (value Path of "
               "HKLM\\SOFTWARE\\kelvarn\\brimvaleagent\\currentversion\\common)",
-              "Install directory cleanup: ran on LOG, DRINFO and the scratch "
-              "files",
+              "Install directory cleanup: C:\\Agent",
+              "  LOG: 1 file and 1 directory deleted, 0 files and 0 "
+              "directories kept",
+              "  DRINFO: 1 file and 1 directory deleted, 0 files and 0 "
+              "directories kept",
+              "  scratch files (*.tmp, *.log): 1 file deleted, 0 files kept",
               "Outside uninstaller: started; command line: "
               "C:\\windows\\uninst.exe -a -fC:\\Agent\\DeIsL1.isu",
           },
@@ -420,8 +424,8 @@ TEST(ReportLines, EachWayAStepEnds) {
        [](test::ProductMachine& m) {
          test::AddAgentRegistry(m.registry(), "C:\\");
        },
-       "Install directory cleanup: skipped: \"C:\\\" is 3 bytes, a drive root "
-       "at most"},
+       "Install directory cleanup: skipped: \"C:\\\" is a drive or share "
+       "root or not an absolute path, as Windows resolves it"},
       {"ANSI text",
        [](test::ProductMachine& m) {
          test::AddAgentRegistry(m.registry(), "C:\\Agent \xE9t\xE9");
@@ -555,6 +559,59 @@ TEST(ReportLines, TheRemainsReadsOnlyRead) {
             }))
       << machine->log().text();
   EXPECT_EQ(machine->openHandleCount(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// What the cleanup keeps is counted and named with its reason: a file in
+// use, a read-only one, a link whose removal fails, and the directories
+// they keep; the list is bounded.
+TEST(ReportLines, TheCleanupNamesWhatItKeptAndWhy) {
+  auto machine = AgentMachine();
+  const std::string log = std::string(test::kInstallPath) + "\\LOG";
+  machine->files().addFile(log + "\\held.log");
+  machine->files().holdOpen(log + "\\held.log");
+  machine->files().addFile(log + "\\locked.log");
+  machine->files().setReadOnly(log + "\\locked.log");
+  machine->files().addDirectory("C:\\Outside");
+  machine->files().addFile("C:\\Outside\\precious.txt");
+  machine->files().addDirectoryLink(log + "\\outside", "C:\\Outside");
+  machine->files().linkRemovalRefused(true);
+  for (int i = 0; i < 12; ++i) {
+    const std::string name = std::to_string(i) + ".log";
+    machine->files().addFile(std::string(test::kInstallPath) + "\\" + name);
+    machine->files().holdOpen(std::string(test::kInstallPath) + "\\" + name);
+  }
+  const std::vector<std::string> lines = RunLines(*machine);
+  const std::string inUse =
+      " (in use (error 32: The process cannot access the file because it "
+      "is being used by another process.))";
+  EXPECT_TRUE(Has(lines,
+                  "  LOG: 1 file and 0 directories deleted, 2 files "
+                  "and 2 directories kept"))
+      << Joined(lines);
+  for (const std::string& kept : {
+           "    kept: " + log + "\\held.log" + inUse,
+           "    kept: " + log +
+               "\\locked.log (read-only (error 5: Access is "
+               "denied.))",
+           "    kept: " + log +
+               "\\outside (a link, not removed (error 145: "
+               "The directory is not empty.))",
+           "    kept: " + log +
+               " (something in it stayed (error 145: The "
+               "directory is not empty.))",
+       }) {
+    EXPECT_TRUE(Has(lines, kept)) << kept << "\n" << Joined(lines);
+  }
+  EXPECT_TRUE(Has(lines,
+                  "  scratch files (*.tmp, *.log): 1 file deleted, "
+                  "12 files kept"))
+      << Joined(lines);
+  EXPECT_TRUE(Has(lines, "    kept: ... and 2 more")) << Joined(lines);
+  EXPECT_TRUE(machine->files().exists("C:\\Outside\\precious.txt"));
 }
 
 }  // namespace

@@ -201,8 +201,14 @@ class ReportLinesTest(unittest.TestCase):
                              'Install directory: "%s" (value Path of HKLM\\'
                              '%s)' % (agent.INSTALL_DIR, agent.COMMON_KEY))
             self.assertEqual(one(lines, "Install directory cleanup: "),
-                             "Install directory cleanup: ran on LOG, DRINFO "
-                             "and the scratch files")
+                             "Install directory cleanup: " + agent.INSTALL_DIR)
+            for part in ("LOG", "DRINFO"):
+                self.assertRegex(one(lines, "  %s: " % part),
+                                 r": [1-9]\d* files? and [1-9]\d* "
+                                 r"director(y|ies) deleted, 0 files and 0 "
+                                 r"directories kept$")
+            self.assertRegex(one(lines, "  scratch files "),
+                             r": [1-9]\d* files? deleted, 0 files kept$")
             self.assertEqual(list(tree.snapshot(install_dir)), ["DeIsL1.isu"])
             self.check_launch(prefix, lines)
             self.check_registry_removed(prefix, lines)
@@ -263,9 +269,9 @@ class ReportLinesTest(unittest.TestCase):
             self.assertEqual(lines[-1], "Remains: service no, registry tree "
                              "no, product entry no")
 
-    def check_kept_in_log(self, name, arrange):
+    def check_kept_in_log(self, name, arrange, reason):
         """A run whose LOG holds something the cleanup keeps: every line
-        but the cleanup's says what happened."""
+        says what happened, the cleanup's with the entry kept and why."""
         with harness.Prefix(name) as prefix:
             install_dir = lay_out_agent(prefix)
             kept = arrange(prefix, install_dir)
@@ -279,6 +285,15 @@ class ReportLinesTest(unittest.TestCase):
             self.assertEqual(lines.index(one(lines, "Install directory: ")) +
                              1, lines.index(one(
                                  lines, "Install directory cleanup: ")))
+            log = agent.INSTALL_DIR + "\\LOG"
+            self.assertRegex(one(lines, "  LOG: "),
+                             r": 1 file and 0 directories deleted, "
+                             r"\d+ files? and \d+ director(y|ies) kept$")
+            self.assertRegex(one(lines, "    kept: " + log + "\\"),
+                             r"\\%s \(%s" % (re.escape(os.path.basename(kept)),
+                                               reason))
+            self.assertRegex(one(lines, "    kept: %s (" % log),
+                             r"something in it stayed \(error 145: .+\)\)$")
             self.check_launch(prefix, lines)
             self.check_registry_removed(prefix, lines)
             self.assertIn("Registry key HKLM\\SOFTWARE\\kelvarn: deleted",
@@ -294,7 +309,8 @@ class ReportLinesTest(unittest.TestCase):
             link = os.path.join(install_dir, "LOG", "outside")
             os.symlink(outside, link)
             return link
-        self.check_kept_in_log("report-link-in-log", arrange)
+        self.check_kept_in_log("report-link-in-log", arrange,
+                               r"a link, not removed \(error 145: ")
 
     def test_a_read_only_file(self):
         def arrange(prefix, install_dir):
@@ -302,7 +318,8 @@ class ReportLinesTest(unittest.TestCase):
             tree.lay_out(install_dir, ["LOG/locked.log"])
             os.chmod(held, 0o444)
             return held
-        self.check_kept_in_log("report-read-only-file", arrange)
+        self.check_kept_in_log("report-read-only-file", arrange,
+                               r"read-only \(error 5: ")
 
 
 class ReportNameTest(unittest.TestCase):

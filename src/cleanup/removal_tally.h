@@ -1,0 +1,88 @@
+// What a removal did: how many files and directories it deleted and kept,
+// and, for the first few kept, their paths and why they stayed.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+#include "product/constants.h"
+
+namespace cleanup {
+
+enum class KeptReason {
+  kInUse,     // held open by another process (sharing violation)
+  kReadOnly,  // a read-only file
+  kDenied,    // access denied for another reason
+  kLink,      // a directory link whose removal failed
+  kNotEmpty,  // a directory something inside it stayed in
+  kTooLong,   // its path would pass the system's path limit
+  kOther,     // any other error
+};
+
+struct KeptEntry {
+  std::u16string path;
+  KeptReason reason = KeptReason::kOther;
+  platform::Error error = platform::kErrorSuccess;
+};
+
+struct RemovalTally {
+  bool present = true;  // false when there was nothing at the path
+  std::size_t filesDeleted = 0;
+  std::size_t directoriesDeleted = 0;
+  std::size_t filesKept = 0;
+  std::size_t directoriesKept = 0;
+  std::vector<KeptEntry> kept;  // the first kCleanupKeptPathsKept kept
+
+  void Deleted(bool directory) {
+    ++(directory ? directoriesDeleted : filesDeleted);
+  }
+  void Kept(bool directory, const std::u16string& path, KeptReason reason,
+            platform::Error error) {
+    ++(directory ? directoriesKept : filesKept);
+    if (kept.size() < product::kCleanupKeptPathsKept) {
+      kept.push_back({path, reason, error});
+    }
+  }
+};
+
+// Why a deletion that failed with error left the entry; read-only is told
+// from the entry's own attributes.
+inline KeptReason ReasonFor(platform::Error error, std::uint32_t attributes) {
+  if ((attributes & platform::kFileAttributeReparsePoint) != 0) {
+    return KeptReason::kLink;
+  }
+  switch (error) {
+    case platform::kErrorSharingViolation:
+      return KeptReason::kInUse;
+    case platform::kErrorAccessDenied:
+      return (attributes & platform::kFileAttributeReadOnly) != 0
+                 ? KeptReason::kReadOnly
+                 : KeptReason::kDenied;
+    case platform::kErrorDirNotEmpty:
+      return KeptReason::kNotEmpty;
+    default:
+      return KeptReason::kOther;
+  }
+}
+
+// Counts the result of deleting one entry.
+inline void Count(RemovalTally& tally, bool directory,
+                  const std::u16string& path, platform::Error error,
+                  std::uint32_t attributes) {
+  if (error == platform::kErrorSuccess) {
+    tally.Deleted(directory);
+  } else {
+    tally.Kept(directory, path, ReasonFor(error, attributes), error);
+  }
+}
+
+// The result of the whole install-directory cleanup.
+struct InstallDirectoryCleanup {
+  RemovalTally log;
+  RemovalTally drinfo;
+  RemovalTally scratch;
+};
+
+}  // namespace cleanup
