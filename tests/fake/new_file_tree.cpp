@@ -2,35 +2,12 @@
 
 #include <stdexcept>
 
+#include "fake/wide_text.h"
+
 namespace fake {
 
 std::string NewFileTree::treePath(std::u16string_view path) {
-  std::string text;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    char32_t c = path[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < path.size() &&
-        path[i + 1] >= 0xDC00 && path[i + 1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (path[++i] - 0xDC00);
-    } else if (c >= 0xD800 && c < 0xE000) {
-      c = '?';  // a lone surrogate
-    }
-    if (c < 0x80) {
-      text += static_cast<char>(c);
-    } else if (c < 0x800) {
-      text += static_cast<char>(0xC0 | (c >> 6));
-      text += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      text += static_cast<char>(0xE0 | (c >> 12));
-      text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      text += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      text += static_cast<char>(0xF0 | (c >> 18));
-      text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      text += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return text;
+  return narrow(path);  // the file tree's set-up paths are UTF-8
 }
 
 platform::Error NewFileTree::create(std::u16string_view path) {
