@@ -8,8 +8,8 @@
 #include "platform/services.h"
 #include "platform/system_info.h"
 
-// Areas of the platform a test or benchmark build of the program replaces; null means
-// the real Windows implementation.
+// Areas of the platform a test or benchmark build of the program replaces; null
+// means the real Windows implementation.
 struct PlatformOverrides {
   platform::Services* services = nullptr;
   platform::Desktop* desktop = nullptr;
