@@ -234,6 +234,8 @@ class Win32World final : public World {
   void removeLinks();
   void removeServices();
 
+  void makeUnixLink(const std::string& path, const std::string& target);
+
   platform::win32::Win32Registry registry_;
   platform::win32::Win32Files files_;
   platform::win32::Win32Services services_;
@@ -370,15 +372,21 @@ void Win32World::holdOpen(const std::string& path) {
   held_.push_back(file);
 }
 
+// A Unix symbolic link at path to target, made from the Unix side.
+void Win32World::makeUnixLink(const std::string& path,
+                              const std::string& target) {
+  const std::string directory = path.substr(0, path.rfind('\\'));
+  const std::string name = path.substr(path.rfind('\\') + 1);
+  wine_.run("/bin/ln", "-s " + quoted(wine_.unixPath(target)) + " " +
+                           quoted(wine_.unixPath(directory) + "/" + name));
+}
+
 void Win32World::createDirectoryLink(const std::string& path,
                                      const std::string& target) {
   createDirectory(path.substr(0, path.rfind('\\')));
   links_.push_back(path);
   if (wine_.present()) {
-    const std::string directory = path.substr(0, path.rfind('\\'));
-    const std::string name = path.substr(path.rfind('\\') + 1);
-    wine_.run("/bin/ln", "-s " + quoted(wine_.unixPath(target)) + " " +
-                             quoted(wine_.unixPath(directory) + "/" + name));
+    makeUnixLink(path, target);
     require(waitFor(true, path), "/bin/ln -s for " + path);
     return;
   }
@@ -411,10 +419,7 @@ void Win32World::createFileLink(const std::string& path,
   createDirectory(path.substr(0, path.rfind('\\')));
   links_.push_back(path);
   if (wine_.present()) {
-    const std::string directory = path.substr(0, path.rfind('\\'));
-    const std::string name = path.substr(path.rfind('\\') + 1);
-    wine_.run("/bin/ln", "-s " + quoted(wine_.unixPath(target)) + " " +
-                             quoted(wine_.unixPath(directory) + "/" + name));
+    makeUnixLink(path, target);
     bool made = false;
     for (int attempt = 0; attempt < 50 && !made; ++attempt) {
       made = entryExists(path);
