@@ -72,8 +72,6 @@ inline constexpr std::uint32_t kInstallPathCapacity = 256;
 inline constexpr std::uint32_t kInstallPathReadCapacity = 255;
 inline constexpr std::uint32_t kCommandLineCapacity = 512;
 inline constexpr std::uint32_t kValueNameCapacity = 255;
-// The command line's text before the install directory is read.
-inline constexpr const char* kInitialCommandLine = "Path";
 
 // The process exit status of every completed run.
 inline constexpr int kCompletedRunExitStatus = 1;
