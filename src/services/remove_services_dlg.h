@@ -24,10 +24,9 @@ class CRemoveServicesDlg : public frame::CDialog {
   explicit CRemoveServicesDlg(frame::CWinApp& app,
                               services::RemovalWatch watch = {});
 
-  // True once the dialog has removed the services: false when it could not
-  // be created or its modal loop ended before the removal ran.
-  bool ServicesRemoved() const { return m_bServicesRemoved; }
-  // Once DoModal has returned.
+  // Once DoModal has returned: whether the dialog could be created, and
+  // whether it removed the services (not when its modal loop ended before
+  // the removal ran).
   services::ProgressDialogRun Outcome() const {
     return {CreateError(), m_bServicesRemoved};
   }
