@@ -6,6 +6,7 @@
 
 #include "cleanup/delete_tree.h"
 #include "cleanup/install_directory_to_clean.h"
+#include "report/report.h"
 #include "platform/win32/win32_platform.h"
 
 int main(int argc, char** argv) {
@@ -14,8 +15,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   platform::win32::Win32Files files;
+  report::Report noReport;
   // The directory in the long-path form, as the program resolves it.
-  const auto directory = cleanup::InstallDirectoryToClean(files, argv[1]);
+  const auto directory = cleanup::InstallDirectoryToClean(files, noReport, argv[1]);
   if (!directory) {
     return 2;
   }

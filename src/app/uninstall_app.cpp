@@ -1,9 +1,11 @@
 // The whole uninstall, in the order it runs. Apart from the service phase's
 // result, which is always true, no step's failure stops a later one: each
-// passes over what it cannot do and the next step follows. Each step
-// returns what it decided, and its line goes to the run report as it ends.
+// passes over what it cannot do and the next step follows. Each step writes
+// its own lines to the run report where it acts, and returns only what the
+// run branches on.
 #include "app/uninstall_app.h"
 
+#include "app/remains.h"
 #include "app/uninstall_state.h"
 #include "cleanup/install_directory.h"
 #include "cleanup/install_directory_to_clean.h"
@@ -11,9 +13,7 @@
 #include "launch/launch_uninstaller.h"
 #include "registry/install_path.h"
 #include "registry/remove_product_registry.h"
-#include "report/remains.h"
 #include "report/report.h"
-#include "report/run_lines.h"
 #include "services/admin_window.h"
 #include "services/remove_services.h"
 #include "services/remove_services_dlg.h"
@@ -29,12 +29,19 @@ void ReadWindowsDirectory(platform::Files& files, app::UninstallState& state) {
   }
 }
 
+void CallSetupLibrary(platform::SetupLibrary& library, report::Report& report) {
+  library.callEntry101();
+  report.line(std::string("Setup library ") + product::kSetupLibraryName +
+              ": entry " + std::to_string(product::kSetupLibraryEntryOrdinal) +
+              " called");
+}
+
 }  // namespace
 
 bool CUninstallApp::InitInstance() {
   platform::Platform& platform = GetPlatform();
-  // The run report: its header now, a line as each step ends, its closing
-  // line at the end.
+  // The run report: its header now, each step's lines as it acts, its
+  // closing line at the end.
   report::Report report =
       report::StartReport(platform.newFiles, platform.systemInfo);
   app::UninstallState state;
@@ -43,36 +50,27 @@ bool CUninstallApp::InitInstance() {
   if (!RemoveServicesPhase(report)) {
     return false;  // never happens: the phase always reports success
   }
-  platform.setupLibrary.callEntry101();
-  report::SetupLibraryLine(report);
+  CallSetupLibrary(platform.setupLibrary, report);
 
-  const registry::InstallPathRead path =
-      registry::ReadInstallPath(platform.registry, state.installPath);
-  report::InstallPathLine(report, path, state.installPath);
-  if (path.read()) {
+  if (registry::ReadInstallPath(platform.registry, report, state.installPath)) {
     state.uninstaller = launch::BuildUninstallCommand(
         platform.desktop, state.windowsDirectory, state.installPath);
   }
   // Never a drive's or share's root, nor a path that is not absolute.
-  const std::optional<std::u16string> directory =
-      cleanup::InstallDirectoryToClean(platform.files, state.installPath);
-  if (directory) {
-    report::InstallDirectoryCleanupLines(
-        report, *directory,
-        cleanup::CleanInstallDirectory(platform.files, *directory));
-  } else {
-    report::InstallDirectorySkippedLine(report, state.installPath);
+  if (const std::optional<std::u16string> directory =
+          cleanup::InstallDirectoryToClean(platform.files, report,
+                                           state.installPath)) {
+    cleanup::CleanInstallDirectory(platform.files, report, *directory);
   }
   platform.clock.sleep(product::kPauseBeforeLaunchMs);
-  platform::Error launched = platform::kErrorSuccess;
   if (state.uninstaller.command) {  // the initial text "Path" is never run
-    launched = launch::LaunchUninstaller(platform.processes,
-                                         *state.uninstaller.command);
+    launch::LaunchUninstaller(platform.processes, report,
+                              *state.uninstaller.command);
+  } else {
+    launch::NoCommandLine(report, state.uninstaller.reason);
   }
-  report::LaunchLine(report, state.uninstaller, launched);
-  report::RegistryLines(report,
-                        registry::RemoveProductRegistry(platform.registry));
-  report::RemainsLine(report, platform.services, platform.registry);
+  registry::RemoveProductRegistry(platform.registry, report);
+  app::RemainsLine(report, platform.services, platform.registry);
   report::FinishReport(report, platform.systemInfo);
 
   // Every completed run ends with status 1: what callers have always seen.
@@ -81,20 +79,9 @@ bool CUninstallApp::InitInstance() {
 }
 
 bool CUninstallApp::RemoveServicesPhase(report::Report& report) {
-  report::AdminWindowLine(report,
-                          services::CloseAdminWindow(GetPlatform().desktop));
+  services::CloseAdminWindow(GetPlatform().desktop, report);
 
-  // Each service is named in the report before it is touched, and its
-  // removal written as soon as it ends.
-  const services::RemovalWatch watch{
-      [&report](const product::ServiceEntry& row) {
-        report::ServiceStartLine(report, row);
-      },
-      [&report](const product::ServiceEntry& row,
-                const services::ServiceRemoval& removal) {
-        report::ServiceLines(report, row, removal);
-      }};
-  CRemoveServicesDlg dialog(*this, watch);
+  CRemoveServicesDlg dialog(*this, report);
   m_pMainWnd = &dialog;
   dialog.DoModal();
   // The dialog's destruction clears the main window; a dialog that never
@@ -102,11 +89,10 @@ bool CUninstallApp::RemoveServicesPhase(report::Report& report) {
   if (m_pMainWnd == &dialog) {
     m_pMainWnd = nullptr;
   }
-  const services::ProgressDialogRun shown = dialog.Outcome();
-  report::ProgressDialogLine(report, shown);
+  dialog.WriteOutcome();
   // The services go whether or not the dialog could show them.
-  if (!shown.removedServices) {
-    services::RemoveServices(*this, watch);
+  if (!dialog.ServicesRemoved()) {
+    services::RemoveServices(*this, report);
   }
   return true;
 }

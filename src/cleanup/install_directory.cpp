@@ -3,6 +3,7 @@
 #include "cleanup/delete_scratch_files.h"
 #include "cleanup/delete_tree.h"
 #include "cleanup/path_join.h"
+#include "cleanup/removal_lines.h"
 
 namespace cleanup {
 
@@ -57,14 +58,17 @@ RemovalTally DeleteSubtree(platform::Files& files,
 
 }  // namespace
 
-InstallDirectoryCleanup CleanInstallDirectory(platform::Files& files,
-                                              const std::u16string& directory) {
-  InstallDirectoryCleanup cleanup;
-  cleanup.log = DeleteSubtree(files, directory, product::kLogDirectoryName);
-  cleanup.drinfo =
-      DeleteSubtree(files, directory, product::kDrinfoDirectoryName);
-  cleanup.scratch = DeleteScratchFiles(files, directory);
-  return cleanup;
+void CleanInstallDirectory(platform::Files& files, report::Report& report,
+                           const std::u16string& directory) {
+  report.line("Install directory cleanup: " + ShownPath(directory));
+  TallyLines(report, "LOG",
+             DeleteSubtree(files, directory, product::kLogDirectoryName),
+             false);
+  TallyLines(report, "DRINFO",
+             DeleteSubtree(files, directory, product::kDrinfoDirectoryName),
+             false);
+  TallyLines(report, "scratch files (*.tmp, *.log)",
+             DeleteScratchFiles(files, directory), true);
 }
 
 }  // namespace cleanup

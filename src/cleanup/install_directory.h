@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "cleanup/removal_tally.h"
 #include "platform/files.h"
+#include "report/report.h"
 
 namespace cleanup {
 
@@ -13,8 +13,9 @@ namespace cleanup {
 // InstallDirectoryToClean). Everything else in it stays, "DeIsL1.isu"
 // included. A "LOG" or "DRINFO" that is itself a directory link is not
 // walked: only the link is asked to go. The install directory itself may be
-// a link; it is used as it resolves. Returns what went and what stayed.
-InstallDirectoryCleanup CleanInstallDirectory(platform::Files& files,
-                                              const std::u16string& directory);
+// a link; it is used as it resolves. The report gets, for each of LOG,
+// DRINFO and the scratch files, what went and what stayed and why.
+void CleanInstallDirectory(platform::Files& files, report::Report& report,
+                           const std::u16string& directory);
 
 }  // namespace cleanup

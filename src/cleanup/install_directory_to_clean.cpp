@@ -49,10 +49,9 @@ std::optional<std::u16string> LongForm(std::u16string full) {
   return product::kLongUncPrefix + full.substr(2);
 }
 
-}  // namespace
-
-std::optional<std::u16string> InstallDirectoryToClean(platform::Files& files,
-                                                      const char* installPath) {
+// The directory to clean, or nothing (see InstallDirectoryToClean).
+std::optional<std::u16string> Resolved(platform::Files& files,
+                                       const char* installPath) {
   std::u16string wide;
   if (files.multiByteToWideChar(installPath, wide) != platform::kErrorSuccess ||
       !IsAbsolute(wide)) {
@@ -63,6 +62,25 @@ std::optional<std::u16string> InstallDirectoryToClean(platform::Files& files,
     return std::nullopt;
   }
   return LongForm(std::move(full));
+}
+
+}  // namespace
+
+std::optional<std::u16string> InstallDirectoryToClean(platform::Files& files,
+                                                      report::Report& report,
+                                                      const char* installPath) {
+  const std::string line = "Install directory cleanup: skipped: ";
+  if (installPath[0] == '\0') {
+    report.line(line + "no install directory");
+    return std::nullopt;
+  }
+  std::optional<std::u16string> directory = Resolved(files, installPath);
+  if (!directory) {
+    report.line(line + report.quoted(installPath) +
+                " is a drive or share root or not an absolute path, as "
+                "Windows resolves it");
+  }
+  return directory;
 }
 
 }  // namespace cleanup

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "report/report.h"
 
 namespace cleanup {
 
@@ -15,8 +16,10 @@ namespace cleanup {
 // relative, drive-relative or rooted one would be resolved against the
 // current directory), a device path ("\\?\", "\\.\"), a drive's root or a
 // share's root (however spelled: "C:\.", "C:\Agent\..\.."), or a path that
-// cannot be converted or resolved.
+// cannot be converted or resolved. When nothing is returned, the report
+// says why the cleanup is skipped.
 std::optional<std::u16string> InstallDirectoryToClean(platform::Files& files,
+                                                      report::Report& report,
                                                       const char* installPath);
 
 }  // namespace cleanup

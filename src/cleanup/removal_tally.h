@@ -33,7 +33,8 @@ struct RemovalTally {
   std::size_t directoriesDeleted = 0;
   std::size_t filesKept = 0;
   std::size_t directoriesKept = 0;
-  std::vector<KeptEntry> kept;  // the first kCleanupKeptPathsKept kept
+  // The first kept, as many as the report lists.
+  std::vector<KeptEntry> kept;
 
   void Deleted(bool directory) {
     ++(directory ? directoriesDeleted : filesDeleted);
@@ -41,7 +42,7 @@ struct RemovalTally {
   void Kept(bool directory, const std::u16string& path, KeptReason reason,
             platform::Error error) {
     ++(directory ? directoriesKept : filesKept);
-    if (kept.size() < product::kCleanupKeptPathsKept) {
+    if (kept.size() < product::kReportListEntries) {
       kept.push_back({path, reason, error});
     }
   }
@@ -77,12 +78,5 @@ inline void Count(RemovalTally& tally, bool directory,
     tally.Kept(directory, path, ReasonFor(error, attributes), error);
   }
 }
-
-// The result of the whole install-directory cleanup.
-struct InstallDirectoryCleanup {
-  RemovalTally log;
-  RemovalTally drinfo;
-  RemovalTally scratch;
-};
 
 }  // namespace cleanup

@@ -1,13 +1,19 @@
 #include "launch/launch_uninstaller.h"
 
+#include <string>
 #include <vector>
 
 #include "platform/handles.h"
+#include "product/constants.h"
+#include "product/resource_ids.h"
 
 namespace launch {
 
-platform::Error LaunchUninstaller(platform::Processes& processes,
-                                  const UninstallCommand& command) {
+namespace {
+
+// Starts the process; its error when it did not start.
+platform::Error Start(platform::Processes& processes,
+                      const UninstallCommand& command) {
   // Process creation may write into the command line: hand it a copy.
   std::vector<char> commandLine(command.commandLine.begin(),
                                 command.commandLine.end());
@@ -30,6 +36,40 @@ platform::Error LaunchUninstaller(platform::Processes& processes,
   thread.reset();
   process.reset();
   return platform::kErrorSuccess;
+}
+
+std::string NoCommandText(NoCommand reason) {
+  switch (reason) {
+    case NoCommand::kNoInstallPath:
+      return "no install directory";
+    case NoCommand::kNoWindowsDirectory:
+      return "the Windows directory did not fit its " +
+             std::to_string(product::kWindowsDirectoryCapacity) +
+             "-byte buffer";
+    case NoCommand::kNoUninstallerName:
+      return "the uninstaller's name (string " +
+             std::to_string(IDS_UNINSTALLER_EXE) + ") is missing";
+    case NoCommand::kTooLong:
+      return "the uninstaller's path or command line did not fit its buffer";
+  }
+  return "?";
+}
+
+}  // namespace
+
+void LaunchUninstaller(platform::Processes& processes, report::Report& report,
+                       const UninstallCommand& command) {
+  const platform::Error error = Start(processes, command);
+  report.line(std::string("Outside uninstaller: ") +
+              (error == platform::kErrorSuccess
+                   ? std::string("started")
+                   : "did not start " + report.inParens(error)) +
+              "; command line: " + report.fromAnsi(command.commandLine));
+}
+
+void NoCommandLine(report::Report& report, NoCommand reason) {
+  report.line("Outside uninstaller: not started: no command line (" +
+              NoCommandText(reason) + ")");
 }
 
 }  // namespace launch

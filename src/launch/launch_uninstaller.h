@@ -3,14 +3,17 @@
 
 #include "launch/uninstall_command.h"
 #include "platform/processes.h"
+#include "report/report.h"
 
 namespace launch {
 
 // Creates the uninstaller's process detached, with the inherited
 // environment and directory and no inherited handles, and releases its
 // handles, thread first. The program neither waits for it nor reads its
-// outcome. Returns the error of a start that failed (never reported).
-platform::Error LaunchUninstaller(platform::Processes& processes,
-                                  const UninstallCommand& command);
+// outcome. The report gets the command line and whether it started.
+void LaunchUninstaller(platform::Processes& processes, report::Report& report,
+                       const UninstallCommand& command);
+// The report's line when no command line was built, and nothing started.
+void NoCommandLine(report::Report& report, NoCommand reason);
 
 }  // namespace launch

@@ -87,11 +87,6 @@ inline constexpr std::uint32_t kStatusPollIntervalMs = 100;
 // hints): a service that keeps raising its checkpoint is waited for no
 // longer.
 inline constexpr std::uint32_t kMaxStopWaitMs = 120000;
-// The status reads of one stop wait kept for the run report; the rest are
-// only counted, so the record stays small however often the wait reads.
-inline constexpr std::size_t kStopWaitReadsKept = 10;
-// How many kept entries of each cleaned tree the run keeps for its report.
-inline constexpr std::size_t kCleanupKeptPathsKept = 10;
 // How long the administration window is given to handle its close request.
 inline constexpr std::uint32_t kAdminCloseTimeoutMs = 5000;
 

@@ -1,9 +1,12 @@
 #include "registry/remove_product_registry.h"
 
+#include <array>
 #include <cstdint>
+#include <string>
 
 #include "platform/handles.h"
 #include "product/constants.h"
+#include "report/report_text.h"
 
 namespace registry {
 
@@ -17,37 +20,64 @@ struct SubkeyDeletion {
 
 // The agent's tree, each key's subkeys before the key itself. The first
 // parent is opened for reading only; deletion needs no more through it.
-constexpr std::array<SubkeyDeletion, RegistryRemoval::kAgentTreeSteps>
-    kAgentTree = {{
-        {product::kCurrentVersionKey, platform::kKeyRead,
-         product::kCommonSubkey},
-        {product::kCompressionKey, platform::kKeyAllAccess,
-         product::kPkwSubkey},
-        {product::kCurrentVersionKey, platform::kKeyAllAccess,
-         product::kCompressionSubkey},
-        {product::kEncryptionKey, platform::kKeyAllAccess, product::kFwSubkey},
-        {product::kCurrentVersionKey, platform::kKeyAllAccess,
-         product::kEncryptionSubkey},
-        {product::kCurrentVersionKey, platform::kKeyAllAccess,
-         product::kParametersSubkey},
-        {product::kAgentKey, platform::kKeyAllAccess,
-         product::kCurrentVersionSubkey},
-        {product::kMakerKey, platform::kKeyAllAccess, product::kAgentSubkey},
-    }};
+constexpr std::array<SubkeyDeletion, 8> kAgentTree = {{
+    {product::kCurrentVersionKey, platform::kKeyRead, product::kCommonSubkey},
+    {product::kCompressionKey, platform::kKeyAllAccess, product::kPkwSubkey},
+    {product::kCurrentVersionKey, platform::kKeyAllAccess,
+     product::kCompressionSubkey},
+    {product::kEncryptionKey, platform::kKeyAllAccess, product::kFwSubkey},
+    {product::kCurrentVersionKey, platform::kKeyAllAccess,
+     product::kEncryptionSubkey},
+    {product::kCurrentVersionKey, platform::kKeyAllAccess,
+     product::kParametersSubkey},
+    {product::kAgentKey, platform::kKeyAllAccess,
+     product::kCurrentVersionSubkey},
+    {product::kMakerKey, platform::kKeyAllAccess, product::kAgentSubkey},
+}};
+
+// What a deletion asked of the open parent came to. The registry refuses a
+// key that still has subkeys with 5, which is also its answer to a deletion
+// not allowed, so that answer names both.
+std::string DeletionText(const report::Report& report, platform::Error error) {
+  switch (error) {
+    case platform::kErrorSuccess:
+      return "deleted";
+    case platform::kErrorFileNotFound:
+      return "not present " + report.inParens(error);
+    case platform::kErrorAccessDenied:
+      return "kept: it still has subkeys, or its deletion was refused " +
+             report.inParens(error);
+    default:
+      return "kept " + report.inParens(error);
+  }
+}
 
 // Opens parentKey and deletes one subkey of it; passed over when the key
 // does not open.
-KeyDeletion DeleteSubkey(platform::Registry& registry,
-                         const SubkeyDeletion& step) {
-  KeyDeletion result{step.parentKey, step.subkey};
+void DeleteSubkey(platform::Registry& registry, report::Report& report,
+                  const SubkeyDeletion& step) {
+  const std::string parent = report::HklmPath(step.parentKey);
+  const std::string line = "Registry key " + parent + "\\" + step.subkey + ": ";
   platform::KeyOwner key(registry);
-  result.openError = registry.regOpenKeyEx(
+  const platform::Error openError = registry.regOpenKeyEx(
       platform::kHkeyLocalMachine, step.parentKey, step.access, key.receive());
-  if (result.openError == platform::kErrorSuccess) {
-    result.deleteError = registry.regDeleteKey(key.get(), step.subkey);
+  if (openError == platform::kErrorFileNotFound) {
+    report.line(line + "not present (" + parent +
+                " is not: " + report.errorText(openError) + ")");
+  } else if (openError != platform::kErrorSuccess) {
+    report.line(line + "not asked: " + parent + " did not open " +
+                report.inParens(openError));
+  } else {
+    report.line(line + DeletionText(report, registry.regDeleteKey(
+                                                key.get(), step.subkey)));
   }
-  return result;
 }
+
+// Reading value number 0 of a key: kErrorNoMoreItems when it holds none.
+struct FirstValue {
+  platform::Error error = platform::kErrorSuccess;
+  std::string name;  // ANSI; when error is 0
+};
 
 // The key's value number 0. Only kErrorNoMoreItems means it holds none: a
 // first name that does not fit the buffer means values are left.
@@ -67,62 +97,110 @@ bool HoldsNoValue(const FirstValue& value) {
   return value.error == platform::kErrorNoMoreItems;
 }
 
-// Deletes this product's entry from the maker's product list and reads
-// what the list holds then. A list that does not open counts as not empty,
-// so it stays.
-ProductEntryRemoval RemoveProductEntry(platform::Registry& registry) {
-  ProductEntryRemoval result;
-  platform::KeyOwner products(registry);
-  result.openError =
-      registry.regOpenKeyEx(platform::kHkeyLocalMachine, product::kProductsKey,
-                            platform::kKeyAllAccess, products.receive());
-  if (result.openError != platform::kErrorSuccess) {
-    return result;
+// Why a key holding values stays: the first value left, or why it could
+// not be read.
+std::string ValuesLeftText(const report::Report& report,
+                           const FirstValue& value, const char* what) {
+  if (value.error == platform::kErrorSuccess) {
+    return std::string("kept: ") + what + " (" + report.quoted(value.name) +
+           ")";
   }
-  result.deleteError =
-      registry.regDeleteValue(products.get(), product::kProductEntryValue);
-  result.left = ReadFirstValue(registry, products.get());
-  return result;
+  if (value.error == platform::kErrorMoreData) {
+    return "kept: it holds a value whose name is too long to read " +
+           report.inParens(value.error);
+  }
+  return "kept: its values could not be read " + report.inParens(value.error);
+}
+
+std::string EntryLine() {
+  return std::string("Registry value ") + product::kProductEntryValue + " of " +
+         report::HklmPath(product::kProductsKey) + ": ";
+}
+
+std::string ListLine() {
+  return "Registry key " + report::HklmPath(product::kMakerKey) + "\\" +
+         product::kProductsSubkey + ": ";
+}
+
+// Deletes this product's entry from the maker's product list, and the list
+// itself when no value is left in it. A list that does not open, or whose
+// values cannot be read, stays.
+void RemoveProductEntry(platform::Registry& registry, report::Report& report) {
+  FirstValue left;
+  {
+    platform::KeyOwner products(registry);
+    const platform::Error openError = registry.regOpenKeyEx(
+        platform::kHkeyLocalMachine, product::kProductsKey,
+        platform::kKeyAllAccess, products.receive());
+    if (openError != platform::kErrorSuccess) {
+      const std::string why =
+          openError == platform::kErrorFileNotFound
+              ? "not present " + report.inParens(openError)
+              : "kept: it did not open " + report.inParens(openError);
+      report.line(EntryLine() + "not asked: the list is " + why);
+      report.line(ListLine() + why);
+      return;
+    }
+    const platform::Error deleteError =
+        registry.regDeleteValue(products.get(), product::kProductEntryValue);
+    left = ReadFirstValue(registry, products.get());
+    report.line(EntryLine() +
+                (deleteError == platform::kErrorSuccess ? std::string("deleted")
+                 : deleteError == platform::kErrorFileNotFound
+                     ? "not present " + report.inParens(deleteError)
+                     : "kept " + report.inParens(deleteError)));
+  }
+  if (!HoldsNoValue(left)) {
+    report.line(ListLine() +
+                ValuesLeftText(report, left, "another product is listed"));
+    return;
+  }
+  DeleteSubkey(
+      registry, report,
+      {product::kMakerKey, platform::kKeyAllAccess, product::kProductsSubkey});
 }
 
 // The last request names the maker's key beneath "SOFTWARE". A value left
 // in that key belongs to someone, so it is asked to go only when it holds
 // none; the single-level deletion keeps it while it has subkeys.
-void RemoveMakerKey(platform::Registry& registry, RegistryRemoval& result) {
+void RemoveMakerKey(platform::Registry& registry, report::Report& report) {
+  const std::string line =
+      "Registry key " + report::HklmPath(product::kMakerKey) + ": ";
+  FirstValue value;
   {
     platform::KeyOwner maker(registry);
-    result.makerOpenError =
+    const platform::Error openError =
         registry.regOpenKeyEx(platform::kHkeyLocalMachine, product::kMakerKey,
                               platform::kKeyRead, maker.receive());
-    if (result.makerOpenError != platform::kErrorSuccess) {
+    if (openError == platform::kErrorFileNotFound) {
+      report.line(line + "not present " + report.inParens(openError));
       return;
     }
-    result.makerValue = ReadFirstValue(registry, maker.get());
+    if (openError != platform::kErrorSuccess) {
+      report.line(line + "kept: it did not open for reading " +
+                  report.inParens(openError));
+      return;
+    }
+    value = ReadFirstValue(registry, maker.get());
   }
-  if (!HoldsNoValue(result.makerValue)) {
+  if (!HoldsNoValue(value)) {
+    report.line(line + ValuesLeftText(report, value, "it holds a value"));
     return;
   }
-  result.makerKey =
-      DeleteSubkey(registry, {product::kSoftwareKey, platform::kKeyAllAccess,
-                              product::kMakerSubkeyOfSoftware});
+  DeleteSubkey(registry, report,
+               {product::kSoftwareKey, platform::kKeyAllAccess,
+                product::kMakerSubkeyOfSoftware});
 }
 
 }  // namespace
 
-RegistryRemoval RemoveProductRegistry(platform::Registry& registry) {
-  RegistryRemoval result;
-  for (std::size_t i = 0; i < kAgentTree.size(); ++i) {
-    result.agentTree[i] = DeleteSubkey(registry, kAgentTree[i]);
+void RemoveProductRegistry(platform::Registry& registry,
+                           report::Report& report) {
+  for (const SubkeyDeletion& step : kAgentTree) {
+    DeleteSubkey(registry, report, step);
   }
-  result.productEntry = RemoveProductEntry(registry);
-  if (HoldsNoValue(result.productEntry.left) &&
-      result.productEntry.openError == platform::kErrorSuccess) {
-    result.productList =
-        DeleteSubkey(registry, {product::kMakerKey, platform::kKeyAllAccess,
-                                product::kProductsSubkey});
-  }
-  RemoveMakerKey(registry, result);
-  return result;
+  RemoveProductEntry(registry, report);
+  RemoveMakerKey(registry, report);
 }
 
 }  // namespace registry

@@ -10,7 +10,7 @@
 namespace report {
 
 Report::Report(platform::NewFiles& files, platform::SystemInfo& system)
-    : files_(&files), system_(&system), file_(files) {}
+    : files_(&files), system_(&system) {}
 
 Report::Report(platform::NewFiles& files, platform::SystemInfo& system,
                platform::FileOwner file, std::u16string path)
@@ -26,7 +26,7 @@ void Report::line(std::string_view text) {
   const std::string bytes = VisibleLine(text) + "\r\n";
   const auto size = static_cast<std::uint32_t>(bytes.size());
   std::uint32_t written = 0;
-  if (files_->writeFile(file_.get(), bytes.data(), size, written) != 0 ||
+  if (files_->writeFile(file_->get(), bytes.data(), size, written) != 0 ||
       written != size) {
     file_.reset();  // a report cut short, never a garbled one
   }
@@ -39,6 +39,14 @@ std::string Report::errorText(platform::Error error) const {
 
 std::string Report::fromAnsi(std::string_view text) const {
   return active() ? AnsiToUtf8(*system_, text) : std::string(text);
+}
+
+std::string Report::inParens(platform::Error error) const {
+  return "(" + errorText(error) + ")";
+}
+
+std::string Report::quoted(std::string_view ansi) const {
+  return "\"" + fromAnsi(ansi) + "\"";
 }
 
 Report StartReport(platform::NewFiles& files, platform::SystemInfo& system) {

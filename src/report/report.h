@@ -5,6 +5,7 @@
 // go nowhere, with no message and no retry.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,13 +19,14 @@ namespace report {
 class Report {
  public:
   // A report that writes nothing.
+  Report() = default;
   Report(platform::NewFiles& files, platform::SystemInfo& system);
   // Takes the file created for the report at path, opened through files.
   Report(platform::NewFiles& files, platform::SystemInfo& system,
          platform::FileOwner file, std::u16string path);
 
   // True while lines still go to the file.
-  bool active() const { return file_.valid(); }
+  bool active() const { return file_ && file_->valid(); }
   // Where the report is; empty when none was created. It stays set after a
   // failed write, since the file holds the lines written until then.
   const std::u16string& path() const { return path_; }
@@ -38,13 +40,17 @@ class Report {
   std::string errorText(platform::Error error) const;
   // AnsiToUtf8 of the text; no call to the system when not active.
   std::string fromAnsi(std::string_view text) const;
+  // "(error N: <text>)": how a failed call is named in a line.
+  std::string inParens(platform::Error error) const;
+  // The ANSI text as UTF-8 in double quotes.
+  std::string quoted(std::string_view ansi) const;
   // Closes the file; later lines go nowhere.
-  void close() { file_.reset(); }
+  void close() { file_.reset(); }  // closes the file, if any
 
  private:
-  platform::NewFiles* files_;
-  platform::SystemInfo* system_;
-  platform::FileOwner file_;
+  platform::NewFiles* files_ = nullptr;
+  platform::SystemInfo* system_ = nullptr;
+  std::optional<platform::FileOwner> file_;  // none: writes nothing
   std::u16string path_;
 };
 

@@ -124,4 +124,12 @@ std::string Padded(std::uint32_t value, int digits) {
   return text;
 }
 
+std::string HklmPath(std::string_view key) {
+  return "HKLM\\" + std::string(key);
+}
+
+std::string Count(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 }  // namespace report

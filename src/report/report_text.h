@@ -2,6 +2,7 @@
 // and a line made safe to write (no text can break it into two lines).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,6 +21,11 @@ std::string AnsiToUtf8(platform::SystemInfo& system, std::string_view text);
 // LF as U+240A, ...); bytes that are not UTF-8, and the Unicode line and
 // paragraph separators, become U+FFFD.
 std::string VisibleLine(std::string_view text);
+// "HKLM\\<key>": a key below HKEY_LOCAL_MACHINE as an administrator
+// writes it.
+std::string HklmPath(std::string_view key);
+// "1 file", "2 files".
+std::string Count(std::size_t n, const char* one, const char* many);
 // A number with at least digits digits, zero-padded.
 std::string Padded(std::uint32_t value, int digits);
 

@@ -1,31 +1,48 @@
 #include "services/admin_window.h"
 
+#include <string>
+
 #include "product/constants.h"
 #include "product/resource_ids.h"
 
 namespace services {
 
-AdminWindowClose CloseAdminWindow(platform::Desktop& desktop) {
-  AdminWindowClose result;
-  result.title = desktop.loadString(IDS_ADMIN_WINDOW_TITLE);
-  if (result.title.empty()) {
-    return result;  // an empty title would match any untitled window
+namespace {
+
+// What the close request came to, after "Administration window "<title>": ".
+std::string RequestText(const report::Report& report, platform::Error error) {
+  if (error == platform::kErrorSuccess) {
+    return "asked to close; answered";
   }
-  const platform::WindowHandle window =
-      desktop.findWindow(result.title.c_str());
+  if (error == platform::kErrorTimeout) {
+    return "asked to close; not answered within " +
+           std::to_string(product::kAdminCloseTimeoutMs) + " ms " +
+           report.inParens(error);
+  }
+  return "asked to close; failed " + report.inParens(error);
+}
+
+}  // namespace
+
+void CloseAdminWindow(platform::Desktop& desktop, report::Report& report) {
+  const std::string title = desktop.loadString(IDS_ADMIN_WINDOW_TITLE);
+  if (title.empty()) {  // an empty title would match any untitled window
+    report.line("Administration window: no title to look for (string " +
+                std::to_string(IDS_ADMIN_WINDOW_TITLE) +
+                " is missing); nothing asked");
+    return;
+  }
+  const platform::WindowHandle window = desktop.findWindow(title.c_str());
   if (window == platform::WindowHandle{}) {
-    result.outcome = AdminWindowClose::Outcome::kNoWindow;
-    return result;
+    report.line("Administration window " + report.quoted(title) +
+                ": none open");
+    return;
   }
-  result.error = desktop.sendMessageTimeout(window, platform::kWmSysCommand,
-                                            platform::kScClose, 0,
-                                            product::kAdminCloseTimeoutMs);
-  using Outcome = AdminWindowClose::Outcome;
-  result.outcome = result.error == platform::kErrorSuccess ? Outcome::kAnswered
-                   : result.error == platform::kErrorTimeout
-                       ? Outcome::kNotAnswered
-                       : Outcome::kFailed;
-  return result;
+  const platform::Error error = desktop.sendMessageTimeout(
+      window, platform::kWmSysCommand, platform::kScClose, 0,
+      product::kAdminCloseTimeoutMs);
+  report.line("Administration window " + report.quoted(title) + ": " +
+              RequestText(report, error));
 }
 
 }  // namespace services

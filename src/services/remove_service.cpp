@@ -1,59 +1,79 @@
 #include "services/remove_service.h"
 
+#include <string>
+
 #include "platform/handles.h"
 #include "product/resource_ids.h"
+#include "services/stop_service_and_wait.h"
 
 namespace services {
 
 namespace {
 
-// Everything but the message box; both handles are closed when it returns.
-ServiceRemoval StopAndDelete(platform::Platform& platform,
-                             const char* serviceName) {
-  platform::Services& services = platform.services;
-  ServiceRemoval removal;
+// The deletion's line, after the service's prefix.
+std::string DeletionText(const report::Report& report, platform::Error error) {
+  if (error == platform::kErrorSuccess) {
+    return "deleted; no message box";
+  }
+  if (error == platform::kErrorServiceMarkedForDelete) {
+    return "already marked for deletion " + report.inParens(error) +
+           ", counts as deleted; no message box";
+  }
+  return "deletion refused " + report.inParens(error) +
+         "; message box shown, the run waits for its OK";
+}
 
+// Everything but the message box; both handles are closed when it returns.
+// True when the deletion was refused and the box must follow.
+bool StopAndDelete(platform::Platform& platform, report::Report& report,
+                   const std::string& prefix, const char* serviceName) {
+  platform::Services& services = platform.services;
   platform::ScManagerOwner manager(services);
-  removal.managerError =
+  const platform::Error managerError =
       services.openSCManager(platform::kScManagerAllAccess, manager.receive());
-  if (removal.managerError != platform::kErrorSuccess) {
-    return removal;
+  if (managerError != platform::kErrorSuccess) {
+    report.line(prefix + "the service manager did not open " +
+                report.inParens(managerError) + "; nothing done");
+    return false;
   }
   platform::ServiceOwner service(services);
-  removal.openError =
+  const platform::Error openError =
       services.openService(manager.get(), serviceName,
                            platform::kServiceAllAccess, service.receive());
-  if (removal.openError != platform::kErrorSuccess) {
-    return removal;
+  if (openError == platform::kErrorServiceDoesNotExist) {
+    report.line(prefix + "not installed " + report.inParens(openError));
+    return false;
   }
-  removal.stop = StopServiceAndWait(services, platform.clock, service.get());
+  if (openError != platform::kErrorSuccess) {
+    report.line(prefix + "did not open " + report.inParens(openError) +
+                "; nothing done");
+    return false;
+  }
+  StopServiceAndWait(services, platform.clock, report, prefix, service.get());
 
-  removal.deleteError = services.deleteService(service.get());
-  if (removal.deleteError == platform::kErrorSuccess ||
-      removal.deleteError == platform::kErrorServiceMarkedForDelete) {
-    return removal;
+  const platform::Error deleteError = services.deleteService(service.get());
+  const bool refused = deleteError != platform::kErrorSuccess &&
+                       deleteError != platform::kErrorServiceMarkedForDelete;
+  if (refused) {
+    // The message box follows and waits for the user: release the service
+    // first, then the manager, so nothing is held open meanwhile.
+    service.reset();
+    manager.reset();
   }
-  // The message box follows and waits for the user: release the service
-  // first, then the manager, so nothing is held open meanwhile.
-  service.reset();
-  manager.reset();
-  removal.messageBoxShown = true;
-  return removal;
+  report.line(prefix + DeletionText(report, deleteError));
+  return refused;
 }
 
 }  // namespace
 
-ServiceRemoval RemoveService(frame::CWinApp& app, const char* serviceName,
-                             const RemovalEnded& ended) {
-  ServiceRemoval removal = StopAndDelete(app.GetPlatform(), serviceName);
-  if (ended) {
-    ended(removal);  // before the message box, which waits for the user
-  }
-  if (removal.messageBoxShown) {
+void RemoveService(frame::CWinApp& app, report::Report& report,
+                   const char* serviceName) {
+  const std::string prefix = "Service " + report.quoted(serviceName) + ": ";
+  report.line(prefix + "removing");
+  if (StopAndDelete(app.GetPlatform(), report, prefix, serviceName)) {
     app.AfxMessageBox(IDS_DELETE_SERVICE_FAILED,
                       platform::kMbIconExclamation | platform::kMbOk);
   }
-  return removal;
 }
 
 }  // namespace services

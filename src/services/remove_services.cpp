@@ -1,17 +1,13 @@
 #include "services/remove_services.h"
 
+#include "product/service_table.h"
+#include "services/remove_service.h"
+
 namespace services {
 
-void RemoveServices(frame::CWinApp& app, const RemovalWatch& watch) {
+void RemoveServices(frame::CWinApp& app, report::Report& report) {
   for (const product::ServiceEntry& row : product::ServiceTable) {
-    if (watch.before) {
-      watch.before(row);
-    }
-    RemoveService(app, row.serviceName, [&](const ServiceRemoval& removal) {
-      if (watch.after) {
-        watch.after(row, removal);
-      }
-    });
+    RemoveService(app, report, row.serviceName);
   }
 }
 

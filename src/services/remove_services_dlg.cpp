@@ -1,16 +1,32 @@
 #include "services/remove_services_dlg.h"
 
 #include <string>
-#include <utility>
 
 #include "product/resource_ids.h"
-#include "services/remove_services.h"
+#include "product/service_table.h"
+#include "services/remove_service.h"
 
 CRemoveServicesDlg::CRemoveServicesDlg(frame::CWinApp& app,
-                                       services::RemovalWatch watch)
+                                       report::Report& report)
     : frame::CDialog(app, IDD_REMOVE_SERVICES),
       m_hIcon(app.GetPlatform().desktop.loadIcon(IDR_MAINFRAME)),
-      m_watch(std::move(watch)) {}
+      m_report(report) {}
+
+void CRemoveServicesDlg::WriteOutcome() const {
+  if (m_bServicesRemoved) {
+    m_report.line(
+        "Progress dialog: shown while the services were removed; closed "
+        "itself");
+  } else if (CreateError() != platform::kErrorSuccess) {
+    m_report.line("Progress dialog: could not be created " +
+                  m_report.inParens(CreateError()) +
+                  "; the services are removed without it");
+  } else {
+    m_report.line(
+        "Progress dialog: ended before it removed the services; they are "
+        "removed without it");
+  }
+}
 
 // Sets the icons and queues the OK command, so the removal starts as soon
 // as the modal loop runs, with no input from the user.
@@ -33,16 +49,12 @@ void CRemoveServicesDlg::OnOK() {
   platform::Desktop& desktop = Desktop();
   const platform::WindowHandle label =
       desktop.getDlgItem(m_hWnd, IDC_SERVICE_NAME);
-  services::RemovalWatch watch = m_watch;
-  watch.before = [&](const product::ServiceEntry& row) {
+  for (const product::ServiceEntry& row : product::ServiceTable) {
     const std::string shown = desktop.loadString(row.displayStringId);
     desktop.setWindowText(label, shown.c_str());
     desktop.updateWindow(m_hWnd);
-    if (m_watch.before) {
-      m_watch.before(row);
-    }
-  };
-  services::RemoveServices(App(), watch);
+    services::RemoveService(App(), m_report, row.serviceName);
+  }
   m_bServicesRemoved = true;
   frame::CDialog::OnOK();
 }

@@ -3,33 +3,20 @@
 #pragma once
 
 #include "frame/dialog.h"
-#include "services/remove_services.h"
-
-namespace services {
-
-// What became of the progress dialog's run.
-struct ProgressDialogRun {
-  // Nonzero when the dialog could not be created.
-  platform::Error createError = platform::kErrorSuccess;
-  // False when it could not be created or its modal loop ended before the
-  // removal ran: the services are then removed without it.
-  bool removedServices = false;
-};
-
-}  // namespace services
+#include "report/report.h"
 
 class CRemoveServicesDlg : public frame::CDialog {
  public:
-  // The watch hears of each service the dialog removes.
-  explicit CRemoveServicesDlg(frame::CWinApp& app,
-                              services::RemovalWatch watch = {});
+  // Each service the dialog removes is written to the report.
+  CRemoveServicesDlg(frame::CWinApp& app, report::Report& report);
 
-  // Once DoModal has returned: whether the dialog could be created, and
-  // whether it removed the services (not when its modal loop ended before
-  // the removal ran).
-  services::ProgressDialogRun Outcome() const {
-    return {CreateError(), m_bServicesRemoved};
-  }
+  // Once DoModal has returned: whether the dialog removed the services (not
+  // when it could not be created or its modal loop ended before the
+  // removal ran, and then they must still be removed without it).
+  bool ServicesRemoved() const { return m_bServicesRemoved; }
+  // The report's line for the dialog's run: shown, or could not be created
+  // or ended early, and the services removed without it.
+  void WriteOutcome() const;
 
  protected:
   bool OnInitDialog() override;
@@ -39,6 +26,6 @@ class CRemoveServicesDlg : public frame::CDialog {
 
  private:
   platform::IconHandle m_hIcon;
-  services::RemovalWatch m_watch;
+  report::Report& m_report;
   bool m_bServicesRemoved = false;
 };

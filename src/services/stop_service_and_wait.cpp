@@ -1,47 +1,67 @@
 #include "services/stop_service_and_wait.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 
 #include "product/constants.h"
+#include "report/bounded_list.h"
+#include "services/service_state_name.h"
 
 namespace services {
 
 namespace {
 
-StatusRead Seen(platform::Error error, const platform::ServiceStatus& status) {
+// Why the wait ended.
+enum class WaitEnd {
+  kStopped,          // the service reported stopped
+  kLeftStopPending,  // it reported a state other than stopped and stopping
+  kNoProgress,       // a wait hint passed without its checkpoint rising
+  kBound,            // the overall bound after the stop request
+  kUnreadable,       // a status read failed
+};
+
+// "stop pending, checkpoint 3, wait hint 1000 ms", or the read's error.
+std::string StatusText(const report::Report& report, platform::Error error,
+                       const platform::ServiceStatus& status) {
   if (error != platform::kErrorSuccess) {
-    return {error, 0, 0, 0};
+    return "unreadable " + report.inParens(error);
   }
-  return {error, status.currentState, status.checkPoint, status.waitHint};
+  return ServiceStateName(status.currentState) + ", checkpoint " +
+         std::to_string(status.checkPoint) + ", wait hint " +
+         std::to_string(status.waitHint) + " ms";
 }
 
-// Reads the status; each read after the stop request is recorded.
+// The status reads after the stop request, each written to the report's
+// bounded list as it is made.
 class StatusReader {
  public:
-  StatusReader(platform::Services& services, platform::ServiceHandle service,
-               StopOutcome& outcome)
-      : services_(services), service_(service), outcome_(outcome) {}
+  StatusReader(platform::Services& services, report::Report& report,
+               platform::ServiceHandle service)
+      : services_(services),
+        report_(report),
+        service_(service),
+        reads_(report) {}
 
   bool read(platform::ServiceStatus& status) {
-    const platform::Error error =
-        services_.queryServiceStatus(service_, status);
-    outcome_.last = Seen(error, status);
-    if (outcome_.stopRequested) {
-      if (outcome_.reads.size() < product::kStopWaitReadsKept) {
-        outcome_.reads.push_back(outcome_.last);
-      }
-      ++outcome_.readCount;
-    } else {
-      outcome_.before = outcome_.last;
-    }
-    return error == platform::kErrorSuccess;
+    error_ = services_.queryServiceStatus(service_, status);
+    reads_.add("status read " + std::to_string(reads_.count() + 1) + ": " +
+               StatusText(report_, error_, status));
+    return error_ == platform::kErrorSuccess;
   }
+  // Ends the list (its "... and N more") and tells how many reads there were.
+  std::size_t finish() {
+    reads_.finish();
+    return reads_.count();
+  }
+  platform::Error error() const { return error_; }
 
  private:
   platform::Services& services_;
+  report::Report& report_;
   platform::ServiceHandle service_;
-  StopOutcome& outcome_;
+  report::BoundedList reads_;
+  platform::Error error_ = platform::kErrorSuccess;
 };
 
 // How the wait ends once the service is no longer stopping.
@@ -86,51 +106,81 @@ std::optional<WaitEnd> ProgressedWithinHint(StatusReader& reader,
   }
 }
 
+// Waits from the stop request while the service is stopping: each rise of
+// the checkpoint opens a new hint, up to the overall bound.
+WaitEnd WaitWhileStopping(StatusReader& reader, platform::Clock& clock,
+                          platform::ServiceStatus& status,
+                          std::uint32_t requested) {
+  while (status.currentState == platform::kServiceStopPending) {
+    const std::uint32_t waited = clock.tickCount() - requested;
+    if (waited >= product::kMaxStopWaitMs) {
+      return WaitEnd::kBound;
+    }
+    const std::optional<WaitEnd> end = ProgressedWithinHint(
+        reader, clock, status, product::kMaxStopWaitMs - waited);
+    if (end) {
+      return *end;
+    }
+  }
+  return EndFor(status.currentState);
+}
+
+std::string WaitEndText(const report::Report& report, WaitEnd end,
+                        std::uint32_t lastState, platform::Error readError) {
+  switch (end) {
+    case WaitEnd::kStopped:
+      return "stopped";
+    case WaitEnd::kLeftStopPending:
+      return "left stop pending: " + ServiceStateName(lastState);
+    case WaitEnd::kNoProgress:
+      return "no progress within a wait hint";
+    case WaitEnd::kBound:
+      return "at the bound of " +
+             std::to_string(product::kMaxStopWaitMs / 1000) +
+             " s after the stop request";
+    case WaitEnd::kUnreadable:
+      return "status unreadable " + report.inParens(readError);
+  }
+  return "?";
+}
+
 }  // namespace
 
-StopOutcome StopServiceAndWait(platform::Services& services,
-                               platform::Clock& clock,
-                               platform::ServiceHandle service) {
-  StopOutcome outcome;
-  StatusReader reader(services, service, outcome);
+void StopServiceAndWait(platform::Services& services, platform::Clock& clock,
+                        report::Report& report, const std::string& prefix,
+                        platform::ServiceHandle service) {
   platform::ServiceStatus status;
-  const bool known = reader.read(status);
-  if (known && status.currentState == platform::kServiceStopped) {
-    return outcome;  // kAlreadyStopped
+  const platform::Error firstRead =
+      services.queryServiceStatus(service, status);
+  report.line(prefix +
+              "state before: " + StatusText(report, firstRead, status));
+  if (firstRead == platform::kErrorSuccess &&
+      status.currentState == platform::kServiceStopped) {
+    report.line(prefix + "already stopped; no stop requested");
+    return;
   }
   // The stop request goes out whether or not the first read worked. The
   // reply to a refused request is undefined, so the status is read anew; a
   // status that cannot be read at all means no wait.
   const std::uint32_t requested = clock.tickCount();
-  outcome.stopRequested = true;
-  outcome.stopError =
+  const platform::Error stopError =
       services.controlService(service, platform::kServiceControlStop, status);
-  if (outcome.stopError == platform::kErrorSuccess) {
-    outcome.reply = Seen(outcome.stopError, status);
-    outcome.last = outcome.reply;
-  } else if (!reader.read(status)) {
-    outcome.end = WaitEnd::kUnreadable;
-    outcome.waitedMs = clock.tickCount() - requested;
-    return outcome;
-  }
-  // Each rise of the checkpoint opens a new hint, up to the overall bound
-  // counted from the stop request.
-  outcome.end = EndFor(status.currentState);
-  while (status.currentState == platform::kServiceStopPending) {
-    const std::uint32_t waited = clock.tickCount() - requested;
-    if (waited >= product::kMaxStopWaitMs) {
-      outcome.end = WaitEnd::kBound;
-      break;
-    }
-    const std::optional<WaitEnd> end = ProgressedWithinHint(
-        reader, clock, status, product::kMaxStopWaitMs - waited);
-    if (end) {
-      outcome.end = *end;
-      break;
-    }
-  }
-  outcome.waitedMs = clock.tickCount() - requested;
-  return outcome;
+  report.line(
+      prefix + "stop requested: " +
+      (stopError == platform::kErrorSuccess
+           ? "accepted; reply: " + StatusText(report, stopError, status)
+           : "refused " + report.inParens(stopError) + "; status read anew"));
+  StatusReader reader(services, report, service);
+  const WaitEnd end =
+      stopError == platform::kErrorSuccess || reader.read(status)
+          ? WaitWhileStopping(reader, clock, status, requested)
+          : WaitEnd::kUnreadable;
+  const std::uint32_t waited = clock.tickCount() - requested;
+  const std::size_t reads = reader.finish();
+  report.line(prefix + "wait ended: " +
+              WaitEndText(report, end, status.currentState, reader.error()) +
+              ", after " + std::to_string(waited) + " ms, " +
+              std::to_string(reads) + " status reads");
 }
 
 }  // namespace services

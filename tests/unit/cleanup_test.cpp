@@ -56,6 +56,7 @@ struct Cleanup : ::testing::Test {
   fake::FakeFiles& files() { return machine.files(); }
 
   fake::Machine machine;
+  report::Report noReport;  // the lines are the report's tests' concern
 };
 
 TEST_F(Cleanup, TreeIsRemovedLeavesFirstAndTheTopDirectoryLast) {
@@ -137,7 +138,7 @@ TEST_F(Cleanup, InstallDirectoryLosesExactlyItsSubtreesAndScratchFiles) {
        "C:\\Agent\\DeIsL1.isu", "C:\\Agent\\agent.tmpl",
        "C:\\Agent\\notes.logbook", "C:\\Agent\\agent.exe",
        "C:\\Agent\\old.log\\inside.log", "C:\\Agent\\keep\\deep.tmp"});
-  cleanup::CleanInstallDirectory(files(), Long("C:\\Agent"));
+  cleanup::CleanInstallDirectory(files(), noReport, Long("C:\\Agent"));
 
   ExpectGone({"C:\\Agent\\DRINFO", "C:\\Agent\\a.TMP", "C:\\Agent\\b.Log",
               "C:\\Agent\\c.tmp"});
@@ -154,7 +155,7 @@ TEST_F(Cleanup, InstallDirectoryLosesExactlyItsSubtreesAndScratchFiles) {
 
 TEST_F(Cleanup, ALogThatIsAFileStays) {
   Add({"C:\\Agent\\LOG", "C:\\Agent\\DRINFO\\a.txt"});
-  cleanup::CleanInstallDirectory(files(), Long("C:\\Agent"));
+  cleanup::CleanInstallDirectory(files(), noReport, Long("C:\\Agent"));
   ExpectPresent({"C:\\Agent\\LOG"});
   ExpectGone({"C:\\Agent\\DRINFO"});
   ExpectAllClosed();
@@ -210,7 +211,7 @@ TEST_F(Cleanup, ALinkAtTheTopOfASubtreeIsNeverFollowed) {
         targets.push_back(line);
       }
     }
-    cleanup::CleanInstallDirectory(f, Long("C:\\Agent"));
+    cleanup::CleanInstallDirectory(f, noReport, Long("C:\\Agent"));
 
     for (const std::string& line : targets) {
       const std::string path = line.substr(0, line.find(' '));
@@ -239,7 +240,7 @@ TEST_F(Cleanup, AnInstallDirectoryThatIsALinkIsCleaned) {
   Add({"C:\\Real\\LOG\\a\\b.log", "C:\\Real\\DRINFO\\disk.inf",
        "C:\\Real\\x.tmp", "C:\\Real\\DeIsL1.isu"});
   files().addDirectoryLink("C:\\Agent", "C:\\Real");
-  cleanup::CleanInstallDirectory(files(), Long("C:\\Agent"));
+  cleanup::CleanInstallDirectory(files(), noReport, Long("C:\\Agent"));
   ExpectGone({"C:\\Real\\LOG", "C:\\Real\\DRINFO", "C:\\Real\\x.tmp"});
   ExpectPresent({"C:\\Agent", "C:\\Real\\DeIsL1.isu"});
   ExpectAllClosed();
@@ -251,7 +252,7 @@ TEST_F(Cleanup, ASubtreeWhoseAttributesCannotBeReadIsNotWalked) {
   Add({"C:\\Agent\\LOG\\a.log", "C:\\Agent\\DRINFO\\disk.inf"});
   machine.faults().fail("GetFileAttributesW", platform::kErrorAccessDenied,
                         "LOG");
-  cleanup::CleanInstallDirectory(files(), Long("C:\\Agent"));
+  cleanup::CleanInstallDirectory(files(), noReport, Long("C:\\Agent"));
   ExpectPresent({"C:\\Agent\\LOG\\a.log"});
   ExpectGone({"C:\\Agent\\DRINFO"});
   EXPECT_EQ(test::FirstCall(machine.log(), "FindFirstFileW", "LOG"), -1);
@@ -274,7 +275,7 @@ TEST_F(Cleanup, NamesAreHandledAsStored) {
                           "keep.tmp ", "keep.log."}) {
     files().addFile(std::string("\\\\?\\C:\\Agent\\") + odd);
   }
-  cleanup::CleanInstallDirectory(files(), Long("C:\\Agent"));
+  cleanup::CleanInstallDirectory(files(), noReport, Long("C:\\Agent"));
   EXPECT_EQ(Below("C:\\Agent"), (std::vector<std::string>{
                                     "C:\\Agent\\DeIsL1.isu file 0x80",
                                     "C:\\Agent\\keep.log. file 0x80",

@@ -123,7 +123,8 @@ void WithDialog(fake::Machine& machine,
                 const std::function<void(platform::DialogProcedure&,
                                          platform::WindowHandle)>& check) {
   test::RunInFrame(machine, [&](frame::CWinApp& self) {
-    CRemoveServicesDlg dialog(self);
+    report::Report noReport;
+    CRemoveServicesDlg dialog(self, noReport);
     platform::WindowHandle window;
     ASSERT_EQ(machine.desktop().createDialog(102, {}, dialog, window), 0u);
     check(dialog, window);

@@ -9,8 +9,16 @@
 #include "agent_keys.h"
 #include "app/uninstall_state.h"
 #include "fake/machine.h"
+#include "report/report.h"
 
 namespace {
+
+// Reads the path into the state, with no report.
+bool ReadInstallPath(fake::Machine& machine, app::UninstallState& state) {
+  report::Report noReport;
+  return registry::ReadInstallPath(machine.registry(), noReport,
+                                   state.installPath);
+}
 
 const char* const kCommon = test::kCommonKey;
 
@@ -50,9 +58,7 @@ TEST(InstallPath, CapacityRules) {
     machine.registry().setValue(kCommon, "Path", c.data, 3);
     app::UninstallState state;
     std::memset(state.installPath, 'Z', sizeof state.installPath);
-    EXPECT_EQ(
-        registry::ReadInstallPath(machine.registry(), state.installPath).read(),
-        c.read);
+    EXPECT_EQ(ReadInstallPath(machine, state), c.read);
     ASSERT_NE(std::memchr(state.installPath, '\0', sizeof state.installPath),
               nullptr);
     EXPECT_EQ(std::string(state.installPath), c.path);
@@ -64,7 +70,7 @@ TEST(InstallPath, OpensForReadingAndAsksWithCapacity255) {
   fake::Machine machine;
   machine.registry().setString(kCommon, "Path", "C:\\Agent");
   app::UninstallState state;
-  registry::ReadInstallPath(machine.registry(), state.installPath).read();
+  ReadInstallPath(machine, state);
   const std::vector<fake::Call> opens = machine.log().calls("RegOpenKeyExA");
   ASSERT_EQ(opens.size(), 1u);
   EXPECT_EQ(opens[0].args.at(1), "0x20019");
@@ -78,14 +84,12 @@ TEST(InstallPath, OpensForReadingAndAsksWithCapacity255) {
 TEST(InstallPath, MissingKeyOrValueLeavesThePathEmpty) {
   fake::Machine noKey;
   app::UninstallState state;
-  EXPECT_FALSE(
-      registry::ReadInstallPath(noKey.registry(), state.installPath).read());
+  EXPECT_FALSE(ReadInstallPath(noKey, state));
   EXPECT_STREQ(state.installPath, "");
 
   fake::Machine noValue;
   noValue.registry().createKey(kCommon);
-  EXPECT_FALSE(
-      registry::ReadInstallPath(noValue.registry(), state.installPath).read());
+  EXPECT_FALSE(ReadInstallPath(noValue, state));
   EXPECT_STREQ(state.installPath, "");
   EXPECT_EQ(noValue.openHandleCount(), 0u);
 }

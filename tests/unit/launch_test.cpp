@@ -54,12 +54,18 @@ TEST(UninstallCommand, NothingIsBuiltWithoutAWindowsDirectory) {
 }
 
 TEST(Launch, DetachedWithTheUninstallersPathAndTheStartupRecordSize) {
-  test::ProductMachine machine;
+  auto machine_ = test::CleanMachine();
+  test::ProductMachine& machine = *machine_;
   const std::optional<launch::UninstallCommand> command =
       Build(machine, "C:\\WINNT", "C:\\Agent");
   ASSERT_TRUE(command.has_value());
-  EXPECT_EQ(launch::LaunchUninstaller(machine.processes(), *command),
-            platform::kErrorSuccess);
+  report::Report report = test::StartStepReport(machine);
+  launch::LaunchUninstaller(machine.processes(), report, *command);
+  EXPECT_EQ(test::StepLines(machine),
+            (std::vector<std::string>{
+                "Outside uninstaller: started; command line: "
+                "C:\\WINNT\\uninst.exe -a -fC:\\Agent\\DeIsL1.isu"}));
+  report.close();
 
   ASSERT_EQ(machine.processes().launches().size(), 1u);
   const fake::ProcessLaunch& launch = machine.processes().launches()[0];
@@ -71,22 +77,34 @@ TEST(Launch, DetachedWithTheUninstallersPathAndTheStartupRecordSize) {
   // Released thread first, then process; nothing waited for.
   std::vector<std::string> closes;
   for (const fake::Call& call : machine.log().calls("CloseHandle")) {
-    closes.push_back(call.args.at(0));
+    if (call.args.at(0) != "file") {  // the report's
+      closes.push_back(call.args.at(0));
+    }
   }
   EXPECT_EQ(closes, (std::vector<std::string>{"thread", "process"}));
   EXPECT_EQ(machine.openHandleCount(), 0u);
   EXPECT_EQ(machine.log().count("Sleep"), 0u);
 }
 
+// A failed start shows no message; the report names its error.
 TEST(Launch, AFailedStartIsNotReported) {
-  test::ProductMachine machine;
+  auto machine_ = test::CleanMachine();
+  test::ProductMachine& machine = *machine_;
   machine.faults().fail("CreateProcessA", platform::kErrorFileNotFound);
   const std::optional<launch::UninstallCommand> command =
       Build(machine, "C:\\WINNT", "C:\\Agent");
   ASSERT_TRUE(command.has_value());
-  EXPECT_EQ(launch::LaunchUninstaller(machine.processes(), *command),
-            platform::kErrorFileNotFound);
-  EXPECT_EQ(machine.log().count("CloseHandle"), 0u);
+  report::Report report = test::StartStepReport(machine);
+  launch::LaunchUninstaller(machine.processes(), report, *command);
+  EXPECT_EQ(test::StepLines(machine),
+            (std::vector<std::string>{
+                "Outside uninstaller: did not start (error 2: The system "
+                "cannot find the file specified.); command line: "
+                "C:\\WINNT\\uninst.exe -a -fC:\\Agent\\DeIsL1.isu"}));
+  report.close();
+  for (const fake::Call& call : machine.log().calls("CloseHandle")) {
+    EXPECT_EQ(call.args.at(0), "file");  // the report's only
+  }
   EXPECT_TRUE(machine.desktop().messageBoxes().empty());
   EXPECT_EQ(machine.openHandleCount(), 0u);
 }

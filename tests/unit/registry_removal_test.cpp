@@ -46,9 +46,12 @@ const std::vector<std::string> kDeletions = {
 };
 
 struct RegistryRemoval : ::testing::Test {
-  void Remove() { registry::RemoveProductRegistry(machine.registry()); }
+  void Remove() {
+    registry::RemoveProductRegistry(machine.registry(), noReport);
+  }
 
   fake::Machine machine;
+  report::Report noReport;  // the lines are the report's tests' concern
 };
 
 TEST_F(RegistryRemoval, OpensEachKeyWithItsAccessAndDeletesLeavesFirst) {
@@ -84,7 +87,7 @@ TEST_F(RegistryRemoval, EachStepIsPassedOverWhenItsKeyDoesNotOpen) {
       }
       return opens++ == refused ? platform::kErrorAccessDenied : 0;
     });
-    registry::RemoveProductRegistry(local.registry());
+    registry::RemoveProductRegistry(local.registry(), noReport);
 
     std::vector<std::string> expected;
     for (std::size_t i = 0; i < kDeletions.size(); ++i) {
@@ -143,7 +146,7 @@ TEST_F(RegistryRemoval, TheMakersKeyStaysWhileAnythingIsLeftInIt) {
     fake::Machine local;
     test::AddAgentRegistry(local.registry());
     c.setUp(local.registry());
-    registry::RemoveProductRegistry(local.registry());
+    registry::RemoveProductRegistry(local.registry(), noReport);
     EXPECT_TRUE(local.registry().keyExists(test::kMakerKey));
     EXPECT_FALSE(local.registry().keyExists(test::kProductsKey));
     EXPECT_FALSE(local.registry().keyExists(test::kAgentKey));
@@ -178,7 +181,7 @@ TEST_F(RegistryRemoval, ASecondRunFindsNothingAndChangesNothing) {
   machine.registry().setString(test::kProductsKey, "OtherProduct", "7");
   Remove();
   const std::vector<std::string> after = machine.registry().snapshot();
-  registry::RemoveProductRegistry(machine.registry());
+  Remove();
   EXPECT_EQ(machine.registry().snapshot(), after);
   EXPECT_EQ(machine.openHandleCount(), 0u);
 }

@@ -13,75 +13,17 @@
 
 namespace {
 
-constexpr const char* kTemp = "C:\\windows\\Temp";
-const std::u16string kReport =
-    u"C:\\windows\\Temp\\UninstallAgent-20240517-140309-4242.log";
-constexpr std::size_t kHeaderLines = 7;
+using test::AgentMachine;
+using test::CleanMachine;
+using test::Has;
+using test::Joined;
+using test::RunLines;
+
 const std::string kService = "Service \"Client Agent for Brimvale\": ";
 const std::string kAdmin =
     "Administration window \"Zavovu Zerav ovi Rudavod OV Admin\": ";
 const std::string kVersionKey =
     "Registry key HKLM\\SOFTWARE\\kelvarn\\brimvaleagent\\currentversion";
-
-fake::ServiceBehaviour Stopping(std::uint64_t stopMs, std::uint32_t hint,
-                                std::uint64_t everyMs) {
-  fake::ServiceBehaviour b;
-  b.stopDurationMs = stopMs;
-  b.waitHintMs = hint;
-  b.checkPointEveryMs = everyMs;
-  return b;
-}
-
-// A machine with the temporary directory and nothing of the agent.
-std::unique_ptr<test::ProductMachine> CleanMachine() {
-  auto machine = std::make_unique<test::ProductMachine>();
-  machine->files().addDirectory(kTemp);
-  return machine;
-}
-
-// The whole agent: a service that stops through stop-pending in 300 ms,
-// raising its checkpoint every 100 ms, its window, registry and files.
-std::unique_ptr<test::ProductMachine> AgentMachine(
-    fake::ServiceBehaviour service = Stopping(300, 1000, 100)) {
-  auto machine = CleanMachine();
-  machine->desktop().addWindow(test::kAdminTitle);
-  machine->services().add(test::kAgentService, std::move(service));
-  test::AddAgentRegistry(machine->registry());
-  for (const char* file :
-       {"LOG\\agent.log", "DRINFO\\disk.inf", "DeIsL1.isu", "run.tmp"}) {
-    machine->files().addFile(std::string(test::kInstallPath) + "\\" + file);
-  }
-  return machine;
-}
-
-// The lines between the header and the closing line.
-std::vector<std::string> RunLines(fake::Machine& machine) {
-  EXPECT_EQ(test::RunProgram(machine), 1);
-  const std::string content = machine.newFiles().content(kReport).value_or("");
-  std::vector<std::string> lines;
-  for (std::size_t at = 0, end;
-       (end = content.find("\r\n", at)) != std::string::npos; at = end + 2) {
-    lines.push_back(content.substr(at, end - at));
-  }
-  EXPECT_GT(lines.size(), kHeaderLines + 1) << content;
-  if (lines.size() <= kHeaderLines + 1) {
-    return {};
-  }
-  EXPECT_EQ(lines.back().rfind("Finished: ", 0), 0u) << content;
-  return {lines.begin() + kHeaderLines, lines.end() - 1};
-}
-
-std::string Joined(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) {
-    text += line + "\n";
-  }
-  return text;
-}
-
-bool Has(const std::vector<std::string>& lines, const std::string& line) {
-  return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
 
 long IndexOf(const std::vector<std::string>& lines, const std::string& line) {
   const auto found = std::find(lines.begin(), lines.end(), line);
@@ -193,13 +135,13 @@ TEST(ReportLines, ARunWithNothingInstalled) {
 // The refusal is in the report before the message box, which waits for the
 // user: a run left waiting there still tells why.
 TEST(ReportLines, ARefusedDeletionIsWrittenBeforeItsMessageBox) {
-  fake::ServiceBehaviour refused = Stopping(0, 0, 0);
-  refused.deleteError = platform::kErrorAccessDenied;
-  auto machine = AgentMachine(refused);
+  auto machine =
+      AgentMachine({.service = fake::ServiceBehaviour{
+                        .deleteError = platform::kErrorAccessDenied}});
   std::string atTheBox;
   machine->faults().setHook([&](const fake::Call& call) {
     if (call.op == "MessageBoxA") {
-      atTheBox = machine->newFiles().content(kReport).value_or("");
+      atTheBox = machine->newFiles().content(test::kReportPath).value_or("");
     }
     return platform::kErrorSuccess;
   });
@@ -231,7 +173,10 @@ TEST(ReportLines, AHungAdministrationWindow) {
 // A service that keeps raising its checkpoint: the first reads are shown,
 // the rest counted, and the wait's end says it was the bound.
 TEST(ReportLines, AWaitThatHitsTheBoundListsItsReadsBounded) {
-  auto machine = AgentMachine(Stopping(fake::kNeverStops, 1000, 500));
+  auto machine = AgentMachine(
+      {.service = fake::ServiceBehaviour{.stopDurationMs = fake::kNeverStops,
+                                         .waitHintMs = 1000,
+                                         .checkPointEveryMs = 500}});
   const std::vector<std::string> lines = RunLines(*machine);
   // Every status read but the first one (the service is gone by the
   // remains read, which opens nothing to read).
@@ -316,6 +261,8 @@ TEST(ReportLines, EachWayAStepEnds) {
     const char* what;
     std::function<void(test::ProductMachine&)> arrange;
     std::string line;
+    // Further lines the same run must hold.
+    std::vector<std::string> more = {};
   };
   const std::string noStop = kService + "stop requested: ";
   const Case cases[] = {
@@ -369,21 +316,26 @@ TEST(ReportLines, EachWayAStepEnds) {
                   "status reads"},
       {"stalled checkpoint",
        [](test::ProductMachine& m) {
-         m.services().add(test::kAgentService,
-                          Stopping(fake::kNeverStops, 2000, 0));
+         m.services().add(
+             test::kAgentService,
+             {.stopDurationMs = fake::kNeverStops, .waitHintMs = 2000});
        },
        kService + "wait ended: no progress within a wait hint, after 2000 ms, "
                   "20 status reads"},
       {"a hint cut at the bound",
        [](test::ProductMachine& m) {
          m.services().add(test::kAgentService,
-                          Stopping(fake::kNeverStops, 60000, 50000));
+                          {.stopDurationMs = fake::kNeverStops,
+                           .waitHintMs = 60000,
+                           .checkPointEveryMs = 50000});
        },
        kService + "wait ended: at the bound of 120 s after the stop request, "
                   "after 120000 ms, 1200 status reads"},
       {"status unreadable",
        [](test::ProductMachine& m) {
-         m.services().add(test::kAgentService, Stopping(300, 1000, 100));
+         m.services().add(test::kAgentService, {.stopDurationMs = 300,
+                                                .waitHintMs = 1000,
+                                                .checkPointEveryMs = 100});
          m.faults().fail("QueryServiceStatus", platform::kErrorInvalidHandle,
                          "", 2);
        },
@@ -509,6 +461,9 @@ TEST(ReportLines, EachWayAStepEnds) {
     c.arrange(*machine);
     const std::vector<std::string> lines = RunLines(*machine);
     EXPECT_TRUE(Has(lines, c.line)) << c.line << "\n" << Joined(lines);
+    for (const std::string& line : c.more) {
+      EXPECT_TRUE(Has(lines, line)) << line << "\n" << Joined(lines);
+    }
   }
 }
 

@@ -13,24 +13,17 @@
 
 namespace {
 
-constexpr const char* kTemp = "C:\\windows\\Temp";
-const std::u16string kReport =
-    u"C:\\windows\\Temp\\UninstallAgent-20240517-140309-4242.log";
+using test::kReportPath;
+using test::kTemp;
 
-// A whole agent, and the temporary directory.
-std::unique_ptr<test::ProductMachine> AgentMachine() {
-  auto machine = std::make_unique<test::ProductMachine>();
-  machine->desktop().addWindow(test::kAdminTitle);
-  machine->services().add(test::kAgentService);
-  test::AddAgentRegistry(machine->registry());
-  for (const char* file : {"LOG\\agent.log", "DRINFO\\disk.inf", "DeIsL1.isu",
-                           "run.tmp", "LOG\\held.log"}) {
-    machine->files().addFile(std::string(test::kInstallPath) + "\\" + file);
-  }
-  machine->files().holdOpen(std::string(test::kInstallPath) +
-                            "\\LOG\\held.log");
-  machine->files().addDirectory(kTemp);
-  return machine;
+// A whole agent whose service stops at once, a file in use in LOG, and the
+// temporary directory.
+std::unique_ptr<test::ProductMachine> AgentWithAFileInUse() {
+  return test::AgentMachine(
+      {.service = fake::ServiceBehaviour{},
+       .files = {"LOG\\agent.log", "DRINFO\\disk.inf", "DeIsL1.isu", "run.tmp",
+                 "LOG\\held.log"},
+       .heldOpen = {"LOG\\held.log"}});
 }
 
 bool IsReportCall(const fake::Call& call) {
@@ -87,10 +80,10 @@ Outcome RunAndObserve(test::ProductMachine& machine) {
 }
 
 TEST(ReportRun, TheRunOpensItsReportFirstAndClosesItLast) {
-  auto machine = AgentMachine();
+  auto machine = AgentWithAFileInUse();
   EXPECT_EQ(test::RunProgram(*machine), 1);
   const std::string content =
-      machine->newFiles().content(kReport).value_or("(no report)");
+      machine->newFiles().content(kReportPath).value_or("(no report)");
   EXPECT_EQ(
       content.rfind("Client Agent for Brimvale uninstaller: run report\r\n", 0),
       0u)
@@ -107,13 +100,13 @@ TEST(ReportRun, TheRunOpensItsReportFirstAndClosesItLast) {
 }
 
 TEST(ReportRun, AReportThatCannotBeMadeOrWrittenChangesNothingElse) {
-  auto reference = AgentMachine();
+  auto reference = AgentWithAFileInUse();
   const Outcome expected = RunAndObserve(*reference);
   ASSERT_EQ(expected.status, 1);
-  ASSERT_TRUE(reference->newFiles().content(kReport).has_value());
+  ASSERT_TRUE(reference->newFiles().content(kReportPath).has_value());
 
   // The report's last line, its closing one, is its last write.
-  const std::string written = *reference->newFiles().content(kReport);
+  const std::string written = *reference->newFiles().content(kReportPath);
   unsigned lines = 0;
   for (std::size_t at = written.find("\r\n"); at != std::string::npos;
        at = written.find("\r\n", at + 2)) {
@@ -152,7 +145,7 @@ TEST(ReportRun, AReportThatCannotBeMadeOrWrittenChangesNothingElse) {
        true},
   };
   for (const Case& c : cases) {
-    auto machine = AgentMachine();
+    auto machine = AgentWithAFileInUse();
     c.arrange(*machine);
     Outcome outcome = RunAndObserve(*machine);
     if (std::string(c.what) == "closing fails") {

@@ -21,7 +21,8 @@ constexpr std::uint64_t kPastTheBound = 600000;
 
 void RemoveAgentService(fake::Machine& machine) {
   test::RunInFrame(machine, [](frame::CWinApp& self) {
-    services::RemoveService(self, test::kAgentService);
+    report::Report noReport;
+    services::RemoveService(self, noReport, test::kAgentService);
   });
 }
 
@@ -43,58 +44,55 @@ struct StopCase {
   std::optional<std::size_t> sleeps;  // exact number of sleeps, when known
 };
 
-fake::ServiceBehaviour Timed(std::uint32_t initial, std::uint64_t stopMs,
-                             std::uint32_t hint, std::uint64_t everyMs) {
-  fake::ServiceBehaviour b;
-  b.initialState = initial;
-  b.stopDurationMs = stopMs;
-  b.waitHintMs = hint;
-  b.checkPointEveryMs = everyMs;
-  return b;
-}
-
-fake::ServiceBehaviour Scripted(std::vector<platform::ServiceStatus> script) {
-  fake::ServiceBehaviour b;
-  b.script = std::move(script);
-  return b;
-}
-
 TEST(StopAndDelete, WaitFollowsTheServicesProgress) {
   const StopCase cases[] = {
-      {"already stopped", Timed(kStopped, 0, 0, 0), false, 0, 0, 0},
-      {"stops at once", Timed(platform::kServiceRunning, 0, 0, 0), true, 0, 0,
-       0},
-      {"rising checkpoints", Timed(platform::kServiceRunning, 3000, 1000, 500),
+      {"already stopped", fake::ServiceBehaviour{.initialState = kStopped},
+       false, 0, 0, 0},
+      {"stops at once", fake::ServiceBehaviour{}, true, 0, 0, 0},
+      {"rising checkpoints",
+       fake::ServiceBehaviour{.stopDurationMs = 3000,
+                              .waitHintMs = 1000,
+                              .checkPointEveryMs = 500},
        true, 3000, 3100, std::nullopt},
       {"stalled checkpoint: one hint",
-       Timed(platform::kServiceRunning, kForever, 2000, 0), true, 2000, 2000,
-       20},
+       fake::ServiceBehaviour{.stopDurationMs = kForever, .waitHintMs = 2000},
+       true, 2000, 2000, 20},
       {"huge hint is capped",
-       Timed(platform::kServiceRunning, kForever, 0xFFFFFFF0u, 0), true, 60000,
-       60000, 600},
+       fake::ServiceBehaviour{.stopDurationMs = kForever,
+                              .waitHintMs = 0xFFFFFFF0u},
+       true, 60000, 60000, 600},
       {"largest hint is capped though the service stops later",
-       Timed(platform::kServiceRunning, 90000, 0xFFFFFFFFu, 0), true, 60000,
-       60000, 600},
+       fake::ServiceBehaviour{.stopDurationMs = 90000,
+                              .waitHintMs = 0xFFFFFFFFu},
+       true, 60000, 60000, 600},
       {"checkpoint rising past the bound: the wait ends at it",
-       Timed(platform::kServiceRunning, kPastTheBound, 1000, 500), true, 120000,
-       120000, 1200},
+       fake::ServiceBehaviour{.stopDurationMs = kPastTheBound,
+                              .waitHintMs = 1000,
+                              .checkPointEveryMs = 500},
+       true, 120000, 120000, 1200},
       {"stops just before the bound",
-       Timed(platform::kServiceRunning, 119900, 1000, 500), true, 119900,
-       119900, 1199},
+       fake::ServiceBehaviour{.stopDurationMs = 119900,
+                              .waitHintMs = 1000,
+                              .checkPointEveryMs = 500},
+       true, 119900, 119900, 1199},
       {"a hint that outlasts the bound is cut at it",
-       Timed(platform::kServiceRunning, kPastTheBound, 60000, 50000), true,
-       120000, 120000, 1200},
+       fake::ServiceBehaviour{.stopDurationMs = kPastTheBound,
+                              .waitHintMs = 60000,
+                              .checkPointEveryMs = 50000},
+       true, 120000, 120000, 1200},
       {"stopped early in a long hint",
-       Timed(platform::kServiceRunning, 200, 30000, 0), true, 200, 300,
-       std::nullopt},
+       fake::ServiceBehaviour{.stopDurationMs = 200, .waitHintMs = 30000}, true,
+       200, 300, std::nullopt},
       {"hint 0 polls without pause while the checkpoint rises",
-       Scripted({Status(kPending, 0, 0), Status(kPending, 1, 0),
-                 Status(kPending, 2, 0), Status(kPending, 3, 0),
-                 Status(kStopped, 0, 0)}),
+       fake::ServiceBehaviour{
+           .script = {Status(kPending, 0, 0), Status(kPending, 1, 0),
+                      Status(kPending, 2, 0), Status(kPending, 3, 0),
+                      Status(kStopped, 0, 0)}},
        true, 0, 0, 0},
       {"hint 0 with a stalled checkpoint ends at once",
-       Scripted({Status(kPending, 5, 0), Status(kPending, 5, 0)}), true, 0, 0,
-       0},
+       fake::ServiceBehaviour{
+           .script = {Status(kPending, 5, 0), Status(kPending, 5, 0)}},
+       true, 0, 0, 0},
   };
   for (const StopCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -135,9 +133,9 @@ TEST(StopAndDelete, OpensWithAllAccessAndClosesServiceThenManager) {
 
 TEST(StopAndDelete, AServiceAlreadyMarkedForDeletionCountsAsDeleted) {
   test::ProductMachine machine;
-  fake::ServiceBehaviour behaviour;
-  behaviour.deleteError = platform::kErrorServiceMarkedForDelete;
-  machine.services().add(test::kAgentService, behaviour);
+  machine.services().add(
+      test::kAgentService,
+      {.deleteError = platform::kErrorServiceMarkedForDelete});
   RemoveAgentService(machine);
   EXPECT_TRUE(machine.desktop().messageBoxes().empty());
   EXPECT_EQ(machine.openHandleCount(), 0u);
@@ -146,9 +144,8 @@ TEST(StopAndDelete, AServiceAlreadyMarkedForDeletionCountsAsDeleted) {
 // Any other refusal shows the text alone, after both handles are closed.
 TEST(StopAndDelete, ARefusedDeletionIsReportedOnceTheHandlesAreClosed) {
   test::ProductMachine machine;
-  fake::ServiceBehaviour behaviour;
-  behaviour.deleteError = platform::kErrorAccessDenied;
-  machine.services().add(test::kAgentService, behaviour);
+  machine.services().add(test::kAgentService,
+                         {.deleteError = platform::kErrorAccessDenied});
   RemoveAgentService(machine);
 
   ASSERT_EQ(machine.desktop().messageBoxes().size(), 1u);
@@ -181,8 +178,9 @@ TEST(StopAndDelete, NothingHappensWithoutTheServiceOrTheManager) {
 // follows the reply; a refused request's reply is never trusted.
 TEST(StopAndDelete, FailedStatusReadsAndRefusedStops) {
   test::ProductMachine unreadable;
-  unreadable.services().add(test::kAgentService,
-                            Timed(platform::kServiceRunning, 500, 1000, 0));
+  unreadable.services().add(
+      test::kAgentService,
+      fake::ServiceBehaviour{.stopDurationMs = 500, .waitHintMs = 1000});
   unreadable.faults().fail("QueryServiceStatus", platform::kErrorAccessDenied,
                            {}, 1);
   RemoveAgentService(unreadable);
@@ -192,9 +190,7 @@ TEST(StopAndDelete, FailedStatusReadsAndRefusedStops) {
   EXPECT_FALSE(unreadable.services().exists(test::kAgentService));
 
   test::ProductMachine noStop;
-  fake::ServiceBehaviour behaviour;
-  behaviour.acceptsStop = false;
-  noStop.services().add(test::kAgentService, behaviour);
+  noStop.services().add(test::kAgentService, {.acceptsStop = false});
   RemoveAgentService(noStop);
   EXPECT_EQ(noStop.clock().now(), 0u);
   EXPECT_EQ(noStop.log().count("DeleteService"), 1u);
@@ -205,19 +201,16 @@ TEST(StopAndDelete, FailedStatusReadsAndRefusedStops) {
 TEST(StopAndDelete, AServiceAlreadyStoppingIsWaitedFor) {
   test::ProductMachine machine;
   machine.services().add(test::kAgentService,
-                         Timed(platform::kServiceRunning, 3000, 1000, 500));
-  fake::FakeServices& scm = machine.services();
-  platform::ScManagerHandle manager;
-  platform::ServiceHandle service;
-  platform::ServiceStatus reply;
-  ASSERT_EQ(scm.openSCManager(platform::kScManagerAllAccess, manager), 0u);
-  ASSERT_EQ(scm.openService(manager, test::kAgentService,
-                            platform::kServiceAllAccess, service),
-            0u);
-  ASSERT_EQ(scm.controlService(service, platform::kServiceControlStop, reply),
-            0u);
-  scm.closeServiceHandle(service);
-  scm.closeServiceHandle(manager);
+                         fake::ServiceBehaviour{.stopDurationMs = 3000,
+                                                .waitHintMs = 1000,
+                                                .checkPointEveryMs = 500});
+  {
+    const test::OpenedService agent(machine);
+    platform::ServiceStatus reply;
+    ASSERT_EQ(machine.services().controlService(
+                  agent.service.get(), platform::kServiceControlStop, reply),
+              0u);
+  }
   machine.clock().advance(500);
   machine.log().clear();
 
@@ -236,7 +229,8 @@ TEST(StopAndDelete, SlowReadsWithAHintOfZeroAreHeldToTheBound) {
   constexpr std::uint64_t kReadMs = 7;
   test::ProductMachine machine;
   machine.services().add(test::kAgentService,
-                         Timed(platform::kServiceRunning, kPastTheBound, 0, 5));
+                         fake::ServiceBehaviour{.stopDurationMs = kPastTheBound,
+                                                .checkPointEveryMs = 5});
   fake::FakeClock& clock = machine.clock();
   machine.faults().setHook([&clock](const fake::Call& call) {
     if (call.op == "QueryServiceStatus") {
@@ -265,12 +259,19 @@ TEST(StopAndDelete, TheWaitIsTheSameAcrossATickCountWrap) {
   };
   const WrapCase services[] = {
       {"stalled checkpoint: one hint",
-       Timed(platform::kServiceRunning, kPastTheBound, 2000, 0), 2000, 2000},
+       fake::ServiceBehaviour{.stopDurationMs = kPastTheBound,
+                              .waitHintMs = 2000},
+       2000, 2000},
       {"rising checkpoints until stopped",
-       Timed(platform::kServiceRunning, 3000, 1000, 500), 3000, 3100},
+       fake::ServiceBehaviour{.stopDurationMs = 3000,
+                              .waitHintMs = 1000,
+                              .checkPointEveryMs = 500},
+       3000, 3100},
       {"checkpoint rising past the bound: the bound",
-       Timed(platform::kServiceRunning, kPastTheBound, 1000, 500), 120000,
-       120000},
+       fake::ServiceBehaviour{.stopDurationMs = kPastTheBound,
+                              .waitHintMs = 1000,
+                              .checkPointEveryMs = 500},
+       120000, 120000},
   };
   const std::uint32_t startTicks[] = {0xFFFFFFFFu, 0xFFFFFFFFu - 999,
                                       0xFFFFFFFFu - 60000,
@@ -294,8 +295,10 @@ TEST(StopAndDelete, TheWaitIsTheSameAcrossATickCountWrap) {
 TEST(StopAndDelete, AnEndlessStopHoldsTheRunForTheBoundOnly) {
   test::ProductMachine machine;
   machine.desktop().addWindow(test::kAdminTitle);
-  machine.services().add(test::kAgentService, Timed(platform::kServiceRunning,
-                                                    kPastTheBound, 1000, 500));
+  machine.services().add(test::kAgentService,
+                         fake::ServiceBehaviour{.stopDurationMs = kPastTheBound,
+                                                .waitHintMs = 1000,
+                                                .checkPointEveryMs = 500});
   test::AddAgentRegistry(machine.registry());
   machine.files().addFile("C:\\Agent\\LOG\\agent.log",
                           platform::kFileAttributeNormal);
@@ -338,37 +341,38 @@ TEST(StopAndDelete, AnEndlessStopHoldsTheRunForTheBoundOnly) {
   EXPECT_EQ(machine.openHandleCount(), 0u);
 }
 
-// However often the wait reads the status, its outcome keeps only the
-// first reads and counts them all; the end and the time are told.
-TEST(StopAndDelete, TheOutcomeKeepsTheFirstReadsAndCountsAll) {
-  test::ProductMachine machine;
-  machine.services().add(test::kAgentService,
-                         Timed(platform::kServiceRunning, 2500, 1000, 50));
-  fake::FakeServices& scm = machine.services();
-  platform::ScManagerHandle manager;
-  platform::ServiceHandle service;
-  ASSERT_EQ(scm.openSCManager(platform::kScManagerAllAccess, manager), 0u);
-  ASSERT_EQ(scm.openService(manager, test::kAgentService,
-                            platform::kServiceAllAccess, service),
-            0u);
-  const services::StopOutcome outcome =
-      services::StopServiceAndWait(scm, machine.clock(), service);
-  scm.closeServiceHandle(service);
-  scm.closeServiceHandle(manager);
-
-  EXPECT_EQ(outcome.before.state, platform::kServiceRunning);
-  EXPECT_TRUE(outcome.stopRequested);
-  EXPECT_EQ(outcome.stopError, platform::kErrorSuccess);
-  EXPECT_EQ(outcome.reply.state, kPending);
-  EXPECT_EQ(outcome.readCount, machine.log().count("QueryServiceStatus") - 1);
-  EXPECT_EQ(outcome.readCount, 25u);  // every 100 ms until stopped
-  ASSERT_EQ(outcome.reads.size(), 10u);
-  for (std::size_t i = 1; i < outcome.reads.size(); ++i) {
-    EXPECT_GT(outcome.reads[i].checkPoint, outcome.reads[i - 1].checkPoint);
+// However often the wait reads the status, the report lists the first
+// reads as they are made and counts the rest; the end and the time are told.
+TEST(StopAndDelete, TheWaitListsTheFirstReadsAndCountsAll) {
+  auto machine = test::CleanMachine();
+  machine->services().add(
+      test::kAgentService,
+      {.stopDurationMs = 2500, .waitHintMs = 1000, .checkPointEveryMs = 50});
+  {
+    report::Report report = test::StartStepReport(*machine);
+    const test::OpenedService agent(*machine);
+    services::StopServiceAndWait(machine->services(), machine->clock(), report,
+                                 "S: ", agent.service.get());
   }
-  EXPECT_EQ(outcome.last.state, kStopped);
-  EXPECT_EQ(outcome.end, services::WaitEnd::kStopped);
-  EXPECT_EQ(outcome.waitedMs, 2500u);
+  const std::vector<std::string> lines = test::StepLines(*machine);
+  // Every read but the first, before the stop request: every 100 ms.
+  EXPECT_EQ(machine->log().count("QueryServiceStatus"), 26u);
+  ASSERT_EQ(lines.size(), 14u) << test::Joined(lines);
+  EXPECT_EQ(lines[0], "S: state before: running, checkpoint 0, wait hint 0 ms");
+  EXPECT_EQ(lines[1],
+            "S: stop requested: accepted; reply: stop pending, checkpoint 1, "
+            "wait hint 1000 ms");
+  for (std::size_t i = 1; i <= 10; ++i) {
+    // The checkpoint rises by two between reads 100 ms apart.
+    EXPECT_EQ(lines[1 + i], "  status read " + std::to_string(i) +
+                                ": stop pending, checkpoint " +
+                                std::to_string(1 + 2 * i) +
+                                ", wait hint 1000 ms");
+  }
+  EXPECT_EQ(lines[12], "  ... and 15 more");
+  EXPECT_EQ(lines[13],
+            "S: wait ended: stopped, after 2500 ms, 25 status reads");
+  EXPECT_EQ(machine->openHandleCount(), 0u);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "support.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 
 #include "agent_keys.h"
@@ -27,6 +29,98 @@ void AddAgentRegistry(fake::FakeRegistry& registry,
   registry.createKey(version + "\\Encryption\\FW");
   registry.createKey(version + "\\parameters");
   registry.setString(test::kProductsKey, test::kProductEntry, "1");
+}
+
+std::unique_ptr<ProductMachine> CleanMachine() {
+  auto machine = std::make_unique<ProductMachine>();
+  machine->files().addDirectory(kTemp);
+  return machine;
+}
+
+std::unique_ptr<ProductMachine> AgentMachine(const AgentOptions& options) {
+  auto machine = std::make_unique<ProductMachine>();
+  if (options.temporaryDirectory) {
+    machine->files().addDirectory(kTemp);
+  }
+  if (options.adminWindow) {
+    machine->desktop().addWindow(kAdminTitle);
+  }
+  if (options.service) {
+    machine->services().add(kAgentService, *options.service);
+  }
+  if (options.installPath) {
+    AddAgentRegistry(machine->registry(), *options.installPath);
+  }
+  const std::string root =
+      options.installPath ? *options.installPath : kInstallPath;
+  for (const std::string& file : options.files) {
+    machine->files().addFile(root + "\\" + file);
+  }
+  for (const std::string& file : options.heldOpen) {
+    machine->files().holdOpen(root + "\\" + file);
+  }
+  return machine;
+}
+
+OpenedService::OpenedService(fake::Machine& machine)
+    : manager(machine.services()), service(machine.services()) {
+  EXPECT_EQ(machine.services().openSCManager(platform::kScManagerAllAccess,
+                                             manager.receive()),
+            0u);
+  EXPECT_EQ(machine.services().openService(manager.get(), kAgentService,
+                                           platform::kServiceAllAccess,
+                                           service.receive()),
+            0u);
+}
+
+report::Report StartStepReport(fake::Machine& machine) {
+  report::Report report =
+      report::StartReport(machine.newFiles(), machine.systemInfo());
+  EXPECT_TRUE(report.active());
+  return report;
+}
+
+std::vector<std::string> ReportLines(fake::Machine& machine) {
+  const std::string content =
+      machine.newFiles().content(kReportPath).value_or("");
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end;
+       (end = content.find("\r\n", at)) != std::string::npos; at = end + 2) {
+    lines.push_back(content.substr(at, end - at));
+  }
+  return lines;
+}
+
+std::vector<std::string> StepLines(fake::Machine& machine) {
+  std::vector<std::string> lines = ReportLines(machine);
+  EXPECT_GE(lines.size(), kHeaderLines) << Joined(lines);
+  if (lines.size() < kHeaderLines) {
+    return {};
+  }
+  return {lines.begin() + kHeaderLines, lines.end()};
+}
+
+std::vector<std::string> RunLines(fake::Machine& machine) {
+  EXPECT_EQ(RunProgram(machine), 1);
+  const std::vector<std::string> lines = ReportLines(machine);
+  EXPECT_GT(lines.size(), kHeaderLines + 1) << Joined(lines);
+  if (lines.size() <= kHeaderLines + 1) {
+    return {};
+  }
+  EXPECT_EQ(lines.back().rfind("Finished: ", 0), 0u) << Joined(lines);
+  return {lines.begin() + kHeaderLines, lines.end() - 1};
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) {
+    text += line + "\n";
+  }
+  return text;
+}
+
+bool Has(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
 int RunProgram(fake::Machine& machine) {

@@ -3,11 +3,15 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "fake/machine.h"
 #include "frame/app.h"
+#include "platform/handles.h"
+#include "report/report.h"
 
 namespace test {
 
@@ -25,6 +29,55 @@ void AddAgentRegistry(fake::FakeRegistry& registry,
 struct ProductMachine : fake::Machine {
   ProductMachine() { LoadProductStrings(desktop()); }
 };
+// The temporary directory and the report a run on the fake machine writes
+// there (its local time and process id are the fake's).
+inline constexpr const char* kTemp = "C:\\windows\\Temp";
+inline constexpr const char16_t* kReportPath =
+    u"C:\\windows\\Temp\\UninstallAgent-20240517-140309-4242.log";
+// The lines of the report's header.
+inline constexpr std::size_t kHeaderLines = 7;
+
+// A machine with the agent installed, each part as chosen.
+struct AgentOptions {
+  // The agent's service; by default it stops through stop-pending in
+  // 300 ms, raising its checkpoint every 100 ms.
+  std::optional<fake::ServiceBehaviour> service = fake::ServiceBehaviour{
+      .stopDurationMs = 300, .waitHintMs = 1000, .checkPointEveryMs = 100};
+  bool adminWindow = true;
+  // The agent's registry tree with this "Path"; none when empty.
+  std::optional<std::string> installPath = kInstallPath;
+  // Files below the install path, and those of them held open.
+  std::vector<std::string> files = {"LOG\\agent.log", "DRINFO\\disk.inf",
+                                    "DeIsL1.isu", "run.tmp"};
+  std::vector<std::string> heldOpen;
+  bool temporaryDirectory = true;
+};
+std::unique_ptr<ProductMachine> AgentMachine(const AgentOptions& options = {});
+// The temporary directory and nothing of the agent.
+std::unique_ptr<ProductMachine> CleanMachine();
+
+// The agent's service opened with all access, both handles closed when it
+// goes out of scope.
+struct OpenedService {
+  explicit OpenedService(fake::Machine& machine);
+  platform::ScManagerOwner manager;
+  platform::ServiceOwner service;
+};
+
+// A report created as a run creates it, for a step run on its own.
+report::Report StartStepReport(fake::Machine& machine);
+// Every line of the report at kReportPath; none when there is none.
+std::vector<std::string> ReportLines(fake::Machine& machine);
+// The lines a step wrote after the header of a StartStepReport report.
+std::vector<std::string> StepLines(fake::Machine& machine);
+// Runs the program; the lines between the header and the closing line,
+// with the exit status and the closing line checked.
+std::vector<std::string> RunLines(fake::Machine& machine);
+// The lines, one per line, for a failure message.
+std::string Joined(const std::vector<std::string>& lines);
+// Whether line is one of lines.
+bool Has(const std::vector<std::string>& lines, const std::string& line);
+
 // Runs the program from its entry to its exit; returns the exit status.
 int RunProgram(fake::Machine& machine);
 // Runs body inside the frame on the machine, as the program's own code

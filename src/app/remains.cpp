@@ -1,4 +1,4 @@
-#include "report/remains.h"
+#include "app/remains.h"
 
 #include <cstdint>
 #include <string>
@@ -6,16 +6,17 @@
 #include "platform/handles.h"
 #include "product/constants.h"
 #include "product/service_table.h"
-#include "report/run_lines.h"
+#include "services/service_state_name.h"
 
-namespace report {
+namespace app {
 namespace {
 
-std::string Unknown(const Report& report, platform::Error error) {
+std::string Unknown(const report::Report& report, platform::Error error) {
   return "unknown (" + report.errorText(error) + ")";
 }
 
-std::string ServiceRemains(const Report& report, platform::Services& services,
+std::string ServiceRemains(const report::Report& report,
+                           platform::Services& services,
                            const char* serviceName) {
   platform::ScManagerOwner manager(services);
   const platform::Error managerError =
@@ -39,12 +40,12 @@ std::string ServiceRemains(const Report& report, platform::Services& services,
   if (queryError != platform::kErrorSuccess) {
     return "yes (state unreadable: " + report.errorText(queryError) + ")";
   }
-  return "yes (" + ServiceStateName(status.currentState) + ")";
+  return "yes (" + services::ServiceStateName(status.currentState) + ")";
 }
 
 // "yes" when the key opens for reading, "no" when it is not present.
-std::string KeyRemains(const Report& report, platform::Registry& registry,
-                       const char* path) {
+std::string KeyRemains(const report::Report& report,
+                       platform::Registry& registry, const char* path) {
   platform::KeyOwner key(registry);
   const platform::Error error = registry.regOpenKeyEx(
       platform::kHkeyLocalMachine, path, platform::kKeyRead, key.receive());
@@ -54,7 +55,7 @@ std::string KeyRemains(const Report& report, platform::Registry& registry,
   return error == platform::kErrorFileNotFound ? "no" : Unknown(report, error);
 }
 
-std::string ProductEntryRemains(const Report& report,
+std::string ProductEntryRemains(const report::Report& report,
                                 platform::Registry& registry) {
   platform::KeyOwner list(registry);
   const platform::Error openError =
@@ -77,7 +78,7 @@ std::string ProductEntryRemains(const Report& report,
 
 }  // namespace
 
-void RemainsLine(Report& report, platform::Services& services,
+void RemainsLine(report::Report& report, platform::Services& services,
                  platform::Registry& registry) {
   if (!report.active()) {
     return;
@@ -96,4 +97,4 @@ void RemainsLine(Report& report, platform::Services& services,
   report.line(line);
 }
 
-}  // namespace report
+}  // namespace app

@@ -1,0 +1,73 @@
+#include "cleanup/removal_lines.h"
+
+#include <string_view>
+
+#include "product/constants.h"
+#include "report/bounded_list.h"
+#include "report/report_text.h"
+
+namespace cleanup {
+
+namespace {
+
+std::string ReasonText(const report::Report& report, const KeptEntry& kept) {
+  switch (kept.reason) {
+    case KeptReason::kInUse:
+      return "in use " + report.inParens(kept.error);
+    case KeptReason::kReadOnly:
+      return "read-only " + report.inParens(kept.error);
+    case KeptReason::kDenied:
+      return "access denied " + report.inParens(kept.error);
+    case KeptReason::kLink:
+      return "a link, not removed " + report.inParens(kept.error);
+    case KeptReason::kNotEmpty:
+      return "something in it stayed " + report.inParens(kept.error);
+    case KeptReason::kTooLong:
+      return "its path would pass the system's limit";
+    case KeptReason::kOther:
+      break;
+  }
+  return report.inParens(kept.error);
+}
+
+}  // namespace
+
+std::string ShownPath(const std::u16string& path) {
+  constexpr std::u16string_view kUnc = u"\\\\?\\UNC\\";
+  constexpr std::u16string_view kLong = u"\\\\?\\";
+  const std::u16string_view view(path);
+  if (view.substr(0, kUnc.size()) == kUnc) {
+    return "\\\\" + report::Utf8(view.substr(kUnc.size()));
+  }
+  if (view.substr(0, kLong.size()) == kLong) {
+    return report::Utf8(view.substr(kLong.size()));
+  }
+  return report::Utf8(view);
+}
+
+void TallyLines(report::Report& report, const char* what,
+                const RemovalTally& tally, bool filesOnly) {
+  using report::Count;
+  std::string line = std::string("  ") + what + ": ";
+  if (!tally.present) {
+    report.line(line + "not present");
+    return;
+  }
+  if (filesOnly) {
+    line += Count(tally.filesDeleted, "file", "files") + " deleted, " +
+            Count(tally.filesKept, "file", "files") + " kept";
+  } else {
+    line += Count(tally.filesDeleted, "file", "files") + " and " +
+            Count(tally.directoriesDeleted, "directory", "directories") +
+            " deleted, " + Count(tally.filesKept, "file", "files") + " and " +
+            Count(tally.directoriesKept, "directory", "directories") + " kept";
+  }
+  report.line(line);
+  report::BoundedList kept(report, product::kReportListEntries, "    kept: ");
+  for (const KeptEntry& entry : tally.kept) {
+    kept.add(ShownPath(entry.path) + " (" + ReasonText(report, entry) + ")");
+  }
+  kept.addUnkept(tally.filesKept + tally.directoriesKept - tally.kept.size());
+}
+
+}  // namespace cleanup
