@@ -7,6 +7,7 @@
 
 #include "platform/handles.h"
 #include "platform/win32/win32_platform.h"
+#include "report/report.h"
 #include "services/stop_service_and_wait.h"
 
 namespace {
@@ -40,7 +41,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   const DWORD start = GetTickCount();
-  services::StopServiceAndWait(services, clock, service.get());
+  report::Report noReport;
+  services::StopServiceAndWait(services, clock, noReport, "", service.get());
   services.deleteService(service.get());
   service.reset();
   manager.reset();
