@@ -1,21 +1,29 @@
-// The run's last step, the report's last line before its closing one: whether
-// anything of the agent remains after the run. Read only for the report, with
-// the least access each read needs, so it can change nothing.
+// The run's last step: what of the agent remains, read for the report only
+// with the least access each read needs, so it changes nothing, and one
+// line a deployment rule can match.
 #pragma once
 
-#include "platform/registry.h"
-#include "platform/services.h"
+#include "app/uninstall_state.h"
+#include "platform/platform.h"
 #include "report/report.h"
 
 namespace app {
 
-// "Remains: service no, registry tree no, product entry no", each "yes"
-// (with the service's state) where it remains, or "unknown (error N:
-// <text>)" where it could not be told. The service is asked of the service
-// manager (opened to connect, the service to query its status), the
-// agent's registry tree is opened for reading and the product entry's value
-// is queried. Nothing is read when the report is not active.
-void RemainsLine(report::Report& report, platform::Services& services,
-                 platform::Registry& registry);
+// Writes
+//   Remains: service no, registry tree no, product entry no, LOG 0 kept,
+//     DRINFO 0 kept, scratch files 0 kept, administration window closed,
+//     outside uninstaller started
+// each part "yes" (with the service's state), "marked for deletion (its
+// state)", "not cleaned", "open", "not started" or "unknown (error N:
+// <text>)" as it is, then
+//   Result: complete
+// when nothing of the agent remains and the outside uninstaller started,
+// or "Result: incomplete: " and the short names of what remains. The
+// service is asked of the service manager (opened to connect, the service
+// to query its status), the agent's registry tree is opened for reading,
+// the product entry's value is queried and the window is looked for.
+// Nothing is read when the report is not active.
+void RemainsLines(report::Report& report, platform::Platform& platform,
+                  const UninstallState& state);
 
 }  // namespace app

@@ -32,8 +32,9 @@ void ReadWindowsDirectory(platform::Files& files, app::UninstallState& state) {
 void CallSetupLibrary(platform::SetupLibrary& library, report::Report& report) {
   library.callEntry101();
   report.line(std::string("Setup library ") + product::kSetupLibraryName +
-              ": entry " + std::to_string(product::kSetupLibraryEntryOrdinal) +
-              " called");
+              ": the product's own uninstall entry (ordinal " +
+              std::to_string(product::kSetupLibraryEntryOrdinal) +
+              ") called; it returned");
 }
 
 }  // namespace
@@ -47,12 +48,14 @@ bool CUninstallApp::InitInstance() {
   app::UninstallState state;
   ReadWindowsDirectory(platform.files, state);
 
-  if (!RemoveServicesPhase(report)) {
+  if (!RemoveServicesPhase(report, state.deletionsAccepted)) {
     return false;  // never happens: the phase always reports success
   }
   CallSetupLibrary(platform.setupLibrary, report);
 
-  if (registry::ReadInstallPath(platform.registry, report, state.installPath)) {
+  state.installPathRead =
+      registry::ReadInstallPath(platform.registry, report, state.installPath);
+  if (state.installPathRead == registry::InstallPath::kRead) {
     state.uninstaller = launch::BuildUninstallCommand(
         platform.desktop, state.windowsDirectory, state.installPath);
   }
@@ -60,17 +63,18 @@ bool CUninstallApp::InitInstance() {
   if (const std::optional<std::u16string> directory =
           cleanup::InstallDirectoryToClean(platform.files, report,
                                            state.installPath)) {
-    cleanup::CleanInstallDirectory(platform.files, report, *directory);
+    state.kept =
+        cleanup::CleanInstallDirectory(platform.files, report, *directory);
   }
   platform.clock.sleep(product::kPauseBeforeLaunchMs);
   if (state.uninstaller.command) {  // the initial text "Path" is never run
-    launch::LaunchUninstaller(platform.processes, report,
-                              *state.uninstaller.command);
+    state.uninstallerStarted = launch::LaunchUninstaller(
+        platform.processes, report, *state.uninstaller.command);
   } else {
     launch::NoCommandLine(report, state.uninstaller.reason);
   }
   registry::RemoveProductRegistry(platform.registry, report);
-  app::RemainsLine(report, platform.services, platform.registry);
+  app::RemainsLines(report, platform, state);
   report::FinishReport(report, platform.systemInfo);
 
   // Every completed run ends with status 1: what callers have always seen.
@@ -78,7 +82,8 @@ bool CUninstallApp::InitInstance() {
   return false;
 }
 
-bool CUninstallApp::RemoveServicesPhase(report::Report& report) {
+bool CUninstallApp::RemoveServicesPhase(report::Report& report,
+                                        services::DeletionsAccepted& accepted) {
   services::CloseAdminWindow(GetPlatform().desktop, report);
 
   CRemoveServicesDlg dialog(*this, report);
@@ -91,8 +96,7 @@ bool CUninstallApp::RemoveServicesPhase(report::Report& report) {
   }
   dialog.WriteOutcome();
   // The services go whether or not the dialog could show them.
-  if (!dialog.ServicesRemoved()) {
-    services::RemoveServices(*this, report);
-  }
+  accepted = dialog.ServicesRemoved() ? dialog.DeletionsAccepted()
+                                      : services::RemoveServices(*this, report);
   return true;
 }

@@ -4,14 +4,17 @@
 
 #include "frame/app.h"
 #include "report/report.h"
+#include "services/remove_services.h"
 
 class CUninstallApp : public frame::CWinApp {
  public:
   bool InitInstance() override;
   // Closes the administration window, then removes the services under the
   // self-closing progress dialog, or without it when it cannot be shown.
-  // Always reports success. Each of its steps is written to the report.
-  bool RemoveServicesPhase(report::Report& report);
+  // Always reports success. Each of its steps is written to the report;
+  // accepted tells which service deletions were accepted.
+  bool RemoveServicesPhase(report::Report& report,
+                           services::DeletionsAccepted& accepted);
 };
 
 // The one application object, defined beside the entry point.

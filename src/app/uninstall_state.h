@@ -1,8 +1,13 @@
 // The working record of one uninstall run, owned by the sequence.
 #pragma once
 
+#include <optional>
+
+#include "cleanup/install_directory.h"
 #include "launch/uninstall_command.h"
 #include "product/constants.h"
+#include "registry/install_path.h"
+#include "services/remove_services.h"
 
 namespace app {
 
@@ -12,8 +17,17 @@ struct UninstallState {
   // The agent's install directory as read from the registry; empty when
   // the key or value is missing or the value does not fit.
   char installPath[product::kInstallPathCapacity] = {};
+  // Whether the install directory was read, or why not.
+  registry::InstallPath installPathRead = registry::InstallPath::kUnknown;
   // The outside uninstaller's command once built, or why there is none.
   launch::CommandBuild uninstaller;
+
+  // For the run's last lines: which service deletions were accepted, what
+  // the cleanup kept (nothing when it did not run), whether the outside
+  // uninstaller started.
+  services::DeletionsAccepted deletionsAccepted{};
+  std::optional<cleanup::KeptCounts> kept;
+  bool uninstallerStarted = false;
 };
 
 }  // namespace app

@@ -36,8 +36,13 @@ void DeleteMatching(platform::Files& files, const std::u16string& directory,
   }
   platform::FindData entry;
   platform::FindOwner find(files);
-  if (files.findFirstFile(search, entry, find.receive()) !=
-      platform::kErrorSuccess) {
+  const platform::Error error =
+      files.findFirstFile(search, entry, find.receive());
+  if (error != platform::kErrorSuccess) {
+    // Nothing matching, or no directory, is no failure of the search.
+    if (!IsAbsent(error) && error != platform::kErrorNoMoreFiles) {
+      tally.searchError = error;
+    }
     return;
   }
   do {

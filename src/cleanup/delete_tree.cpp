@@ -25,6 +25,8 @@ struct Level {
   platform::FindOwner find;
   platform::FindData entry;
   bool pending = false;  // entry holds an entry not yet handled
+  // Why its entries could not be listed; 0 when they could.
+  platform::Error listError = platform::kErrorSuccess;
 };
 
 class TreeWalk {
@@ -44,9 +46,9 @@ class TreeWalk {
     auto level = std::make_unique<Level>(files_, std::move(directory));
     std::u16string pattern;
     if (JoinPath(pattern, level->directory, product::kAllEntriesPattern)) {
-      level->pending =
-          files_.findFirstFile(pattern, level->entry, level->find.receive()) ==
-          platform::kErrorSuccess;
+      level->listError =
+          files_.findFirstFile(pattern, level->entry, level->find.receive());
+      level->pending = level->listError == platform::kErrorSuccess;
     }
     levels_.push_back(std::move(level));
   }
@@ -57,9 +59,17 @@ class TreeWalk {
     Level& level = *levels_.back();
     if (!level.pending && !Next(level)) {
       std::u16string directory = std::move(level.directory);
+      const platform::Error listError = level.listError;
       levels_.pop_back();
-      Count(tally_, true, directory, files_.removeDirectory(directory),
-            platform::kFileAttributeDirectory);
+      const platform::Error error = files_.removeDirectory(directory);
+      if (error != platform::kErrorSuccess &&
+          listError != platform::kErrorSuccess) {
+        // Kept because nothing in it could be listed, so nothing went.
+        tally_.Kept(true, directory, KeptReason::kUnlisted, listError);
+      } else {
+        Count(tally_, true, directory, error,
+              platform::kFileAttributeDirectory);
+      }
       return;
     }
     level.pending = false;

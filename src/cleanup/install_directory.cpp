@@ -46,29 +46,39 @@ RemovalTally DeleteSubtree(platform::Files& files,
   if (read != platform::kErrorSuccess) {
     attributes = 0;
   }
+  const bool isDirectory =
+      (attributes & platform::kFileAttributeDirectory) != 0;
+  if (read == platform::kErrorSuccess) {
+    tally.found = isDirectory ? Found::kLink : Found::kFile;
+  }
   const platform::Error error = files.removeDirectory(path);
-  if (error == platform::kErrorFileNotFound ||
-      error == platform::kErrorPathNotFound) {
-    tally.present = false;
+  if (IsAbsent(read) && IsAbsent(error)) {
+    tally.found = Found::kNothing;
   } else {
-    Count(tally, true, path, error, attributes);
+    Count(tally, isDirectory || read != platform::kErrorSuccess, path, error,
+          attributes);
   }
   return tally;
 }
 
 }  // namespace
 
-void CleanInstallDirectory(platform::Files& files, report::Report& report,
-                           const std::u16string& directory) {
+KeptCounts CleanInstallDirectory(platform::Files& files, report::Report& report,
+                                 const std::u16string& directory) {
   report.line("Install directory cleanup: " + ShownPath(directory));
-  TallyLines(report, "LOG",
-             DeleteSubtree(files, directory, product::kLogDirectoryName),
-             false);
-  TallyLines(report, "DRINFO",
-             DeleteSubtree(files, directory, product::kDrinfoDirectoryName),
-             false);
-  TallyLines(report, "scratch files (*.tmp, *.log)",
-             DeleteScratchFiles(files, directory), true);
+  KeptCounts kept;
+  const RemovalTally log =
+      DeleteSubtree(files, directory, product::kLogDirectoryName);
+  TallyLines(report, "LOG", log, false);
+  kept.log = log.filesKept + log.directoriesKept;
+  const RemovalTally drinfo =
+      DeleteSubtree(files, directory, product::kDrinfoDirectoryName);
+  TallyLines(report, "DRINFO", drinfo, false);
+  kept.drinfo = drinfo.filesKept + drinfo.directoriesKept;
+  const RemovalTally scratch = DeleteScratchFiles(files, directory);
+  TallyLines(report, "scratch files (*.tmp, *.log)", scratch, true);
+  kept.scratch = scratch.filesKept;
+  return kept;
 }
 
 }  // namespace cleanup

@@ -1,6 +1,7 @@
 // The cleanup of the agent's install directory.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "platform/files.h"
@@ -8,14 +9,22 @@
 
 namespace cleanup {
 
+// How many files and directories stayed in each part of the cleanup.
+struct KeptCounts {
+  std::size_t log = 0;
+  std::size_t drinfo = 0;
+  std::size_t scratch = 0;
+};
+
 // Removes the "LOG" and "DRINFO" subtrees and the top-level scratch files of
 // the install directory, given in the long-path form (see
 // InstallDirectoryToClean). Everything else in it stays, "DeIsL1.isu"
 // included. A "LOG" or "DRINFO" that is itself a directory link is not
 // walked: only the link is asked to go. The install directory itself may be
 // a link; it is used as it resolves. The report gets, for each of LOG,
-// DRINFO and the scratch files, what went and what stayed and why.
-void CleanInstallDirectory(platform::Files& files, report::Report& report,
-                           const std::u16string& directory);
+// DRINFO and the scratch files, what went and what stayed and why; the
+// counts of what stayed are returned.
+KeptCounts CleanInstallDirectory(platform::Files& files, report::Report& report,
+                                 const std::u16string& directory);
 
 }  // namespace cleanup

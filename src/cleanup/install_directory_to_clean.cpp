@@ -1,5 +1,6 @@
 #include "cleanup/install_directory_to_clean.h"
 
+#include <string>
 #include <string_view>
 
 #include "product/constants.h"
@@ -49,19 +50,37 @@ std::optional<std::u16string> LongForm(std::u16string full) {
   return product::kLongUncPrefix + full.substr(2);
 }
 
-// The directory to clean, or nothing (see InstallDirectoryToClean).
-std::optional<std::u16string> Resolved(platform::Files& files,
-                                       const char* installPath) {
+// The directory to clean, or why it must not be cleaned (after "skipped: "
+// and the path in the report).
+struct Resolution {
+  std::optional<std::u16string> directory;
+  std::string why;
+};
+
+Resolution Resolve(platform::Files& files, const report::Report& report,
+                   const char* installPath) {
   std::u16string wide;
-  if (files.multiByteToWideChar(installPath, wide) != platform::kErrorSuccess ||
-      !IsAbsolute(wide)) {
-    return std::nullopt;
+  const platform::Error converted =
+      files.multiByteToWideChar(installPath, wide);
+  if (converted != platform::kErrorSuccess) {
+    return {std::nullopt,
+            "could not be read as text of the system's code page " +
+                report.inParens(converted)};
+  }
+  if (!IsAbsolute(wide)) {
+    return {std::nullopt, "is not an absolute path"};
   }
   std::u16string full;
-  if (files.getFullPathName(wide, full) != platform::kErrorSuccess) {
-    return std::nullopt;
+  const platform::Error resolved = files.getFullPathName(wide, full);
+  if (resolved != platform::kErrorSuccess) {
+    return {std::nullopt, "could not be resolved " + report.inParens(resolved)};
   }
-  return LongForm(std::move(full));
+  std::optional<std::u16string> directory = LongForm(std::move(full));
+  if (!directory) {
+    return {std::nullopt,
+            "is a drive's or a share's root, as Windows resolves it"};
+  }
+  return {std::move(directory), {}};
 }
 
 }  // namespace
@@ -74,13 +93,11 @@ std::optional<std::u16string> InstallDirectoryToClean(platform::Files& files,
     report.line(line + "no install directory");
     return std::nullopt;
   }
-  std::optional<std::u16string> directory = Resolved(files, installPath);
-  if (!directory) {
-    report.line(line + report.quoted(installPath) +
-                " is a drive or share root or not an absolute path, as "
-                "Windows resolves it");
+  Resolution resolution = Resolve(files, report, installPath);
+  if (!resolution.directory) {
+    report.line(line + report.quoted(installPath) + " " + resolution.why);
   }
-  return directory;
+  return std::move(resolution.directory);
 }
 
 }  // namespace cleanup

@@ -24,10 +24,12 @@ std::string ReasonText(const report::Report& report, const KeptEntry& kept) {
       return "something in it stayed " + report.inParens(kept.error);
     case KeptReason::kTooLong:
       return "its path would pass the system's limit";
+    case KeptReason::kUnlisted:
+      return "its entries could not be listed " + report.inParens(kept.error);
     case KeptReason::kOther:
       break;
   }
-  return report.inParens(kept.error);
+  return report.errorText(kept.error);
 }
 
 }  // namespace
@@ -49,9 +51,27 @@ void TallyLines(report::Report& report, const char* what,
                 const RemovalTally& tally, bool filesOnly) {
   using report::Count;
   std::string line = std::string("  ") + what + ": ";
-  if (!tally.present) {
-    report.line(line + "not present");
-    return;
+  switch (tally.found) {
+    case Found::kNothing:
+      report.line(line + "not present");
+      return;
+    case Found::kFile:
+      report.line(line + "a file, not a directory; kept");
+      return;
+    case Found::kLink:
+      report.line(line + "a directory link" +
+                  (tally.directoriesKept == 0
+                       ? "; the link removed, where it leads untouched"
+                       : ", not removed " +
+                             report.inParens(tally.kept.front().error) +
+                             "; where it leads untouched"));
+      return;
+    case Found::kDirectory:
+      break;
+  }
+  if (tally.searchError != platform::kErrorSuccess) {
+    line += "could not all be searched " + report.inParens(tally.searchError) +
+            "; ";
   }
   if (filesOnly) {
     line += Count(tally.filesDeleted, "file", "files") + " deleted, " +

@@ -18,6 +18,7 @@ enum class KeptReason {
   kLink,      // a directory link whose removal failed
   kNotEmpty,  // a directory something inside it stayed in
   kTooLong,   // its path would pass the system's path limit
+  kUnlisted,  // a directory whose entries could not be listed
   kOther,     // any other error
 };
 
@@ -27,8 +28,29 @@ struct KeptEntry {
   platform::Error error = platform::kErrorSuccess;
 };
 
+// What stood at the path a removal was given.
+enum class Found {
+  kDirectory,  // a plain directory, walked
+  kLink,       // a directory link: only the link itself is asked to go
+  kFile,       // a file, not a directory: it stays
+  kNothing,    // nothing at all
+};
+
+// Errors that say a path is not there: no file, no path, no drive, no
+// server or share.
+inline bool IsAbsent(platform::Error error) {
+  return error == platform::kErrorFileNotFound ||
+         error == platform::kErrorPathNotFound ||
+         error == platform::kErrorInvalidDrive ||
+         error == platform::kErrorBadNetPath ||
+         error == platform::kErrorBadNetName;
+}
+
 struct RemovalTally {
-  bool present = true;  // false when there was nothing at the path
+  Found found = Found::kDirectory;
+  // A search of the directory that failed for a reason other than finding
+  // nothing.
+  platform::Error searchError = platform::kErrorSuccess;
   std::size_t filesDeleted = 0;
   std::size_t directoriesDeleted = 0;
   std::size_t filesKept = 0;

@@ -57,7 +57,7 @@ std::string NoCommandText(NoCommand reason) {
 
 }  // namespace
 
-void LaunchUninstaller(platform::Processes& processes, report::Report& report,
+bool LaunchUninstaller(platform::Processes& processes, report::Report& report,
                        const UninstallCommand& command) {
   const platform::Error error = Start(processes, command);
   report.line(std::string("Outside uninstaller: ") +
@@ -65,6 +65,7 @@ void LaunchUninstaller(platform::Processes& processes, report::Report& report,
                    ? std::string("started")
                    : "did not start " + report.inParens(error)) +
               "; command line: " + report.fromAnsi(command.commandLine));
+  return error == platform::kErrorSuccess;
 }
 
 void NoCommandLine(report::Report& report, NoCommand reason) {

@@ -26,6 +26,10 @@ class Registry {
   // RegEnumValueA(key, index, name, nameSize, nullptr x4): the name only.
   virtual Error regEnumValue(KeyHandle key, std::uint32_t index, char* name,
                              std::uint32_t* nameSize) = 0;
+  // RegEnumKeyExA(key, index, name, nameSize, nullptr x4): the subkey's
+  // name only; kErrorNoMoreItems past the last.
+  virtual Error regEnumKeyEx(KeyHandle key, std::uint32_t index, char* name,
+                             std::uint32_t* nameSize) = 0;
   virtual Error regCloseKey(KeyHandle key) = 0;
 };
 

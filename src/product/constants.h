@@ -72,6 +72,8 @@ inline constexpr std::uint32_t kInstallPathCapacity = 256;
 inline constexpr std::uint32_t kInstallPathReadCapacity = 255;
 inline constexpr std::uint32_t kCommandLineCapacity = 512;
 inline constexpr std::uint32_t kValueNameCapacity = 255;
+// A registry key name is at most 255 characters, its terminator beside it.
+inline constexpr std::uint32_t kSubkeyNameCapacity = 256;
 
 // The process exit status of every completed run.
 inline constexpr int kCompletedRunExitStatus = 1;
@@ -87,6 +89,12 @@ inline constexpr std::uint32_t kStatusPollIntervalMs = 100;
 // hints): a service that keeps raising its checkpoint is waited for no
 // longer.
 inline constexpr std::uint32_t kMaxStopWaitMs = 120000;
+// A service that accepted the stop request while it still reports running
+// (many report stop-pending only from their worker thread) is re-read until
+// it reports stop-pending or stopped, for at most this long after the
+// request: the time the service control manager itself gives a service to
+// answer a control.
+inline constexpr std::uint32_t kStopAcceptedWaitMs = 30000;
 // How long the administration window is given to handle its close request.
 inline constexpr std::uint32_t kAdminCloseTimeoutMs = 5000;
 

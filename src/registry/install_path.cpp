@@ -19,8 +19,7 @@ std::string ValueName() { return std::string("value ") + product::kPathValue; }
 void QueryFailedLine(report::Report& report, platform::Error error,
                      std::uint32_t size) {
   if (error == platform::kErrorFileNotFound) {
-    report.line(std::string(kLine) + "none: " + ValueName() + " not present " +
-                report.inParens(error));
+    report.line(std::string(kLine) + "none: " + ValueName() + " not present");
   } else if (error == platform::kErrorMoreData) {
     report.line(std::string(kLine) + "none: " + ValueName() +
                 " too long: " + std::to_string(size) + " bytes, " +
@@ -32,21 +31,39 @@ void QueryFailedLine(report::Report& report, platform::Error error,
   }
 }
 
+// Whether the agent's own key is there (or cannot be told).
+bool AgentKeyPresent(platform::Registry& registry) {
+  platform::KeyOwner key(registry);
+  return registry.regOpenKeyEx(platform::kHkeyLocalMachine, product::kAgentKey,
+                               platform::kKeyRead,
+                               key.receive()) != platform::kErrorFileNotFound;
+}
+
 }  // namespace
 
-bool ReadInstallPath(platform::Registry& registry, report::Report& report,
-                     char (&installPath)[product::kInstallPathCapacity]) {
+InstallPath ReadInstallPath(
+    platform::Registry& registry, report::Report& report,
+    char (&installPath)[product::kInstallPathCapacity]) {
+  const std::string line(kLine);
   const std::string key = report::HklmPath(product::kCommonKey);
   platform::KeyOwner opened(registry);
   const platform::Error openError =
       registry.regOpenKeyEx(platform::kHkeyLocalMachine, product::kCommonKey,
                             platform::kKeyRead, opened.receive());
+  if (openError == platform::kErrorFileNotFound) {
+    if (!AgentKeyPresent(registry)) {
+      report.line(line + "none: the agent's registry tree " +
+                  report::HklmPath(product::kAgentKey) +
+                  " is not present; nothing is installed");
+      return InstallPath::kNoAgent;
+    }
+    report.line(line + "none: key " + key + " not present");
+    return InstallPath::kUnknown;
+  }
   if (openError != platform::kErrorSuccess) {
-    report.line(std::string(kLine) + "none: key " + key +
-                (openError == platform::kErrorFileNotFound ? " not present "
-                                                           : " did not open ") +
+    report.line(line + "none: key " + key + " did not open " +
                 report.inParens(openError));
-    return false;
+    return InstallPath::kUnknown;
   }
   std::uint32_t type = 0;
   std::uint32_t size = product::kInstallPathReadCapacity;
@@ -56,16 +73,16 @@ bool ReadInstallPath(platform::Registry& registry, report::Report& report,
   if (queryError != platform::kErrorSuccess) {
     installPath[0] = '\0';
     QueryFailedLine(report, queryError, size);
-    return false;
+    return InstallPath::kUnknown;
   }
   // The stored data need not carry its own terminator.
   const std::uint32_t end = size < product::kInstallPathReadCapacity
                                 ? size
                                 : product::kInstallPathReadCapacity;
   installPath[end] = '\0';
-  report.line(std::string(kLine) + report.quoted(installPath) + " (" +
-              ValueName() + " of " + key + ")");
-  return true;
+  report.line(line + report.quoted(installPath) + " (" + ValueName() + " of " +
+              key + ")");
+  return InstallPath::kRead;
 }
 
 }  // namespace registry

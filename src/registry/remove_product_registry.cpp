@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/handles.h"
 #include "product/constants.h"
@@ -35,18 +37,60 @@ constexpr std::array<SubkeyDeletion, 8> kAgentTree = {{
     {product::kMakerKey, platform::kKeyAllAccess, product::kAgentSubkey},
 }};
 
+// The subkeys a key holds, for the line of a deletion the registry
+// refused: "subkey "<name>"", "subkeys ("<first>" and more)", empty when it
+// holds none, nullopt when that cannot be read.
+std::optional<std::string> SubkeysHeld(platform::Registry& registry,
+                                       const report::Report& report,
+                                       const std::string& path) {
+  platform::KeyOwner key(registry);
+  if (registry.regOpenKeyEx(platform::kHkeyLocalMachine, path.c_str(),
+                            platform::kKeyRead,
+                            key.receive()) != platform::kErrorSuccess) {
+    return std::nullopt;
+  }
+  char name[product::kSubkeyNameCapacity] = {};
+  std::uint32_t size = sizeof name;
+  const platform::Error first =
+      registry.regEnumKeyEx(key.get(), 0, name, &size);
+  if (first == platform::kErrorNoMoreItems) {
+    return std::string();
+  }
+  if (first != platform::kErrorSuccess) {
+    return std::nullopt;
+  }
+  const std::string held = report.quoted(std::string_view(name, size));
+  char next[product::kSubkeyNameCapacity] = {};
+  size = sizeof next;
+  return registry.regEnumKeyEx(key.get(), 1, next, &size) ==
+                 platform::kErrorNoMoreItems
+             ? "subkey " + held
+             : "subkeys (" + held + " and more)";
+}
+
 // What a deletion asked of the open parent came to. The registry refuses a
 // key that still has subkeys with 5, which is also its answer to a deletion
-// not allowed, so that answer names both.
-std::string DeletionText(const report::Report& report, platform::Error error) {
+// not allowed: the key's own subkeys tell which.
+std::string DeletionText(platform::Registry& registry,
+                         const report::Report& report,
+                         const SubkeyDeletion& step, platform::Error error) {
   switch (error) {
     case platform::kErrorSuccess:
       return "deleted";
     case platform::kErrorFileNotFound:
-      return "not present " + report.inParens(error);
-    case platform::kErrorAccessDenied:
-      return "kept: it still has subkeys, or its deletion was refused " +
-             report.inParens(error);
+      return "not present";
+    case platform::kErrorAccessDenied: {
+      const std::optional<std::string> held = SubkeysHeld(
+          registry, report, std::string(step.parentKey) + "\\" + step.subkey);
+      if (!held) {
+        return "kept: it still has subkeys, or its deletion was refused " +
+               report.inParens(error);
+      }
+      if (held->empty()) {
+        return "kept: its deletion was refused " + report.inParens(error);
+      }
+      return "kept: it holds " + *held;
+    }
     default:
       return "kept " + report.inParens(error);
   }
@@ -62,14 +106,14 @@ void DeleteSubkey(platform::Registry& registry, report::Report& report,
   const platform::Error openError = registry.regOpenKeyEx(
       platform::kHkeyLocalMachine, step.parentKey, step.access, key.receive());
   if (openError == platform::kErrorFileNotFound) {
-    report.line(line + "not present (" + parent +
-                " is not: " + report.errorText(openError) + ")");
+    report.line(line + "not present");
   } else if (openError != platform::kErrorSuccess) {
     report.line(line + "not asked: " + parent + " did not open " +
                 report.inParens(openError));
   } else {
-    report.line(line + DeletionText(report, registry.regDeleteKey(
-                                                key.get(), step.subkey)));
+    const platform::Error error = registry.regDeleteKey(key.get(), step.subkey);
+    key.reset();
+    report.line(line + DeletionText(registry, report, step, error));
   }
 }
 
@@ -113,8 +157,10 @@ std::string ValuesLeftText(const report::Report& report,
 }
 
 std::string EntryLine() {
+  // The maker's key spelt as on the other lines.
   return std::string("Registry value ") + product::kProductEntryValue + " of " +
-         report::HklmPath(product::kProductsKey) + ": ";
+         report::HklmPath(product::kMakerKey) + "\\" +
+         product::kProductsSubkey + ": ";
 }
 
 std::string ListLine() {
@@ -135,7 +181,7 @@ void RemoveProductEntry(platform::Registry& registry, report::Report& report) {
     if (openError != platform::kErrorSuccess) {
       const std::string why =
           openError == platform::kErrorFileNotFound
-              ? "not present " + report.inParens(openError)
+              ? std::string("not present")
               : "kept: it did not open " + report.inParens(openError);
       report.line(EntryLine() + "not asked: the list is " + why);
       report.line(ListLine() + why);
@@ -144,11 +190,11 @@ void RemoveProductEntry(platform::Registry& registry, report::Report& report) {
     const platform::Error deleteError =
         registry.regDeleteValue(products.get(), product::kProductEntryValue);
     left = ReadFirstValue(registry, products.get());
-    report.line(EntryLine() +
-                (deleteError == platform::kErrorSuccess ? std::string("deleted")
-                 : deleteError == platform::kErrorFileNotFound
-                     ? "not present " + report.inParens(deleteError)
-                     : "kept " + report.inParens(deleteError)));
+    report.line(EntryLine() + (deleteError == platform::kErrorSuccess
+                                   ? std::string("deleted")
+                               : deleteError == platform::kErrorFileNotFound
+                                   ? std::string("not present")
+                                   : "kept " + report.inParens(deleteError)));
   }
   if (!HoldsNoValue(left)) {
     report.line(ListLine() +
@@ -173,7 +219,7 @@ void RemoveMakerKey(platform::Registry& registry, report::Report& report) {
         registry.regOpenKeyEx(platform::kHkeyLocalMachine, product::kMakerKey,
                               platform::kKeyRead, maker.receive());
     if (openError == platform::kErrorFileNotFound) {
-      report.line(line + "not present " + report.inParens(openError));
+      report.line(line + "not present");
       return;
     }
     if (openError != platform::kErrorSuccess) {

@@ -4,29 +4,46 @@
 
 #include "platform/handles.h"
 #include "product/resource_ids.h"
+#include "services/service_state_name.h"
 #include "services/stop_service_and_wait.h"
 
 namespace services {
 
 namespace {
 
+// What an accepted deletion came to: the service manager removes a
+// service once it has stopped and its last handle is closed, so one that
+// is still running stays, marked for deletion, until it stops (at the
+// latest on the next restart).
+std::string AcceptedText(platform::Services& services,
+                         platform::ServiceHandle service,
+                         platform::Error error) {
+  platform::ServiceStatus status;
+  const bool stopped =
+      services.queryServiceStatus(service, status) != platform::kErrorSuccess ||
+      status.currentState == platform::kServiceStopped;
+  const std::string marked = error == platform::kErrorSuccess
+                                 ? "marked for deletion"
+                                 : "already marked for deletion";
+  if (stopped) {
+    return (error == platform::kErrorSuccess ? "deleted" : marked) +
+           std::string("; no message box");
+  }
+  return marked + ", still " + ServiceStateName(status.currentState) +
+         ": it goes once it stops (restart needed); no message box";
+}
+
 // The deletion's line, after the service's prefix.
-std::string DeletionText(const report::Report& report, platform::Error error) {
-  if (error == platform::kErrorSuccess) {
-    return "deleted; no message box";
-  }
-  if (error == platform::kErrorServiceMarkedForDelete) {
-    return "already marked for deletion " + report.inParens(error) +
-           ", counts as deleted; no message box";
-  }
+std::string RefusedText(const report::Report& report, platform::Error error) {
   return "deletion refused " + report.inParens(error) +
          "; message box shown, the run waits for its OK";
 }
 
+enum class Deletion { kNotAsked, kAccepted, kRefused };
+
 // Everything but the message box; both handles are closed when it returns.
-// True when the deletion was refused and the box must follow.
-bool StopAndDelete(platform::Platform& platform, report::Report& report,
-                   const std::string& prefix, const char* serviceName) {
+Deletion StopAndDelete(platform::Platform& platform, report::Report& report,
+                       const std::string& prefix, const char* serviceName) {
   platform::Services& services = platform.services;
   platform::ScManagerOwner manager(services);
   const platform::Error managerError =
@@ -34,46 +51,50 @@ bool StopAndDelete(platform::Platform& platform, report::Report& report,
   if (managerError != platform::kErrorSuccess) {
     report.line(prefix + "the service manager did not open " +
                 report.inParens(managerError) + "; nothing done");
-    return false;
+    return Deletion::kNotAsked;
   }
   platform::ServiceOwner service(services);
   const platform::Error openError =
       services.openService(manager.get(), serviceName,
                            platform::kServiceAllAccess, service.receive());
   if (openError == platform::kErrorServiceDoesNotExist) {
-    report.line(prefix + "not installed " + report.inParens(openError));
-    return false;
+    report.line(prefix + "not installed");
+    return Deletion::kNotAsked;
   }
   if (openError != platform::kErrorSuccess) {
     report.line(prefix + "did not open " + report.inParens(openError) +
                 "; nothing done");
-    return false;
+    return Deletion::kNotAsked;
   }
   StopServiceAndWait(services, platform.clock, report, prefix, service.get());
 
   const platform::Error deleteError = services.deleteService(service.get());
-  const bool refused = deleteError != platform::kErrorSuccess &&
-                       deleteError != platform::kErrorServiceMarkedForDelete;
-  if (refused) {
-    // The message box follows and waits for the user: release the service
-    // first, then the manager, so nothing is held open meanwhile.
-    service.reset();
-    manager.reset();
+  if (deleteError == platform::kErrorSuccess ||
+      deleteError == platform::kErrorServiceMarkedForDelete) {
+    report.line(prefix + AcceptedText(services, service.get(), deleteError));
+    return Deletion::kAccepted;
   }
-  report.line(prefix + DeletionText(report, deleteError));
-  return refused;
+  // The message box follows and waits for the user: release the service
+  // first, then the manager, so nothing is held open meanwhile.
+  service.reset();
+  manager.reset();
+  report.line(prefix + RefusedText(report, deleteError));
+  return Deletion::kRefused;
 }
 
 }  // namespace
 
-void RemoveService(frame::CWinApp& app, report::Report& report,
+bool RemoveService(frame::CWinApp& app, report::Report& report,
                    const char* serviceName) {
   const std::string prefix = "Service " + report.quoted(serviceName) + ": ";
   report.line(prefix + "removing");
-  if (StopAndDelete(app.GetPlatform(), report, prefix, serviceName)) {
+  const Deletion deletion =
+      StopAndDelete(app.GetPlatform(), report, prefix, serviceName);
+  if (deletion == Deletion::kRefused) {
     app.AfxMessageBox(IDS_DELETE_SERVICE_FAILED,
                       platform::kMbIconExclamation | platform::kMbOk);
   }
+  return deletion == Deletion::kAccepted;
 }
 
 }  // namespace services

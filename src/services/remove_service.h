@@ -16,7 +16,9 @@ namespace services {
 // run killed while it stops shows how far it got), then what did not open,
 // the stop and its wait, and the deletion; a refusal is written before its
 // message box shows, so a run left waiting for its OK still tells why.
-void RemoveService(frame::CWinApp& app, report::Report& report,
+// Returns whether its deletion was accepted (deleted, or marked for
+// deletion while it still runs).
+bool RemoveService(frame::CWinApp& app, report::Report& report,
                    const char* serviceName);
 
 }  // namespace services

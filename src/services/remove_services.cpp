@@ -5,10 +5,13 @@
 
 namespace services {
 
-void RemoveServices(frame::CWinApp& app, report::Report& report) {
-  for (const product::ServiceEntry& row : product::ServiceTable) {
-    RemoveService(app, report, row.serviceName);
+DeletionsAccepted RemoveServices(frame::CWinApp& app, report::Report& report) {
+  DeletionsAccepted accepted{};
+  for (std::size_t i = 0; i < product::ServiceTable.size(); ++i) {
+    accepted[i] =
+        RemoveService(app, report, product::ServiceTable[i].serviceName);
   }
+  return accepted;
 }
 
 }  // namespace services

@@ -49,11 +49,12 @@ void CRemoveServicesDlg::OnOK() {
   platform::Desktop& desktop = Desktop();
   const platform::WindowHandle label =
       desktop.getDlgItem(m_hWnd, IDC_SERVICE_NAME);
-  for (const product::ServiceEntry& row : product::ServiceTable) {
+  for (std::size_t i = 0; i < product::ServiceTable.size(); ++i) {
+    const product::ServiceEntry& row = product::ServiceTable[i];
     const std::string shown = desktop.loadString(row.displayStringId);
     desktop.setWindowText(label, shown.c_str());
     desktop.updateWindow(m_hWnd);
-    services::RemoveService(App(), m_report, row.serviceName);
+    m_accepted[i] = services::RemoveService(App(), m_report, row.serviceName);
   }
   m_bServicesRemoved = true;
   frame::CDialog::OnOK();

@@ -4,6 +4,7 @@
 
 #include "frame/dialog.h"
 #include "report/report.h"
+#include "services/remove_services.h"
 
 class CRemoveServicesDlg : public frame::CDialog {
  public:
@@ -14,6 +15,10 @@ class CRemoveServicesDlg : public frame::CDialog {
   // when it could not be created or its modal loop ended before the
   // removal ran, and then they must still be removed without it).
   bool ServicesRemoved() const { return m_bServicesRemoved; }
+  // Which deletions were accepted, once the services were removed.
+  const services::DeletionsAccepted& DeletionsAccepted() const {
+    return m_accepted;
+  }
   // The report's line for the dialog's run: shown, or could not be created
   // or ended early, and the services removed without it.
   void WriteOutcome() const;
@@ -28,4 +33,5 @@ class CRemoveServicesDlg : public frame::CDialog {
   platform::IconHandle m_hIcon;
   report::Report& m_report;
   bool m_bServicesRemoved = false;
+  services::DeletionsAccepted m_accepted{};
 };

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "product/constants.h"
-#include "report/bounded_list.h"
 #include "services/service_state_name.h"
 
 namespace services {
@@ -15,7 +15,9 @@ namespace {
 // Why the wait ended.
 enum class WaitEnd {
   kStopped,          // the service reported stopped
-  kLeftStopPending,  // it reported a state other than stopped and stopping
+  kNotStopping,      // it reported neither stopped nor stopping
+  kLeftStopPending,  // it was stopping, then reported another state
+  kNeverStopping,    // it accepted the stop yet never reported stopping
   kNoProgress,       // a wait hint passed without its checkpoint rising
   kBound,            // the overall bound after the stop request
   kUnreadable,       // a status read failed
@@ -32,42 +34,86 @@ std::string StatusText(const report::Report& report, platform::Error error,
          std::to_string(status.waitHint) + " ms";
 }
 
-// The status reads after the stop request, each written to the report's
-// bounded list as it is made.
+// The status reads after the stop request: how many, the first and the
+// last, for the report's one line about them.
 class StatusReader {
  public:
-  StatusReader(platform::Services& services, report::Report& report,
+  StatusReader(platform::Services& services, const report::Report& report,
                platform::ServiceHandle service)
-      : services_(services),
-        report_(report),
-        service_(service),
-        reads_(report) {}
+      : services_(services), report_(report), service_(service) {}
 
   bool read(platform::ServiceStatus& status) {
     error_ = services_.queryServiceStatus(service_, status);
-    reads_.add("status read " + std::to_string(reads_.count() + 1) + ": " +
-               StatusText(report_, error_, status));
+    last_ = StatusText(report_, error_, status);
+    if (count_++ == 0) {
+      first_ = last_;
+    }
+    if (error_ == platform::kErrorSuccess &&
+        status.currentState == platform::kServiceStopPending) {
+      sawStopping_ = true;
+    }
     return error_ == platform::kErrorSuccess;
   }
-  // Ends the list (its "... and N more") and tells how many reads there were.
-  std::size_t finish() {
-    reads_.finish();
-    return reads_.count();
+  // "no status read", "1 status read: <status>", or "N status reads, first:
+  // <status>; last: <status>".
+  std::string summary() const {
+    if (count_ == 0) {
+      return "no status read";
+    }
+    if (count_ == 1) {
+      return "1 status read: " + last_;
+    }
+    return std::to_string(count_) + " status reads, first: " + first_ +
+           "; last: " + last_;
   }
   platform::Error error() const { return error_; }
+  // Whether a read, or the stop's reply, said stop-pending.
+  bool sawStopping() const { return sawStopping_; }
+  void stoppingSeen() { sawStopping_ = true; }
 
  private:
   platform::Services& services_;
-  report::Report& report_;
+  const report::Report& report_;
   platform::ServiceHandle service_;
-  report::BoundedList reads_;
+  std::size_t count_ = 0;
+  std::string first_;
+  std::string last_;
+  bool sawStopping_ = false;
   platform::Error error_ = platform::kErrorSuccess;
 };
 
-// How the wait ends once the service is no longer stopping.
-WaitEnd EndFor(std::uint32_t state) {
-  return state == platform::kServiceStopped ? WaitEnd::kStopped
-                                            : WaitEnd::kLeftStopPending;
+// How the wait ends once the service is not stopping.
+WaitEnd EndFor(const StatusReader& reader, std::uint32_t state) {
+  if (state == platform::kServiceStopped) {
+    return WaitEnd::kStopped;
+  }
+  return reader.sawStopping() ? WaitEnd::kLeftStopPending
+                              : WaitEnd::kNotStopping;
+}
+
+bool NeitherStoppedNorStopping(std::uint32_t state) {
+  return state != platform::kServiceStopped &&
+         state != platform::kServiceStopPending;
+}
+
+// After a stop request that was accepted while the service still reports
+// another state: re-reads at the poll interval until it reports stopping or
+// stopped, for a bounded time from the request. False when it never did,
+// or its status could not be read.
+bool AwaitStopping(StatusReader& reader, platform::Clock& clock,
+                   platform::ServiceStatus& status, std::uint32_t requested) {
+  while (NeitherStoppedNorStopping(status.currentState)) {
+    const std::uint32_t waited = clock.tickCount() - requested;
+    if (waited >= product::kStopAcceptedWaitMs) {
+      return false;
+    }
+    clock.sleep(std::min(product::kStopAcceptedWaitMs - waited,
+                         product::kStatusPollIntervalMs));
+    if (!reader.read(status)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // Waits up to one wait hint, and no longer than left, re-reading the status
@@ -95,7 +141,7 @@ std::optional<WaitEnd> ProgressedWithinHint(StatusReader& reader,
       return WaitEnd::kUnreadable;
     }
     if (status.currentState != platform::kServiceStopPending) {
-      return EndFor(status.currentState);
+      return EndFor(reader, status.currentState);
     }
     if (status.checkPoint > checkPoint) {
       return std::nullopt;
@@ -122,7 +168,19 @@ WaitEnd WaitWhileStopping(StatusReader& reader, platform::Clock& clock,
       return *end;
     }
   }
-  return EndFor(status.currentState);
+  return EndFor(reader, status.currentState);
+}
+
+// The wait after an accepted stop request: first for the service to start
+// stopping, then while it stops.
+WaitEnd WaitAfterAcceptedStop(StatusReader& reader, platform::Clock& clock,
+                              platform::ServiceStatus& status,
+                              std::uint32_t requested) {
+  if (!AwaitStopping(reader, clock, status, requested)) {
+    return reader.error() != platform::kErrorSuccess ? WaitEnd::kUnreadable
+                                                     : WaitEnd::kNeverStopping;
+  }
+  return WaitWhileStopping(reader, clock, status, requested);
 }
 
 std::string WaitEndText(const report::Report& report, WaitEnd end,
@@ -130,8 +188,14 @@ std::string WaitEndText(const report::Report& report, WaitEnd end,
   switch (end) {
     case WaitEnd::kStopped:
       return "stopped";
+    case WaitEnd::kNotStopping:
+      return "not stopping: " + ServiceStateName(lastState);
     case WaitEnd::kLeftStopPending:
       return "left stop pending: " + ServiceStateName(lastState);
+    case WaitEnd::kNeverStopping:
+      return "accepted the stop but did not start stopping within " +
+             std::to_string(product::kStopAcceptedWaitMs / 1000) +
+             " s: " + ServiceStateName(lastState);
     case WaitEnd::kNoProgress:
       return "no progress within a wait hint";
     case WaitEnd::kBound:
@@ -171,16 +235,20 @@ void StopServiceAndWait(platform::Services& services, platform::Clock& clock,
            ? "accepted; reply: " + StatusText(report, stopError, status)
            : "refused " + report.inParens(stopError) + "; status read anew"));
   StatusReader reader(services, report, service);
-  const WaitEnd end =
-      stopError == platform::kErrorSuccess || reader.read(status)
-          ? WaitWhileStopping(reader, clock, status, requested)
-          : WaitEnd::kUnreadable;
+  WaitEnd end = WaitEnd::kUnreadable;
+  if (stopError == platform::kErrorSuccess) {
+    if (status.currentState == platform::kServiceStopPending) {
+      reader.stoppingSeen();
+    }
+    end = WaitAfterAcceptedStop(reader, clock, status, requested);
+  } else if (reader.read(status)) {
+    // A refused request: only a stop already under way is waited for.
+    end = WaitWhileStopping(reader, clock, status, requested);
+  }
   const std::uint32_t waited = clock.tickCount() - requested;
-  const std::size_t reads = reader.finish();
   report.line(prefix + "wait ended: " +
               WaitEndText(report, end, status.currentState, reader.error()) +
-              ", after " + std::to_string(waited) + " ms, " +
-              std::to_string(reads) + " status reads");
+              ", after " + std::to_string(waited) + " ms; " + reader.summary());
 }
 
 }  // namespace services

@@ -135,6 +135,35 @@ TEST_F(RegistryContract, EnumeratingValuesEndsWithNoMoreItems) {
             platform::kErrorNoMoreItems);
 }
 
+// A key's first subkey tells why its deletion is refused with 5: it still
+// has subkeys. The name comes as stored; the list ends with 259.
+TEST_F(RegistryContract, EnumeratingSubkeysGivesTheirNamesThenNoMoreItems) {
+  world->createKey(scratch("Parent\\Products"));
+  world->createKey(scratch("Leaf"));
+  KeyOwner leaf(registry());
+  ASSERT_EQ(open(scratch("Leaf"), platform::kKeyRead, leaf),
+            platform::kErrorSuccess);
+  char name[32];
+  std::uint32_t size = sizeof name;
+  EXPECT_EQ(registry().regEnumKeyEx(leaf.get(), 0, name, &size),
+            platform::kErrorNoMoreItems);
+
+  KeyOwner parent(registry());
+  ASSERT_EQ(open(scratch("Parent"), platform::kKeyRead, parent),
+            platform::kErrorSuccess);
+  size = 4;
+  EXPECT_EQ(registry().regEnumKeyEx(parent.get(), 0, name, &size),
+            platform::kErrorMoreData);
+  size = sizeof name;
+  ASSERT_EQ(registry().regEnumKeyEx(parent.get(), 0, name, &size),
+            platform::kErrorSuccess);
+  EXPECT_STREQ(name, "Products");
+  EXPECT_EQ(size, std::strlen("Products"));
+  size = sizeof name;
+  EXPECT_EQ(registry().regEnumKeyEx(parent.get(), 1, name, &size),
+            platform::kErrorNoMoreItems);
+}
+
 TEST_F(RegistryContract, ValueTooBigForBufferGivesMoreDataAndSizeNeeded) {
   const std::vector<std::uint8_t> path = {'C', ':', '\\', 'A', 'g',
                                           'e', 'n', 't',  0};

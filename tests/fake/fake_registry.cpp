@@ -1,6 +1,7 @@
 #include "fake/fake_registry.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "fake/text.h"
 
@@ -8,6 +9,7 @@ namespace fake {
 namespace {
 
 constexpr std::uint32_t kKeyQueryValue = 0x1;
+constexpr std::uint32_t kKeyEnumerateSubKeys = 0x8;
 constexpr std::uint32_t kKeySetValue = 0x2;
 constexpr std::uint32_t kDelete = 0x10000;
 constexpr platform::Error kErrorKeyDeleted = 1018;
@@ -172,6 +174,38 @@ platform::Error FakeRegistry::regDeleteValue(platform::KeyHandle key,
       return platform::kErrorFileNotFound;
     }
     values.erase(values.begin() + (value - values.data()));
+    return platform::kErrorSuccess;
+  });
+}
+
+// Subkeys are listed in the order of their upper-case names, as the hive
+// keeps them.
+platform::Error FakeRegistry::regEnumKeyEx(platform::KeyHandle key,
+                                           std::uint32_t index, char* name,
+                                           std::uint32_t* nameSize) {
+  const std::string capacity =
+      nameSize == nullptr ? "null" : std::to_string(*nameSize);
+  Invocation call(context_, "RegEnumKeyExA",
+                  {pathOf(key), std::to_string(index), capacity});
+  return call.complete([&] {
+    platform::Error error = 0;
+    OpenKey* open = use(key, kKeyEnumerateSubKeys, error);
+    if (open == nullptr) {
+      return error;
+    }
+    const auto& subkeys = open->key->subkeys;
+    if (index >= subkeys.size()) {
+      return platform::kErrorNoMoreItems;
+    }
+    if (name == nullptr || nameSize == nullptr) {
+      return platform::kErrorInvalidParameter;
+    }
+    const std::string& found = std::next(subkeys.begin(), index)->second->name;
+    if (found.size() + 1 > *nameSize) {
+      return platform::kErrorMoreData;
+    }
+    std::memcpy(name, found.c_str(), found.size() + 1);
+    *nameSize = static_cast<std::uint32_t>(found.size());
     return platform::kErrorSuccess;
   });
 }

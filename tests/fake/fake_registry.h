@@ -31,6 +31,8 @@ class FakeRegistry final : public platform::Registry {
                                const char* subKey) override;
   platform::Error regDeleteValue(platform::KeyHandle key,
                                  const char* valueName) override;
+  platform::Error regEnumKeyEx(platform::KeyHandle key, std::uint32_t index,
+                               char* name, std::uint32_t* nameSize) override;
   platform::Error regEnumValue(platform::KeyHandle key, std::uint32_t index,
                                char* name, std::uint32_t* nameSize) override;
   platform::Error regCloseKey(platform::KeyHandle key) override;

@@ -15,9 +15,24 @@ constexpr std::uint32_t kScManagerConnect = 0x0001;
 
 }  // namespace
 
+// A service marked for deletion is gone from the database once it is not
+// running and no handle to it is open; one that still runs stays until it
+// stops (or the machine restarts).
 std::shared_ptr<ServiceModel> FakeServices::find(std::string_view name) const {
   const auto found = services_.find(upper(name));
-  return found == services_.end() ? nullptr : found->second;
+  if (found == services_.end()) {
+    return nullptr;
+  }
+  const std::shared_ptr<ServiceModel>& model = found->second;
+  return gone(model) ? nullptr : model;
+}
+
+bool FakeServices::gone(const std::shared_ptr<ServiceModel>& model) const {
+  const bool inUse =
+      std::any_of(open_.begin(), open_.end(),
+                  [&](const auto& entry) { return entry.second == model; });
+  return !inUse && model->markedForDeletion() &&
+         model->state(context_.now) == platform::kServiceStopped;
 }
 
 std::shared_ptr<ServiceModel> FakeServices::opened(
@@ -151,14 +166,11 @@ platform::Error FakeServices::closeServiceHandle(
   });
 }
 
-// A service marked for deletion goes when its last handle closes.
+// A service marked for deletion goes when its last handle closes, if it
+// is not running then; otherwise find() drops it once it has stopped.
 void FakeServices::forgetIfUnused(const std::shared_ptr<ServiceModel>& model) {
-  const bool inUse =
-      std::any_of(open_.begin(), open_.end(),
-                  [&](const auto& entry) { return entry.second == model; });
   const auto listed = services_.find(upper(model->name()));
-  if (!inUse && model->markedForDeletion() && listed != services_.end() &&
-      listed->second == model) {
+  if (gone(model) && listed != services_.end() && listed->second == model) {
     services_.erase(listed);
   }
 }

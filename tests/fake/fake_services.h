@@ -50,6 +50,8 @@ class FakeServices final : public platform::Services {
   std::shared_ptr<ServiceModel> opened(platform::ServiceHandle service) const;
   std::string describe(platform::ServiceHandle service) const;
   bool allowed(platform::ServiceHandle service, std::uint32_t right) const;
+  // Marked for deletion, stopped and no longer open.
+  bool gone(const std::shared_ptr<ServiceModel>& model) const;
   void forgetIfUnused(const std::shared_ptr<ServiceModel>& model);
 
   Context& context_;

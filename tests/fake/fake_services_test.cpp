@@ -123,7 +123,7 @@ TEST_F(FakeServicesTest, ScriptedRecordsFollowOneAnotherAndTheLastRepeats) {
 }
 
 TEST_F(FakeServicesTest, DeletedServiceGoesWithItsLastHandle) {
-  services().add(kName);
+  services().add(kName, {.initialState = platform::kServiceStopped});
   const ServiceHandle first = open();
   const ServiceHandle second = open();
   EXPECT_EQ(services().deleteService(first), 0u);
@@ -137,6 +137,25 @@ TEST_F(FakeServicesTest, DeletedServiceGoesWithItsLastHandle) {
   EXPECT_EQ(
       services().openService(manager, kName, platform::kServiceAllAccess, gone),
       platform::kErrorServiceDoesNotExist);
+}
+
+// A running service marked for deletion stays, with no handle open, until
+// it stops.
+TEST_F(FakeServicesTest, ADeletedServiceThatRunsStaysUntilItStops) {
+  services().add(kName);
+  const ServiceHandle service = open();
+  EXPECT_EQ(services().deleteService(service), 0u);
+  services().closeServiceHandle(service);
+  EXPECT_TRUE(services().exists(kName));
+  EXPECT_TRUE(services().markedForDeletion(kName));
+  const ServiceHandle again = open();
+  platform::ServiceStatus status;
+  EXPECT_EQ(
+      services().controlService(again, platform::kServiceControlStop, status),
+      0u);
+  EXPECT_TRUE(services().exists(kName));  // its handle is still open
+  services().closeServiceHandle(again);
+  EXPECT_FALSE(services().exists(kName));
 }
 
 TEST_F(FakeServicesTest, ConfiguredDeletionErrorKeepsTheService) {

@@ -23,6 +23,7 @@ constexpr std::string_view kOperations[] = {
     "RegDeleteKeyA",
     "RegDeleteValueA",
     "RegEnumValueA",
+    "RegEnumKeyExA",
     "RegCloseKey",
     // files
     "GetWindowsDirectoryA",

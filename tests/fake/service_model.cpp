@@ -32,6 +32,9 @@ platform::ServiceStatus ServiceModel::beforeStop() const {
 
 platform::ServiceStatus ServiceModel::timedStatus(std::uint64_t now) const {
   const std::uint64_t elapsed = now - *stopAt_;
+  if (elapsed < behaviour_.reportsStoppingAfterMs) {
+    return beforeStop();
+  }
   if (elapsed >= behaviour_.stopDurationMs) {
     return record(platform::kServiceStopped, 0, 0, 0);
   }

@@ -26,6 +26,11 @@ struct ServiceBehaviour {
   std::uint32_t waitHintMs = 0;  // reported while stop-pending
   // The checkpoint rises by one every so many ms; 0: it stalls.
   std::uint64_t checkPointEveryMs = 0;
+  // After an accepted stop request the service goes on reporting its state
+  // before (running) this long before it reports stop-pending, as services
+  // do that report it only from their worker thread; kNeverStops: it never
+  // moves.
+  std::uint64_t reportsStoppingAfterMs = 0;
   // When false, ControlService fails with stopRefusal and fills the record
   // with 0xCDCDCDCD, as Wine does.
   bool acceptsStop = true;

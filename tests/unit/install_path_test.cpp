@@ -17,7 +17,8 @@ namespace {
 bool ReadInstallPath(fake::Machine& machine, app::UninstallState& state) {
   report::Report noReport;
   return registry::ReadInstallPath(machine.registry(), noReport,
-                                   state.installPath);
+                                   state.installPath) ==
+         registry::InstallPath::kRead;
 }
 
 const char* const kCommon = test::kCommonKey;

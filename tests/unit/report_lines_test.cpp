@@ -47,6 +47,11 @@ std::vector<std::string> Concat(std::vector<std::string> a,
   return a;
 }
 
+const std::string kNothingLeft =
+    "Remains: service no, registry tree no, product entry no, LOG 0 kept, "
+    "DRINFO 0 kept, scratch files 0 kept, administration window closed, "
+    "outside uninstaller started";
+
 // Every step in run order, for a run that removes the whole agent.
 TEST(ReportLines, AFullRun) {
   auto machine = AgentMachine();
@@ -58,14 +63,14 @@ TEST(ReportLines, AFullRun) {
               kService + "state before: running, checkpoint 0, wait hint 0 ms",
               kService + "stop requested: accepted; reply: stop pending, "
                          "checkpoint 1, wait hint 1000 ms",
-              "  status read 1: stop pending, checkpoint 2, wait hint 1000 ms",
-              "  status read 2: stop pending, checkpoint 3, wait hint 1000 ms",
-              "  status read 3: stopped, checkpoint 0, wait hint 0 ms",
-              kService + "wait ended: stopped, after 300 ms, 3 status reads",
+              kService + "wait ended: stopped, after 300 ms; 3 status reads, "
+                         "first: stop pending, checkpoint 2, wait hint 1000 "
+                         "ms; last: stopped, checkpoint 0, wait hint 0 ms",
               kService + "deleted; no message box",
               "Progress dialog: shown while the services were removed; "
               "closed itself",
-              "Setup library VANDREL.dll: entry 101 called",
+              "Setup library VANDREL.dll: the product's own uninstall entry "
+              "(ordinal 101) called; it returned",
               "Install directory: \"C:\\Agent\" (value Path of "
               "HKLM\\SOFTWARE\\kelvarn\\brimvaleagent\\currentversion\\common)",
               "Install directory cleanup: C:\\Agent",
@@ -79,57 +84,56 @@ TEST(ReportLines, AFullRun) {
           },
           kAgentTreeDeleted),
       {
-          "Registry value RaviraZizavUV of HKLM\\SOFTWARE\\Kelvarn\\Products: "
+          "Registry value RaviraZizavUV of HKLM\\SOFTWARE\\kelvarn\\Products: "
           "deleted",
           "Registry key HKLM\\SOFTWARE\\kelvarn\\Products: deleted",
           "Registry key HKLM\\SOFTWARE\\kelvarn: deleted",
-          "Remains: service no, registry tree no, product entry no",
+          kNothingLeft,
+          "Result: complete",
       });
   EXPECT_EQ(RunLines(*machine), expected);
 }
 
+// A second run, or a machine that never had the agent: every line in plain
+// words, no error text, and nothing left to do.
 TEST(ReportLines, ARunWithNothingInstalled) {
   auto machine = CleanMachine();
-  const std::string missing =
-      " (error 2: The system cannot find the file specified.)";
-  const std::string version =
-      "HKLM\\SOFTWARE\\kelvarn\\brimvaleagent\\currentversion";
-  const std::string parentMissing =
-      " is not: error 2: The system cannot find the file specified.)";
   const std::vector<std::string> expected = {
       kAdmin + "none open",
       kService + "removing",
-      kService +
-          "not installed (error 1060: The specified service does not "
-          "exist as an installed service.)",
+      kService + "not installed",
       "Progress dialog: shown while the services were removed; closed itself",
-      "Setup library VANDREL.dll: entry 101 called",
-      "Install directory: none: key " + version + "\\common not present" +
-          missing,
+      "Setup library VANDREL.dll: the product's own uninstall entry (ordinal "
+      "101) called; it returned",
+      "Install directory: none: the agent's registry tree "
+      "HKLM\\SOFTWARE\\kelvarn\\brimvaleagent is not present; nothing is "
+      "installed",
       "Install directory cleanup: skipped: no install directory",
       "Outside uninstaller: not started: no command line (no install "
       "directory)",
-      kVersionKey + "\\common: not present (" + version + parentMissing,
-      kVersionKey + "\\Compression\\pkw: not present (" + version +
-          "\\Compression" + parentMissing,
-      kVersionKey + "\\compression: not present (" + version + parentMissing,
-      kVersionKey + "\\Encryption\\FW: not present (" + version +
-          "\\Encryption" + parentMissing,
-      kVersionKey + "\\encryption: not present (" + version + parentMissing,
-      kVersionKey + "\\parameters: not present (" + version + parentMissing,
-      kVersionKey + ": not present (HKLM\\SOFTWARE\\kelvarn\\brimvaleagent" +
-          parentMissing,
-      "Registry key HKLM\\SOFTWARE\\kelvarn\\brimvaleagent: not present "
-      "(HKLM\\SOFTWARE\\kelvarn" +
-          parentMissing,
-      "Registry value RaviraZizavUV of HKLM\\SOFTWARE\\Kelvarn\\Products: not "
-      "asked: the list is not present" +
-          missing,
-      "Registry key HKLM\\SOFTWARE\\kelvarn\\Products: not present" + missing,
-      "Registry key HKLM\\SOFTWARE\\kelvarn: not present" + missing,
-      "Remains: service no, registry tree no, product entry no",
+      kVersionKey + "\\common: not present",
+      kVersionKey + "\\Compression\\pkw: not present",
+      kVersionKey + "\\compression: not present",
+      kVersionKey + "\\Encryption\\FW: not present",
+      kVersionKey + "\\encryption: not present",
+      kVersionKey + "\\parameters: not present",
+      kVersionKey + ": not present",
+      "Registry key HKLM\\SOFTWARE\\kelvarn\\brimvaleagent: not present",
+      "Registry value RaviraZizavUV of HKLM\\SOFTWARE\\kelvarn\\Products: not "
+      "asked: the list is not present",
+      "Registry key HKLM\\SOFTWARE\\kelvarn\\Products: not present",
+      "Registry key HKLM\\SOFTWARE\\kelvarn: not present",
+      "Remains: service no, registry tree no, product entry no, LOG none "
+      "(nothing installed), DRINFO none (nothing installed), scratch files "
+      "none (nothing installed), administration window closed, outside "
+      "uninstaller not needed (nothing installed)",
+      "Result: complete",
   };
-  EXPECT_EQ(RunLines(*machine), expected);
+  const std::vector<std::string> lines = RunLines(*machine);
+  EXPECT_EQ(lines, expected);
+  for (const std::string& line : lines) {
+    EXPECT_EQ(line.find("error"), std::string::npos) << line;
+  }
 }
 
 // The refusal is in the report before the message box, which waits for the
@@ -153,9 +157,11 @@ TEST(ReportLines, ARefusedDeletionIsWrittenBeforeItsMessageBox) {
   EXPECT_TRUE(Has(lines, refusal)) << Joined(lines);
   EXPECT_NE(atTheBox.find(refusal + "\r\n"), std::string::npos) << atTheBox;
   EXPECT_EQ(machine->desktop().messageBoxes().size(), 1u);
-  EXPECT_EQ(lines.back(),
-            "Remains: service yes (stopped), registry tree no, product entry "
-            "no");
+  EXPECT_EQ(lines.back(), "Result: incomplete: service");
+  EXPECT_EQ(lines.at(lines.size() - 2)
+                .rfind("Remains: service yes (stopped), registry tree no, ", 0),
+            0u)
+      << Joined(lines);
 }
 
 TEST(ReportLines, AHungAdministrationWindow) {
@@ -168,19 +174,21 @@ TEST(ReportLines, AHungAdministrationWindow) {
                 "1460: This operation returned because the timeout "
                 "period expired.)");
   EXPECT_TRUE(Has(lines, kService + "deleted; no message box"));
+  EXPECT_EQ(lines.back(), "Result: incomplete: administration window");
 }
 
-// A service that keeps raising its checkpoint: the first reads are shown,
-// the rest counted, and the wait's end says it was the bound.
-TEST(ReportLines, AWaitThatHitsTheBoundListsItsReadsBounded) {
+// A service that keeps raising its checkpoint: its reads are counted, the
+// first and the last shown, and the wait's end says it was the bound. Its
+// deletion is accepted while it still runs, so it stays until it stops.
+TEST(ReportLines, AWaitThatHitsTheBoundCondensesItsReads) {
   auto machine = AgentMachine(
       {.service = fake::ServiceBehaviour{.stopDurationMs = fake::kNeverStops,
                                          .waitHintMs = 1000,
                                          .checkPointEveryMs = 500}});
   const std::vector<std::string> lines = RunLines(*machine);
-  // Every status read but the first one (the service is gone by the
-  // remains read, which opens nothing to read).
-  const std::size_t reads = machine->log().count("QueryServiceStatus") - 1;
+  // Every status read but the first, the one after the deletion and the
+  // one of the remains.
+  const std::size_t reads = machine->log().count("QueryServiceStatus") - 3;
   ASSERT_GT(reads, 1000u);
   const long first = IndexOf(lines, kService +
                                         "stop requested: accepted; "
@@ -188,20 +196,21 @@ TEST(ReportLines, AWaitThatHitsTheBoundListsItsReadsBounded) {
                                         "checkpoint 1, wait hint 1000 "
                                         "ms");
   ASSERT_NE(first, -1) << Joined(lines);
-  for (long i = 1; i <= 10; ++i) {
-    EXPECT_EQ(lines.at(first + i).rfind(
-                  "  status read " + std::to_string(i) + ": stop pending, ", 0),
-              0u)
-        << lines.at(first + i);
-  }
-  EXPECT_EQ(lines.at(first + 11),
-            "  ... and " + std::to_string(reads - 10) + " more");
-  EXPECT_EQ(lines.at(first + 12),
+  EXPECT_EQ(lines.at(first + 1),
             kService +
                 "wait ended: at the bound of 120 s after the stop "
-                "request, after 120000 ms, " +
-                std::to_string(reads) + " status reads");
-  EXPECT_EQ(lines.at(first + 13), kService + "deleted; no message box");
+                "request, after 120000 ms; " +
+                std::to_string(reads) +
+                " status reads, first: stop pending, checkpoint 1, wait hint "
+                "1000 ms; last: stop pending, checkpoint 241, wait hint 1000 "
+                "ms");
+  EXPECT_EQ(lines.at(first + 2),
+            kService +
+                "marked for deletion, still stop pending: it goes once it "
+                "stops (restart needed); no message box");
+  EXPECT_EQ(lines.back(),
+            "Result: incomplete: service marked for deletion (restart "
+            "needed)");
 }
 
 TEST(ReportLines, AFailedLaunch) {
@@ -218,18 +227,20 @@ TEST(ReportLines, AnotherProductKeepsTheListAndTheMakersKey) {
   machine->registry().setString("SOFTWARE\\Kelvarn\\Products", "OtherProduct",
                                 "7");
   const std::vector<std::string> lines = RunLines(*machine);
-  const std::vector<std::string> tail(lines.end() - 4, lines.end());
+  const std::vector<std::string> tail(lines.end() - 5, lines.end());
   EXPECT_EQ(tail, (std::vector<std::string>{
                       "Registry value RaviraZizavUV of "
-                      "HKLM\\SOFTWARE\\Kelvarn\\Products: deleted",
+                      "HKLM\\SOFTWARE\\kelvarn\\Products: deleted",
                       "Registry key HKLM\\SOFTWARE\\kelvarn\\Products: kept: "
                       "another product is listed (\"OtherProduct\")",
-                      "Registry key HKLM\\SOFTWARE\\kelvarn: kept: it still "
-                      "has subkeys, or its deletion was refused (error 5: "
-                      "Access is denied.)",
-                      "Remains: service no, registry tree no, product entry "
-                      "no",
+                      "Registry key HKLM\\SOFTWARE\\kelvarn: kept: it holds "
+                      "subkey \"Products\"",
+                      kNothingLeft,
+                      "Result: complete",
                   }));
+  for (const std::string& line : lines) {
+    EXPECT_EQ(line.find("error"), std::string::npos) << line;
+  }
   for (const std::string& deleted : kAgentTreeDeleted) {
     EXPECT_TRUE(Has(lines, deleted)) << deleted;
   }
@@ -240,17 +251,21 @@ TEST(ReportLines, AnUnknownSubkeyKeepsItsAncestors) {
   machine->registry().createKey(
       "SOFTWARE\\kelvarn\\brimvaleagent\\currentversion\\parameters\\Added");
   const std::vector<std::string> lines = RunLines(*machine);
-  const std::string kept =
-      ": kept: it still has subkeys, or its deletion was refused (error 5: "
-      "Access is denied.)";
+  // Each key kept says which subkey it still holds.
   for (const std::string& line : std::vector<std::string>{
            kVersionKey + "\\common: deleted",
-           kVersionKey + "\\parameters" + kept, kVersionKey + kept,
-           "Registry key HKLM\\SOFTWARE\\kelvarn\\brimvaleagent" + kept,
+           kVersionKey + "\\parameters: kept: it holds subkey \"Added\"",
+           kVersionKey + ": kept: it holds subkey \"parameters\"",
+           "Registry key HKLM\\SOFTWARE\\kelvarn\\brimvaleagent: kept: it "
+           "holds subkey \"currentversion\"",
            "Registry key HKLM\\SOFTWARE\\kelvarn\\Products: deleted",
-           "Registry key HKLM\\SOFTWARE\\kelvarn" + kept,
+           "Registry key HKLM\\SOFTWARE\\kelvarn: kept: it holds subkey "
+           "\"brimvaleagent\"",
            std::string("Remains: service no, registry tree yes, product entry "
-                       "no")}) {
+                       "no, LOG 0 kept, DRINFO 0 kept, scratch files 0 kept, "
+                       "administration window closed, outside uninstaller "
+                       "started"),
+           std::string("Result: incomplete: registry tree")}) {
     EXPECT_TRUE(Has(lines, line)) << line << "\n" << Joined(lines);
   }
 }
@@ -312,16 +327,21 @@ TEST(ReportLines, EachWayAStepEnds) {
          refuses.acceptsStop = false;
          m.services().add(test::kAgentService, refuses);
        },
-       kService + "wait ended: left stop pending: running, after 0 ms, 1 "
-                  "status reads"},
+       kService + "wait ended: not stopping: running, after 0 ms; 1 status "
+                  "read: running, checkpoint 0, wait hint 0 ms",
+       {kService + "marked for deletion, still running: it goes once it stops "
+                   "(restart needed); no message box",
+        "Result: incomplete: service marked for deletion (restart needed)"}},
       {"stalled checkpoint",
        [](test::ProductMachine& m) {
          m.services().add(
              test::kAgentService,
              {.stopDurationMs = fake::kNeverStops, .waitHintMs = 2000});
        },
-       kService + "wait ended: no progress within a wait hint, after 2000 ms, "
-                  "20 status reads"},
+       kService + "wait ended: no progress within a wait hint, after 2000 ms; "
+                  "20 status reads, first: stop pending, checkpoint 1, wait "
+                  "hint 2000 ms; last: stop pending, checkpoint 1, wait hint "
+                  "2000 ms"},
       {"a hint cut at the bound",
        [](test::ProductMachine& m) {
          m.services().add(test::kAgentService,
@@ -330,7 +350,19 @@ TEST(ReportLines, EachWayAStepEnds) {
                            .checkPointEveryMs = 50000});
        },
        kService + "wait ended: at the bound of 120 s after the stop request, "
-                  "after 120000 ms, 1200 status reads"},
+                  "after 120000 ms; 1200 status reads, first: stop pending, "
+                  "checkpoint 1, wait hint 60000 ms; last: stop pending, "
+                  "checkpoint 3, wait hint 60000 ms"},
+      {"accepted the stop, never stopping",
+       [](test::ProductMachine& m) {
+         m.services().add(test::kAgentService,
+                          {.stopDurationMs = fake::kNeverStops,
+                           .reportsStoppingAfterMs = fake::kNeverStops});
+       },
+       kService + "wait ended: accepted the stop but did not start stopping "
+                  "within 30 s: running, after 30000 ms; 300 status reads, "
+                  "first: running, checkpoint 0, wait hint 0 ms; last: "
+                  "running, checkpoint 0, wait hint 0 ms"},
       {"status unreadable",
        [](test::ProductMachine& m) {
          m.services().add(test::kAgentService, {.stopDurationMs = 300,
@@ -340,7 +372,8 @@ TEST(ReportLines, EachWayAStepEnds) {
                          "", 2);
        },
        kService + "wait ended: status unreadable (error 6: The handle is "
-                  "invalid.), after 100 ms, 1 status reads"},
+                  "invalid.), after 100 ms; 1 status read: unreadable (error "
+                  "6: The handle is invalid.)"},
       {"first status unreadable",
        [](test::ProductMachine& m) {
          m.services().add(test::kAgentService);
@@ -354,9 +387,7 @@ TEST(ReportLines, EachWayAStepEnds) {
          marked.deleteError = platform::kErrorServiceMarkedForDelete;
          m.services().add(test::kAgentService, marked);
        },
-       kService + "already marked for deletion (error 1072: The specified "
-                  "service has been marked for deletion.), counts as deleted; "
-                  "no message box"},
+       kService + "already marked for deletion; no message box"},
       {"no Path value",
        [](test::ProductMachine& m) {
          m.registry().setString(
@@ -364,8 +395,12 @@ TEST(ReportLines, EachWayAStepEnds) {
              "currentversion\\common",
              "Other", "x");
        },
-       "Install directory: none: value Path not present (error 2: The system "
-       "cannot find the file specified.)"},
+       "Install directory: none: value Path not present",
+       {"Remains: service no, registry tree no, product entry no, LOG not "
+        "cleaned, DRINFO not cleaned, scratch files not cleaned, "
+        "administration window closed, outside uninstaller not started",
+        "Result: incomplete: LOG, DRINFO, scratch files, outside uninstaller "
+        "not started"}},
       {"Path too long",
        [](test::ProductMachine& m) {
          test::AddAgentRegistry(m.registry(), "C:\\" + std::string(297, 'p'));
@@ -376,8 +411,9 @@ TEST(ReportLines, EachWayAStepEnds) {
        [](test::ProductMachine& m) {
          test::AddAgentRegistry(m.registry(), "C:\\");
        },
-       "Install directory cleanup: skipped: \"C:\\\" is a drive or share "
-       "root or not an absolute path, as Windows resolves it"},
+       "Install directory cleanup: skipped: \"C:\\\" is a drive's or a "
+       "share's root, as Windows resolves it",
+       {"Result: incomplete: LOG, DRINFO, scratch files"}},
       {"ANSI text",
        [](test::ProductMachine& m) {
          test::AddAgentRegistry(m.registry(), "C:\\Agent \xE9t\xE9");
@@ -410,8 +446,7 @@ TEST(ReportLines, EachWayAStepEnds) {
          ASSERT_EQ(m.registry().regDeleteKey(version, "parameters"), 0u);
          m.registry().regCloseKey(version);
        },
-       kVersionKey + "\\parameters: not present (error 2: The system cannot "
-                     "find the file specified.)"},
+       kVersionKey + "\\parameters: not present"},
       {"a value in the maker's key",
        [](test::ProductMachine& m) {
          test::AddAgentRegistry(m.registry());
@@ -439,7 +474,10 @@ TEST(ReportLines, EachWayAStepEnds) {
          test::AddAgentRegistry(m.registry());
          m.faults().fail("RegDeleteValueA", platform::kErrorAccessDenied);
        },
-       "Remains: service no, registry tree no, product entry yes"},
+       "Remains: service no, registry tree no, product entry yes, LOG 0 kept, "
+       "DRINFO 0 kept, scratch files 0 kept, administration window closed, "
+       "outside uninstaller started",
+       {"Result: incomplete: product entry"}},
       {"remains unknown",
        [](test::ProductMachine& m) {
          m.faults().fail("OpenSCManagerA", platform::kErrorAccessDenied);
@@ -453,7 +491,11 @@ TEST(ReportLines, EachWayAStepEnds) {
          });
        },
        "Remains: service unknown (error 5: Access is denied.), registry tree "
-       "unknown (error 5: Access is denied.), product entry no"},
+       "unknown (error 5: Access is denied.), product entry no, LOG not "
+       "cleaned, DRINFO not cleaned, scratch files not cleaned, "
+       "administration window closed, outside uninstaller not started",
+       {"Result: incomplete: service unknown, registry tree unknown, LOG, "
+        "DRINFO, scratch files, outside uninstaller not started"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -511,6 +553,8 @@ TEST(ReportLines, TheRemainsReadsOnlyRead) {
                 "RegQueryValueExA(HKLM\\SOFTWARE\\Kelvarn\\Products, "
                 "RaviraZizavUV, null) -> 2",
                 "RegCloseKey(HKLM\\SOFTWARE\\Kelvarn\\Products) -> 0",
+                "LoadStringA(10066) -> 0",
+                "FindWindowA(Zavovu Zerav ovi Rudavod OV Admin) -> 0",
             }))
       << machine->log().text();
   EXPECT_EQ(machine->openHandleCount(), 0u);

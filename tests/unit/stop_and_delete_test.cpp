@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -24,6 +25,18 @@ void RemoveAgentService(fake::Machine& machine) {
     report::Report noReport;
     services::RemoveService(self, noReport, test::kAgentService);
   });
+}
+
+// The deletion was accepted: a stopped service is gone, one that still runs
+// stays marked for deletion until it stops.
+void ExpectDeletionAccepted(fake::Machine& machine) {
+  if (machine.services().state(test::kAgentService) ==
+          platform::kServiceStopped ||
+      !machine.services().exists(test::kAgentService)) {
+    EXPECT_FALSE(machine.services().exists(test::kAgentService));
+  } else {
+    EXPECT_TRUE(machine.services().markedForDeletion(test::kAgentService));
+  }
 }
 
 platform::ServiceStatus Status(std::uint32_t state, std::uint32_t checkPoint,
@@ -83,6 +96,16 @@ TEST(StopAndDelete, WaitFollowsTheServicesProgress) {
       {"stopped early in a long hint",
        fake::ServiceBehaviour{.stopDurationMs = 200, .waitHintMs = 30000}, true,
        200, 300, std::nullopt},
+      {"reports stopping 300 ms after it accepted the stop: waited for",
+       fake::ServiceBehaviour{.stopDurationMs = 1300,
+                              .waitHintMs = 1000,
+                              .checkPointEveryMs = 200,
+                              .reportsStoppingAfterMs = 300},
+       true, 1300, 1400, std::nullopt},
+      {"accepts the stop and never moves: re-read for 30 s",
+       fake::ServiceBehaviour{.stopDurationMs = kForever,
+                              .reportsStoppingAfterMs = kForever},
+       true, 30000, 30000, 300},
       {"hint 0 polls without pause while the checkpoint rises",
        fake::ServiceBehaviour{
            .script = {Status(kPending, 0, 0), Status(kPending, 1, 0),
@@ -111,7 +134,7 @@ TEST(StopAndDelete, WaitFollowsTheServicesProgress) {
       EXPECT_LE(std::stoul(sleep.args.at(0)), 100u);
     }
     EXPECT_EQ(machine.log().count("DeleteService"), 1u);
-    EXPECT_FALSE(machine.services().exists(test::kAgentService));
+    ExpectDeletionAccepted(machine);
     EXPECT_TRUE(machine.desktop().messageBoxes().empty());
     EXPECT_EQ(machine.openHandleCount(), 0u);
   }
@@ -187,7 +210,7 @@ TEST(StopAndDelete, FailedStatusReadsAndRefusedStops) {
   EXPECT_EQ(unreadable.log().count("ControlService"), 1u);
   EXPECT_GE(unreadable.clock().now(), 500u);
   EXPECT_LE(unreadable.clock().now(), 600u);
-  EXPECT_FALSE(unreadable.services().exists(test::kAgentService));
+  ExpectDeletionAccepted(unreadable);
 
   test::ProductMachine noStop;
   noStop.services().add(test::kAgentService, {.acceptsStop = false});
@@ -220,7 +243,37 @@ TEST(StopAndDelete, AServiceAlreadyStoppingIsWaitedFor) {
   EXPECT_EQ(stops[0].result, platform::kErrorServiceCannotAcceptCtrl);
   EXPECT_GE(machine.clock().now(), 3000u);  // deleted once stopped
   EXPECT_LE(machine.clock().now(), 3100u);
-  EXPECT_FALSE(machine.services().exists(test::kAgentService));
+  ExpectDeletionAccepted(machine);
+}
+
+// A service that reports stop-pending only from its worker thread replies
+// "running" to the stop request: the run waits until it has stopped, so the
+// setup library's entry and the cleanup never meet a live agent.
+TEST(StopAndDelete, AStopAcceptedWhileRunningIsWaitedForBeforeTheRunGoesOn) {
+  auto machine = test::AgentMachine(
+      {.service = fake::ServiceBehaviour{.stopDurationMs = 1300,
+                                         .waitHintMs = 1000,
+                                         .checkPointEveryMs = 200,
+                                         .reportsStoppingAfterMs = 300}});
+  const std::vector<std::string> lines = test::RunLines(*machine);
+  const std::string service = "Service \"Client Agent for Brimvale\": ";
+  const auto waited =
+      std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.rfind(service + "wait ended: ", 0) == 0;
+      });
+  ASSERT_NE(waited, lines.end()) << test::Joined(lines);
+  EXPECT_EQ(waited->rfind(service + "wait ended: stopped, after 1300 ms; ", 0),
+            0u)
+      << *waited;
+  EXPECT_LT(test::FirstCall(machine->log(), "DeleteService"),
+            test::FirstCall(machine->log(), "SetupEntry101"));
+  EXPECT_FALSE(machine->services().exists(test::kAgentService));
+  EXPECT_TRUE(test::Has(lines,
+                        "Service \"Client Agent for Brimvale\": stop "
+                        "requested: accepted; reply: running, "
+                        "checkpoint 0, wait hint 0 ms"))
+      << test::Joined(lines);
+  EXPECT_EQ(lines.back(), "Result: complete");
 }
 
 // A hint of 0 re-reads without pause; when each read takes time and the
@@ -244,8 +297,9 @@ TEST(StopAndDelete, SlowReadsWithAHintOfZeroAreHeldToTheBound) {
   ASSERT_TRUE(requested.has_value());
   EXPECT_EQ(machine.log().count("Sleep"), 0u);
   EXPECT_GE(machine.clock().now(), *requested + 120000);
-  EXPECT_LE(machine.clock().now(), *requested + 120000 + kReadMs);
-  EXPECT_FALSE(machine.services().exists(test::kAgentService));
+  // The last read of the wait, and the one after the deletion.
+  EXPECT_LE(machine.clock().now(), *requested + 120000 + 2 * kReadMs);
+  ExpectDeletionAccepted(machine);
 }
 
 // The tick count wraps at 2^32 (after 49.7 days): every wait lasts as long
@@ -285,7 +339,7 @@ TEST(StopAndDelete, TheWaitIsTheSameAcrossATickCountWrap) {
       RemoveAgentService(machine);
       EXPECT_GE(machine.clock().now(), c.minWaitMs);
       EXPECT_LE(machine.clock().now(), c.maxWaitMs);
-      EXPECT_FALSE(machine.services().exists(test::kAgentService));
+      ExpectDeletionAccepted(machine);
     }
   }
 }
@@ -330,7 +384,7 @@ TEST(StopAndDelete, AnEndlessStopHoldsTheRunForTheBoundOnly) {
       EXPECT_LT(order[i - 1], order[i]) << "step " << i;
     }
   }
-  EXPECT_FALSE(machine.services().exists(test::kAgentService));
+  ExpectDeletionAccepted(machine);
   EXPECT_TRUE(machine.desktop().messageBoxes().empty());
   EXPECT_FALSE(machine.files().exists("C:\\Agent\\LOG"));
   EXPECT_FALSE(machine.files().exists("C:\\Agent\\DRINFO"));
@@ -341,9 +395,9 @@ TEST(StopAndDelete, AnEndlessStopHoldsTheRunForTheBoundOnly) {
   EXPECT_EQ(machine.openHandleCount(), 0u);
 }
 
-// However often the wait reads the status, the report lists the first
-// reads as they are made and counts the rest; the end and the time are told.
-TEST(StopAndDelete, TheWaitListsTheFirstReadsAndCountsAll) {
+// However often the wait reads the status, the report gets one line about
+// the reads: how many, the first and the last; the end and the time too.
+TEST(StopAndDelete, TheWaitCondensesItsReadsIntoOneLine) {
   auto machine = test::CleanMachine();
   machine->services().add(
       test::kAgentService,
@@ -354,24 +408,17 @@ TEST(StopAndDelete, TheWaitListsTheFirstReadsAndCountsAll) {
     services::StopServiceAndWait(machine->services(), machine->clock(), report,
                                  "S: ", agent.service.get());
   }
-  const std::vector<std::string> lines = test::StepLines(*machine);
   // Every read but the first, before the stop request: every 100 ms.
   EXPECT_EQ(machine->log().count("QueryServiceStatus"), 26u);
-  ASSERT_EQ(lines.size(), 14u) << test::Joined(lines);
-  EXPECT_EQ(lines[0], "S: state before: running, checkpoint 0, wait hint 0 ms");
-  EXPECT_EQ(lines[1],
-            "S: stop requested: accepted; reply: stop pending, checkpoint 1, "
-            "wait hint 1000 ms");
-  for (std::size_t i = 1; i <= 10; ++i) {
-    // The checkpoint rises by two between reads 100 ms apart.
-    EXPECT_EQ(lines[1 + i], "  status read " + std::to_string(i) +
-                                ": stop pending, checkpoint " +
-                                std::to_string(1 + 2 * i) +
-                                ", wait hint 1000 ms");
-  }
-  EXPECT_EQ(lines[12], "  ... and 15 more");
-  EXPECT_EQ(lines[13],
-            "S: wait ended: stopped, after 2500 ms, 25 status reads");
+  EXPECT_EQ(test::StepLines(*machine),
+            (std::vector<std::string>{
+                "S: state before: running, checkpoint 0, wait hint 0 ms",
+                "S: stop requested: accepted; reply: stop pending, checkpoint "
+                "1, wait hint 1000 ms",
+                "S: wait ended: stopped, after 2500 ms; 25 status reads, "
+                "first: stop pending, checkpoint 3, wait hint 1000 ms; last: "
+                "stopped, checkpoint 0, wait hint 0 ms",
+            }));
   EXPECT_EQ(machine->openHandleCount(), 0u);
 }
 

@@ -49,6 +49,16 @@ Error Win32Registry::regEnumValue(KeyHandle key, std::uint32_t index,
   return static_cast<Error>(error);
 }
 
+Error Win32Registry::regEnumKeyEx(KeyHandle key, std::uint32_t index,
+                                  char* name, std::uint32_t* nameSize) {
+  DWORD nativeSize = *nameSize;
+  const LONG error =
+      RegEnumKeyExA(ToNative<HKEY>(key), index, name, &nativeSize, nullptr,
+                    nullptr, nullptr, nullptr);
+  *nameSize = nativeSize;
+  return static_cast<Error>(error);
+}
+
 Error Win32Registry::regCloseKey(KeyHandle key) {
   return static_cast<Error>(RegCloseKey(ToNative<HKEY>(key)));
 }

@@ -32,6 +32,8 @@ class Win32Registry final : public Registry {
                         std::uint32_t* size) override;
   Error regDeleteKey(KeyHandle key, const char* subKey) override;
   Error regDeleteValue(KeyHandle key, const char* valueName) override;
+  Error regEnumKeyEx(KeyHandle key, std::uint32_t index, char* name,
+                     std::uint32_t* nameSize) override;
   Error regEnumValue(KeyHandle key, std::uint32_t index, char* name,
                      std::uint32_t* nameSize) override;
   Error regCloseKey(KeyHandle key) override;
