@@ -220,12 +220,15 @@ class Prefix:
         if done.status != 0:
             raise AssertionError("cannot set RelayInclude: " + done.stderr)
 
-    def run_program(self, timeout=60, debug=None, cwd=None):
+    def run_program(self, timeout=60, debug=None, cwd=None, zone=None):
         """Runs the program to its end, with the setup library recording;
-        in the directory cwd (a Windows path) if given."""
+        in the directory cwd (a Windows path) if given; in the time zone
+        zone (a Unix TZ value, which Wine follows) if given."""
         env = dict(self.env, VANDREL_RECORD=self.record_path("vandrel"))
         if debug:
             env["WINEDEBUG"] = debug
+        if zone:
+            env["TZ"] = zone
         started = now_ms()
         done = self.wine(["C:\\" + PROGRAM], timeout=timeout, env=env,
                          cwd=self.unix(cwd) if cwd else None)

@@ -3,7 +3,8 @@ the loader sees them: enough of the PE format for the program's own files."""
 
 import struct
 
-RT_STRING, RT_DIALOG, RT_VERSION, RT_MANIFEST = 6, 5, 16, 24
+RT_ICON, RT_DIALOG, RT_STRING, RT_GROUP_ICON = 3, 5, 6, 14
+RT_VERSION, RT_MANIFEST = 16, 24
 
 
 class Image:
@@ -48,6 +49,22 @@ class Image:
                     start = self.offset(rva)
                     found[(name, language)] = self.data[start:start + size]
         return found
+
+    def icon_images(self, group):
+        """{(width, height): [0xAARRGGBB, ...] in rows from the top} of the
+        32-bit images of icon group number group, whatever its language."""
+        groups = {name: data for (name, _), data in
+                  self.resources(RT_GROUP_ICON).items()}
+        icons = {name: data for (name, _), data in
+                 self.resources(RT_ICON).items()}
+        directory = groups[group]
+        count = struct.unpack_from("<H", directory, 4)[0]
+        images = {}
+        for entry in range(count):
+            icon = struct.unpack_from("<H", directory, 6 + 14 * entry + 12)[0]
+            width, height, pixels = argb_image(icons[icon])
+            images[(width, height)] = pixels
+        return images
 
     def _entries(self, base, table):
         named, ids = struct.unpack_from("<HH", self.data, table + 12)
@@ -98,6 +115,23 @@ def utf16(data, at):
     while data[end:end + 2] != b"\0\0":
         end += 2
     return data[at:end].decode("utf-16-le"), end + 2
+
+
+def argb_image(dib):
+    """(width, height, [0xAARRGGBB, ...] in rows from the top) of a 32-bit
+    icon image: a BITMAPINFOHEADER, then its colour rows bottom-up as BGRA
+    (the header counts the mask's rows in its height)."""
+    header, width, both_heights, _, bits = struct.unpack_from("<IiiHH", dib, 0)
+    if bits != 32:
+        raise ValueError("not a 32-bit icon image: %d bits" % bits)
+    height = both_heights // 2
+    rows = []
+    for row in range(height):
+        at = header + 4 * width * row
+        rows.append([blue | green << 8 | red << 16 | alpha << 24
+                     for blue, green, red, alpha in
+                     struct.iter_unpack("BBBB", dib[at:at + 4 * width])])
+    return width, height, [pixel for row in reversed(rows) for pixel in row]
 
 
 def name_or_ordinal(data, at):

@@ -1,17 +1,19 @@
 """The shipped files as Windows loads them: the program's imports, the
 setup library's single export, and the program's resources (dialog
-template, string table, version, manifest), checked byte for byte."""
+template, string table, version), checked byte for byte, and its manifest
+read as Windows reads it."""
 
 import os
 import struct
 import sys
 import unittest
+import xml.etree.ElementTree as ElementTree
 
 from winekit import pe_resources, wine_base
 
 
 ENGLISH_US = 0x0409
-RT_ICON, RT_GROUP_ICON = 3, 14
+RT_ICON, RT_GROUP_ICON = pe_resources.RT_ICON, pe_resources.RT_GROUP_ICON
 STATIC = 0x0082
 STRINGS = {
     10002: "Failed to delete service ",
@@ -22,6 +24,20 @@ STRINGS = {
     10065: "Client Agent for Brimvale",
     10066: "Zavovu Zerav ovi Rudavod OV Admin",
     10067: "uninst.exe",
+}
+
+ASM_V1 = "{urn:schemas-microsoft-com:asm.v1}"
+# trustInfo is read in either namespace.
+TRUST_NAMESPACES = ("{urn:schemas-microsoft-com:asm.v2}",
+                    "{urn:schemas-microsoft-com:asm.v3}")
+COMPATIBILITY = "{urn:schemas-microsoft-com:compatibility.v1}"
+# The supportedOS Ids Windows knows, by the versions that read them.
+SUPPORTED_OS_IDS = {
+    "{e2011457-1546-43c5-a5fe-008deee3d3f0}",  # Vista
+    "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",  # 7
+    "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",  # 8
+    "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",  # 8.1
+    "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",  # 10 and 11
 }
 
 
@@ -100,7 +116,7 @@ class BinariesTest(unittest.TestCase):
                     found[(block - 1) * 16 + index] = text
         self.assertEqual(found, STRINGS)
 
-    def test_version_and_manifest(self):
+    def test_version(self):
         program = image("UninstallAgent.exe")
         version = program.resources(pe_resources.RT_VERSION)[(1, ENGLISH_US)]
         fixed = version.index(struct.pack("<I", 0xFEEF04BD))
@@ -110,9 +126,30 @@ class BinariesTest(unittest.TestCase):
         self.assertEqual((product_ms, product_ls), (0x00010000, 0x00000001))
         self.assertIn("040904B0".encode("utf-16-le"), version)
         self.assertIn(struct.pack("<HH", 0x0409, 1200), version)
-        manifest = program.resources(pe_resources.RT_MANIFEST)[
-            (1, ENGLISH_US)].decode("utf-8")
-        self.assertIn('level="requireAdministrator"', manifest)
+
+    def test_manifest_is_one_windows_accepts(self):
+        """Wine starts the program whatever its manifest holds; Windows
+        refuses to start it (error 14001) unless the manifest is
+        well-formed XML with the elements it reads where it reads them."""
+        manifest = image("UninstallAgent.exe").resources(
+            pe_resources.RT_MANIFEST)[(1, ENGLISH_US)]
+        root = ElementTree.fromstring(manifest)
+        self.assertEqual(root.tag, ASM_V1 + "assembly")
+        self.assertEqual(root.get("manifestVersion"), "1.0")
+        for identity in root.findall(ASM_V1 + "assemblyIdentity"):
+            self.assertEqual(identity.get("type"), "win32")
+            self.assertEqual(identity.get("version"), "1.0.0.1")
+            self.assertIn(identity.get("processorArchitecture"),
+                          ("x86", "*"))
+            self.assertTrue(identity.get("name"))
+        levels = [level for ns in TRUST_NAMESPACES for level in root.findall(
+            "{0}trustInfo/{0}security/{0}requestedPrivileges/"
+            "{0}requestedExecutionLevel".format(ns))]
+        self.assertEqual([level.attrib for level in levels],
+                         [{"level": "requireAdministrator",
+                           "uiAccess": "false"}])
+        for supported in root.iter(COMPATIBILITY + "supportedOS"):
+            self.assertIn(supported.get("Id", "").lower(), SUPPORTED_OS_IDS)
 
 
 if __name__ == "__main__":

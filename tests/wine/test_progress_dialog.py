@@ -1,12 +1,13 @@
 """The progress dialog as a person sees it while a slow service stops: its
-texts, its place on the screen, and a screenshot."""
+texts, its place on the screen, its icon, and a screenshot."""
 
 import os
 import sys
 import time
 import unittest
 
-from winekit import agent, harness, probe_output, screen, wine_base
+from winekit import agent, harness, pe_resources, probe_output, screen, \
+    window_icons, wine_base
 
 
 HEADING = "Setup is removing services:"
@@ -14,6 +15,7 @@ WAIT_MS = "20000"
 WS_CAPTION = 0x00C00000
 CENTRE_TOLERANCE_PX = 2
 SHOT_DELAY_MS = 1000
+PROGRAM_ICON = 128  # IDR_MAINFRAME
 
 
 def is_dark(rgb):
@@ -24,15 +26,20 @@ class ProgressDialogTest(unittest.TestCase):
 
     def watch_dialog(self, name, work_area=None):
         """Runs the program against the slow service; returns the dialog
-        as the probe read it and a screenshot taken a second into the
-        stop (long past any first painting). work_area: (x, y, width,
-        height) left by panels docked around it."""
+        as the probe read it, with the icons of its X window under
+        "icons", and a screenshot taken a second into the stop (long past
+        any first painting). work_area: (x, y, width, height) left by
+        panels docked around it."""
         with harness.Prefix(name, work_area=work_area) as prefix:
             agent.install_registry(prefix)
             agent.install_service(prefix, agent.SLOW_STOP)
             _, program = prefix.start_program()
             status, dialog = prefix.probe("dialog", harness.PROGRAM, WAIT_MS)
             self.assertEqual(status, 0, "no progress dialog appeared")
+            window = window_icons.x_window(prefix.display, harness.PROGRAM,
+                                           probe_output.rect(dialog["rect"]))
+            self.assertIsNotNone(window, "no X window at the dialog's place")
+            dialog["icons"] = window_icons.icons(prefix.display, window)
             requested, _ = prefix.wait_for_record(
                 prefix.record_path("service"), "stop-requested")
             time.sleep(max(requested + SHOT_DELAY_MS - harness.now_ms(), 0)
@@ -60,6 +67,24 @@ class ProgressDialogTest(unittest.TestCase):
     def test_dialog_texts_painted_during_the_stop(self):
         dialog, shot = self.watch_dialog("progress-dialog-painted")
         self.check_painted(dialog, shot)
+
+    def test_dialog_carries_the_program_icon(self):
+        """The dialog's window has the program's own icon, which its
+        taskbar button and the window switcher show: without one Wine
+        hands X its own logo."""
+        dialog, _ = self.watch_dialog("progress-dialog-icon")
+        own = pe_resources.Image(os.path.join(
+            wine_base.build_dir(), harness.PROGRAM)).icon_images(PROGRAM_ICON)
+        shown = dialog["icons"]
+        print("\nprogress dialog icon: images %s shown, the program's are %s"
+              % (sorted(shown), sorted(own)))
+        self.assertTrue(shown, "the dialog's window has no icon")
+        for size, pixels in shown.items():
+            self.assertIn(size, own, "a %dx%d icon the program lacks" % size)
+            differing = sum(1 for a, b in zip(pixels, own[size]) if a != b)
+            self.assertTrue(pixels == own[size],
+                            "the %dx%d icon is not the program's: %d pixels "
+                            "differ" % (size + (differing,)))
 
     def test_dialog_centred_below_a_panel_at_the_top(self):
         self.check_centred_in_docked_work_area(

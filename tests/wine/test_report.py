@@ -14,7 +14,8 @@ import sys
 import unittest
 
 from winekit import agent, harness, tree
-from winekit.run_report import report_lines, reports, temp_directory
+from winekit.run_report import report_lines, report_text, reports, \
+    temp_directory
 
 
 NAME = re.compile(r"^UninstallAgent-(\d{8})-(\d{6})-(\d+)\.log$")
@@ -28,6 +29,18 @@ OTHER_PRODUCT = {"OtherProduct": "7"}
 DELETE_FAILS = "UninstallAgentDeleteFails.exe"
 CAPTION = "UninstallAgent"
 WAIT_MS = "20000"
+# A zone east of UTC without daylight saving time, as a POSIX rule, which
+# needs no time zone database.
+ZONE = "XYZ-5:30"
+ZONE_OFFSET = datetime.timedelta(hours=5, minutes=30)
+# Far longer than a run, far shorter than the zone's offset.
+CLOCK_MARGIN = datetime.timedelta(minutes=10)
+# A CreateFileW call of a +relay trace: the path, then the access, share
+# mode, security attributes, disposition, flags and template, in hex.
+CREATE_FILE = re.compile(r'Call [\w.]+\.CreateFileW\([0-9a-f]+ L"([^"]*)",'
+                         r"([0-9a-f,]+)\) ret=")
+CREATE_NEW = 1
+FILE_FLAG_OPEN_REPARSE_POINT = 0x00200000
 
 
 def one(lines, start):
@@ -37,6 +50,25 @@ def one(lines, start):
         raise AssertionError("%d lines start %r:\n%s" %
                              (len(found), start, "\n".join(lines)))
     return found[0]
+
+
+def utc_now():
+    return datetime.datetime.now(datetime.timezone.utc).replace(tzinfo=None)
+
+
+def report_creations(relay_log):
+    """The report names the program tried to create, in order, as
+    (name, disposition, flags)."""
+    creations = []
+    for line in relay_log.splitlines():
+        found = CREATE_FILE.search(line)
+        if not found:
+            continue
+        name = found.group(1).rsplit("\\", 1)[-1]
+        arguments = [int(value, 16) for value in found.group(2).split(",")]
+        if name.startswith("UninstallAgent-"):
+            creations.append((name, arguments[3], arguments[4]))
+    return creations
 
 
 def lay_out_agent(prefix):
@@ -91,6 +123,34 @@ class ReportTest(unittest.TestCase):
             self.assertEqual(fields["Program"].lower(),
                              "c:\\" + harness.PROGRAM.lower())
             self.assertEqual(lines[-1], "Finished: " + fields["Finished"])
+
+    def test_times_are_the_local_time_of_the_zone(self):
+        """The report's name and its Started and Finished lines give the
+        local time of the zone the program runs in, not UTC."""
+        with harness.Prefix("report-time-zone") as prefix:
+            earliest = utc_now() + ZONE_OFFSET - CLOCK_MARGIN
+            run = prefix.run_program(zone=ZONE)
+            latest = utc_now() + ZONE_OFFSET + CLOCK_MARGIN
+            self.assertEqual(run.status, 1, run.stderr)
+            written = reports(prefix.drive_c)
+            self.assertEqual(len(written), 1, written)
+            name = NAME.match(os.path.basename(written[0]))
+            self.assertIsNotNone(name, written[0])
+            lines = report_text(prefix).split("\r\n")
+            times = {
+                "name": datetime.datetime.strptime(
+                    name.group(1) + name.group(2), "%Y%m%d%H%M%S"),
+                "Started": datetime.datetime.strptime(
+                    one(lines, "Started: ")[len("Started: "):], STAMP),
+                "Finished": datetime.datetime.strptime(
+                    one(lines, "Finished: ")[len("Finished: "):], STAMP),
+            }
+            print("\nreport in zone %s: %s, UTC %s" % (
+                ZONE, times["Started"], utc_now().replace(microsecond=0)))
+            for what, stamp in times.items():
+                self.assertTrue(earliest <= stamp <= latest,
+                                "%s %s is not the zone's local time, %s to "
+                                "%s" % (what, stamp, earliest, latest))
 
     def test_run_without_a_temporary_directory_is_unchanged(self):
         with harness.Prefix("report-impossible") as prefix:
@@ -327,7 +387,12 @@ class ReportNameTest(unittest.TestCase):
     def test_planted_file_and_link_are_left_alone(self):
         """Every name the report could take in the next seconds is taken:
         its first name by a file, its second by a link to a file outside.
-        Neither is opened or changed; the report goes to the third."""
+        Neither is opened or changed; the report goes to the third.
+
+        Under Wine an exclusive create never follows a link; on Windows
+        it follows one to create the link's target, unless it asks for the
+        link itself. So each name is asked for as a new file and with the
+        reparse-point flag, as the program's call trace shows."""
         with harness.Prefix("report-planted") as prefix:
             install_dir = lay_out_agent(prefix)
             temp = temp_directory(prefix)
@@ -349,7 +414,8 @@ class ReportNameTest(unittest.TestCase):
                         file.write("planted\n")
                     os.symlink(victim, base + "-1.log")
                     planted[base] = os.stat(base + ".log").st_mtime_ns
-            run = prefix.run_program()
+            prefix.set_relay_include(["CreateFileW"])
+            run = prefix.run_program(debug="+relay")
             self.check_run(prefix, install_dir, run)
 
             written = [path for path in reports(prefix.drive_c)
@@ -369,6 +435,14 @@ class ReportNameTest(unittest.TestCase):
             with open(written[0], "rb") as file:
                 self.assertTrue(file.read().startswith(
                     b"Client Agent for Brimvale uninstaller: run report\r\n"))
+            base = os.path.basename(written[0])[:-len("-2.log")]
+            creations = report_creations(run.stderr)
+            self.assertEqual([name for name, _, _ in creations],
+                             [base + ".log", base + "-1.log", base + "-2.log"])
+            for name, disposition, flags in creations:
+                self.assertEqual(disposition, CREATE_NEW, name)
+                self.assertTrue(flags & FILE_FLAG_OPEN_REPARSE_POINT,
+                                "%s created with flags %#010x" % (name, flags))
 
     check_run = ReportTest.check_run
 
