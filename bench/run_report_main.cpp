@@ -211,6 +211,10 @@ class TimedRegistry final : public platform::Registry {
                                char* name, std::uint32_t* size) override {
     return real_.regEnumValue(key, index, name, size);
   }
+  platform::Error regEnumKeyEx(platform::KeyHandle key, std::uint32_t index,
+                               char* name, std::uint32_t* size) override {
+    return real_.regEnumKeyEx(key, index, name, size);
+  }
   platform::Error regCloseKey(platform::KeyHandle key) override {
     return t_.whenRemains([&] { return real_.regCloseKey(key); });
   }

@@ -30,6 +30,13 @@ STALLED_CHECKPOINT = ["--stop-ms", str(STALLED_STOP_MS),
                       "--hint-ms", str(STALLED_HINT_MS)]
 SLOW_STOP = ["--stop-ms", "4000", "--hint-ms", "1000",
              "--checkpoint-ms", "250"]
+# Answers the stop request still running, reports stop-pending 300 ms later
+# from its worker thread, then stops within a second.
+LATE_STOP_PENDING = ["--late-ms", "300", "--stop-ms", "1000", "--hint-ms",
+                     "1000", "--checkpoint-ms", "250"]
+# Does not accept the stop control: it runs on, and its deletion only marks
+# it for deletion.
+REFUSES_STOP = ["--refuses-stop"]
 # Never stops, yet raises its checkpoint every 500 ms, well within each
 # hint: only the bound on the whole stop wait ends the wait.
 ENDLESS = ["--endless", "--hint-ms", "2000", "--checkpoint-ms", "500"]

@@ -102,22 +102,28 @@ class EndlessServiceTest(unittest.TestCase):
             self.check_report(prefix)
 
     def check_report(self, prefix):
-        """The report lists the first status reads, counts the rest and
-        says the bound ended the wait."""
+        """The report counts the status reads in one line, says the bound
+        ended the wait, and that the service, marked for deletion, runs on
+        until it stops: a restart is needed."""
         lines = report_lines(prefix)
         service = 'Service "%s": ' % agent.SERVICE_NAME
-        reads = [line for line in lines if line.startswith("  status read ")]
-        self.assertEqual(len(reads), 10, lines)
         ended = [line for line in lines
                  if line.startswith(service + "wait ended: ")]
         self.assertEqual(len(ended), 1, lines)
         match = re.match(re.escape(service) + r"wait ended: at the bound of "
-                         r"120 s after the stop request, after (\d+) ms, "
-                         r"(\d+) status reads$", ended[0])
+                         r"120 s after the stop request, after (\d+) ms; "
+                         r"(\d+) status reads, first: stop pending, .+; "
+                         r"last: stop pending, .+$", ended[0])
         self.assertIsNotNone(match, ended[0])
         self.assertGreaterEqual(int(match.group(1)), STOP_WAIT_BOUND_MS)
-        self.assertIn("  ... and %d more" % (int(match.group(2)) - 10), lines)
-        self.assertIn(service + "deleted; no message box", lines)
+        self.assertIn(service + "marked for deletion, still stop pending: "
+                      "it goes once it stops (restart needed); no message "
+                      "box", lines)
+        self.assertTrue(lines[-2].startswith(
+            "Remains: service marked for deletion (stop pending), "),
+            lines[-2])
+        self.assertEqual(lines[-1], "Result: incomplete: service marked "
+                         "for deletion (restart needed)")
 
 
 if __name__ == "__main__":

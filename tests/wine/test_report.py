@@ -43,6 +43,11 @@ CREATE_NEW = 1
 FILE_FLAG_OPEN_REPARSE_POINT = 0x00200000
 
 
+NOTHING_LEFT = ("Remains: service no, registry tree no, product entry no, "
+                "LOG 0 kept, DRINFO 0 kept, scratch files 0 kept, "
+                "administration window closed, outside uninstaller started")
+
+
 def one(lines, start):
     """The one line that starts with start."""
     found = [line for line in lines if line.startswith(start)]
@@ -172,11 +177,16 @@ class ReportLinesTest(unittest.TestCase):
     """Each line says what the run really did, checked against the prefix
     afterwards."""
 
+    def assertNoErrorText(self, lines):
+        """A run where nothing went wrong reads as one."""
+        for line in lines:
+            self.assertNotRegex(line, r"(?i)error|denied", line)
+
     def check_registry_removed(self, prefix, lines):
         for key in AGENT_TREE:
             self.assertIn("Registry key HKLM\\%s: deleted" % key, lines)
-        self.assertIn("Registry value %s of HKLM\\%s: deleted" %
-                      (agent.PRODUCT_ENTRY, agent.PRODUCTS_KEY), lines)
+        self.assertIn("Registry value %s of HKLM\\%s\\Products: deleted" %
+                      (agent.PRODUCT_ENTRY, agent.MAKER_KEY), lines)
         dump = agent.dump_maker_key(prefix)
         self.assertFalse([line for line in dump
                           if agent.AGENT_KEY.lower() in line.lower()], dump)
@@ -195,25 +205,25 @@ class ReportLinesTest(unittest.TestCase):
             lines = report_lines(prefix)
             self.assertEqual(lines[0], ADMIN + "none open")
             self.assertEqual(lines[1], SERVICE + "removing")
-            self.assertRegex(lines[2], re.escape(SERVICE) +
-                             r"not installed \(error 1060: .+\)$")
-            self.assertRegex(one(lines, "Install directory: "),
-                             r"^Install directory: none: key HKLM\\" +
-                             re.escape(agent.COMMON_KEY) +
-                             r" not present \(error 2: .+\)$")
+            self.assertEqual(lines[2], SERVICE + "not installed")
+            self.assertEqual(one(lines, "Install directory: "),
+                             "Install directory: none: the agent's registry "
+                             "tree HKLM\\%s is not present; nothing is "
+                             "installed" % agent.AGENT_KEY)
             self.assertIn("Install directory cleanup: skipped: no install "
                           "directory", lines)
             self.assertIn("Outside uninstaller: not started: no command "
                           "line (no install directory)", lines)
             self.assertEqual(prefix.records(prefix.uninst_record), [])
             for key in AGENT_TREE:
-                self.assertRegex(one(lines, "Registry key HKLM\\%s:" % key),
-                                 r": not present \(.*error 2: .+\)$")
-            self.assertRegex(one(lines, "Registry key HKLM\\" +
+                self.assertEqual(one(lines, "Registry key HKLM\\%s:" % key),
+                                 "Registry key HKLM\\%s: not present" % key)
+            self.assertEqual(one(lines, "Registry key HKLM\\" +
                                  agent.MAKER_KEY + ":"),
-                             r": not present \(error 2: .+\)$")
-            self.assertEqual(lines[-1], "Remains: service no, registry tree "
-                             "no, product entry no")
+                             "Registry key HKLM\\%s: not present" %
+                             agent.MAKER_KEY)
+            self.assertEqual(lines[-1], "Result: complete")
+            self.assertNoErrorText(lines)
             self.assertEqual(agent.service_state(prefix), "MISSING")
 
     def test_the_full_footprint(self):
@@ -235,10 +245,11 @@ class ReportLinesTest(unittest.TestCase):
             self.assertTrue(lines[3].startswith(
                 SERVICE + "stop requested: accepted; reply: stop pending, "),
                 lines[3])
-            self.assertRegex(lines[4], r"^  status read 1: stop pending, "
-                             r"checkpoint \d+, wait hint 1000 ms$")
             ended = re.match(re.escape(SERVICE) + r"wait ended: stopped, "
-                             r"after (\d+) ms, (\d+) status reads$",
+                             r"after (\d+) ms; (\d+) status reads, first: "
+                             r"stop pending, checkpoint \d+, wait hint 1000 "
+                             r"ms; last: stopped, checkpoint \d+, wait hint "
+                             r"\d+ ms$",
                              one(lines, SERVICE + "wait ended: "))
             self.assertIsNotNone(ended, lines)
             events = agent.service_events(prefix)
@@ -253,7 +264,8 @@ class ReportLinesTest(unittest.TestCase):
             self.assertEqual(agent.service_state(prefix), "MISSING")
             self.assertIn("Progress dialog: shown while the services were "
                           "removed; closed itself", lines)
-            self.assertIn("Setup library VANDREL.dll: entry 101 called",
+            self.assertIn("Setup library VANDREL.dll: the product's own "
+                          "uninstall entry (ordinal 101) called; it returned",
                           lines)
             self.assertEqual(len(agent.setup_library_calls(prefix)), 1)
 
@@ -275,13 +287,14 @@ class ReportLinesTest(unittest.TestCase):
             self.assertIn(r'Registry key HKLM\SOFTWARE\kelvarn\Products: '
                           r'kept: another product is listed ("OtherProduct")',
                           lines)
-            self.assertRegex(one(lines, r"Registry key HKLM\SOFTWARE\kelvarn:"),
-                             r": kept: it still has subkeys, or its deletion "
-                             r"was refused \(error 5: .+\)$")
+            self.assertEqual(one(lines, r"Registry key HKLM\SOFTWARE\kelvarn:"),
+                             r'Registry key HKLM\SOFTWARE\kelvarn: kept: it '
+                             r'holds subkey "Products"')
             self.assertIn(r"key SOFTWARE\kelvarn\Products",
                           agent.dump_maker_key(prefix))
-            self.assertEqual(lines[-1], "Remains: service no, registry tree "
-                             "no, product entry no")
+            self.assertEqual(lines[-2], NOTHING_LEFT)
+            self.assertEqual(lines[-1], "Result: complete")
+            self.assertNoErrorText(lines)
 
     def test_a_refused_deletion(self):
         with harness.Prefix("report-delete-fails",
@@ -309,8 +322,10 @@ class ReportLinesTest(unittest.TestCase):
             lines = report_lines(prefix)
             self.assertIn(refusal[0], lines)
             self.assertEqual(agent.service_state(prefix), "STOPPED")
-            self.assertEqual(lines[-1], "Remains: service yes (stopped), "
-                             "registry tree no, product entry no")
+            self.assertTrue(lines[-2].startswith(
+                "Remains: service yes (stopped), registry tree no, product "
+                "entry no, "), lines[-2])
+            self.assertEqual(lines[-1], "Result: incomplete: service")
 
     def test_a_hung_administration_window(self):
         with harness.Prefix("report-hung-window") as prefix:
@@ -326,8 +341,73 @@ class ReportLinesTest(unittest.TestCase):
             self.assertEqual([text for _, text in agent.admin_events(prefix)],
                              ["ready"])
             self.assertIn(SERVICE + "deleted; no message box", lines)
-            self.assertEqual(lines[-1], "Remains: service no, registry tree "
-                             "no, product entry no")
+            # The window answers once its hang is over, and goes: the
+            # last lines say whether it was still open then.
+            self.assertRegex(lines[-2], r"^Remains: service no, registry "
+                             r"tree no, product entry no, .*administration "
+                             r"window (open|closed), ")
+            if "administration window open" in lines[-2]:
+                self.assertEqual(lines[-1],
+                                 "Result: incomplete: administration window")
+            else:
+                self.assertEqual(lines[-1], "Result: complete")
+
+    def test_a_service_that_runs_on_after_its_deletion(self):
+        """A service that does not accept the stop request is only marked
+        for deletion: it runs on until it stops, so the last lines ask for
+        a restart."""
+        with harness.Prefix("report-marked-running") as prefix:
+            install_dir = lay_out_agent(prefix)
+            agent.install_service(prefix, agent.REFUSES_STOP)
+            run = prefix.run_program()
+            self.assertEqual(run.status, 1, run.stderr)
+            lines = report_lines(prefix)
+            self.assertRegex(one(lines, SERVICE + "stop requested: "),
+                             r"refused \(error 1052: .+\); status read anew$")
+            self.assertEqual(one(lines, SERVICE + "marked for deletion"),
+                             SERVICE + "marked for deletion, still running: "
+                             "it goes once it stops (restart needed); no "
+                             "message box")
+            self.assertEqual(agent.service_state(prefix), "RUNNING")
+            self.assertEqual(list(tree.snapshot(install_dir)), ["DeIsL1.isu"])
+            self.assertTrue(lines[-2].startswith(
+                "Remains: service marked for deletion (running), registry "
+                "tree no, product entry no, LOG 0 kept, "), lines[-2])
+            self.assertEqual(lines[-1], "Result: incomplete: service marked "
+                             "for deletion (restart needed)")
+
+    def test_no_install_path(self):
+        """A Path value too long to read: no file can be found, so every
+        file of the agent may be left, and the last lines say so."""
+        with harness.Prefix("report-no-install-path") as prefix:
+            install_dir = lay_out_agent(prefix)
+            agent.install_registry(prefix, install_path="C:\\" + "p" * 300)
+            run = prefix.run_program()
+            self.assertEqual(run.status, 1, run.stderr)
+            lines = report_lines(prefix)
+            self.assertRegex(one(lines, "Install directory: "),
+                             r"none: value Path too long: \d+ bytes, 255 fit")
+            self.assertIn("LOG", tree.snapshot(install_dir))
+            self.assertEqual(prefix.records(prefix.uninst_record), [])
+            self.assertEqual(lines[-1], "Result: incomplete: LOG, DRINFO, "
+                             "scratch files, outside uninstaller not started")
+
+    def test_the_outside_uninstaller_missing(self):
+        with harness.Prefix("report-no-uninstaller") as prefix:
+            install_dir = lay_out_agent(prefix)
+            os.remove(prefix.unix(prefix.windows_dir + r"\uninst.exe"))
+            run = prefix.run_program()
+            self.assertEqual(run.status, 1, run.stderr)
+            lines = report_lines(prefix)
+            self.assertRegex(one(lines, "Outside uninstaller: "),
+                             r"^Outside uninstaller: did not start \(error 2: "
+                             r".+\); command line: ")
+            self.assertEqual(list(tree.snapshot(install_dir)), ["DeIsL1.isu"])
+            self.assertTrue(lines[-2].endswith(
+                "administration window closed, outside uninstaller not "
+                "started"), lines[-2])
+            self.assertEqual(lines[-1], "Result: incomplete: outside "
+                             "uninstaller not started")
 
     def check_kept_in_log(self, name, arrange, reason):
         """A run whose LOG holds something the cleanup keeps: every line
@@ -359,8 +439,10 @@ class ReportLinesTest(unittest.TestCase):
             self.assertIn("Registry key HKLM\\SOFTWARE\\kelvarn: deleted",
                           lines)
             self.assertEqual(agent.dump_maker_key(prefix), ["MISSING"])
-            self.assertEqual(lines[-1], "Remains: service no, registry tree "
-                             "no, product entry no")
+            self.assertRegex(lines[-2], r"^Remains: service no, registry "
+                             r"tree no, product entry no, LOG [1-9]\d* kept, "
+                             r"DRINFO 0 kept, scratch files 0 kept, ")
+            self.assertEqual(lines[-1], "Result: incomplete: LOG")
 
     def test_a_link_in_log(self):
         def arrange(prefix, install_dir):

@@ -6,6 +6,10 @@
 //                      0 (the default) keeps it at 1
 //   --endless          never reaches STOPPED: stays stop-pending for good,
 //                      raising the checkpoint as --checkpoint-ms says
+//   --late-ms N        answers the stop request still running and reports
+//                      stop-pending only N ms later, from its worker thread,
+//                      as service frameworks commonly do
+//   --refuses-stop     does not accept the stop control while running
 //   --record FILE      appends "start", "stop-requested", "checkpoint N"
 //                      and "stopped" events with their times
 #include <windows.h>
@@ -25,7 +29,9 @@ struct Behaviour {
   DWORD stopMs = 0;
   DWORD hintMs = 1000;
   DWORD checkpointMs = 0;
+  DWORD lateMs = 0;
   bool endless = false;
+  bool refusesStop = false;
   std::string record;
 };
 
@@ -50,7 +56,9 @@ void Report(DWORD state, DWORD checkPoint, DWORD waitHint) {
   status.dwServiceType = SERVICE_WIN32_OWN_PROCESS;
   status.dwCurrentState = state;
   status.dwControlsAccepted =
-      state == SERVICE_RUNNING ? SERVICE_ACCEPT_STOP : 0;
+      state == SERVICE_RUNNING && !service.behaviour.refusesStop
+          ? SERVICE_ACCEPT_STOP
+          : 0;
   status.dwWin32ExitCode = NO_ERROR;
   status.dwCheckPoint = checkPoint;
   status.dwWaitHint = waitHint;
@@ -61,7 +69,9 @@ DWORD WINAPI Handler(DWORD control, DWORD, void*, void*) {
   switch (control) {
     case SERVICE_CONTROL_STOP:
       Record("stop-requested");
-      Report(SERVICE_STOP_PENDING, 1, service.behaviour.hintMs);
+      if (service.behaviour.lateMs == 0) {
+        Report(SERVICE_STOP_PENDING, 1, service.behaviour.hintMs);
+      }
       SetEvent(service.stopRequested.get());
       return NO_ERROR;
     case SERVICE_CONTROL_INTERROGATE:
@@ -101,6 +111,11 @@ void WINAPI ServiceMain(DWORD, char**) {
   Report(SERVICE_RUNNING, 0, 0);
   Record("start");
   WaitForSingleObject(service.stopRequested.get(), INFINITE);
+  if (service.behaviour.lateMs != 0) {
+    Sleep(service.behaviour.lateMs);
+    Report(SERVICE_STOP_PENDING, 1, service.behaviour.hintMs);
+    Record("stop-pending");
+  }
   StayStopPending();
   Record("stopped");
   Report(SERVICE_STOPPED, 0, 0);
@@ -113,7 +128,9 @@ int main(int argc, char** argv) {
   service.behaviour.stopMs = options.number("--stop-ms", 0);
   service.behaviour.hintMs = options.number("--hint-ms", 1000);
   service.behaviour.checkpointMs = options.number("--checkpoint-ms", 0);
+  service.behaviour.lateMs = options.number("--late-ms", 0);
   service.behaviour.endless = options.has("--endless");
+  service.behaviour.refusesStop = options.has("--refuses-stop");
   service.behaviour.record = options.text("--record", "");
 
   char name[] = "TestService";
