@@ -15,7 +15,6 @@
 
 #include "app/uninstall_app.h"
 #include "platform/win32/win32_platform.h"
-#include "platform/win32/win32_report_areas.h"
 #include "run_on_windows.h"
 
 CUninstallApp theApp;

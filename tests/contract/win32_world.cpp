@@ -14,9 +14,8 @@
 
 #include "contract/win32_desktop_world.h"
 #include "contract/world.h"
-#include "platform/win32/handle_cast.h"
+#include "platform/win32/native_cast.h"
 #include "platform/win32/win32_platform.h"
-#include "platform/win32/win32_report_areas.h"
 
 namespace contract {
 namespace {

@@ -1,8 +1,7 @@
 #include <windows.h>
 
-#include "platform/win32/handle_cast.h"
-#include "platform/win32/wide_cast.h"
-#include "platform/win32/win32_report_areas.h"
+#include "platform/win32/native_cast.h"
+#include "platform/win32/win32_platform.h"
 
 namespace platform::win32 {
 

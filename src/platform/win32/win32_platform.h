@@ -1,5 +1,6 @@
-// The platform port on the real Windows API: each operation forwards to the
-// function it is named after, with no logic of its own.
+// The platform port on the real Windows API, one class per area and one
+// file per class: each operation forwards to the function it is named after,
+// with no logic of its own.
 #pragma once
 
 #include <memory>
@@ -114,6 +115,40 @@ class Win32Desktop : public Desktop {
  private:
   struct PaintState;
   std::unique_ptr<PaintState> paint_;
+};
+
+class Win32NewFiles final : public NewFiles {
+ public:
+  std::uint32_t getTempPath(std::uint32_t size, char16_t* buffer) override;
+  Error createFile(const char16_t* path, std::uint32_t desiredAccess,
+                   std::uint32_t shareMode, std::uint32_t creationDisposition,
+                   std::uint32_t flagsAndAttributes, FileHandle& file) override;
+  Error writeFile(FileHandle file, const void* data, std::uint32_t size,
+                  std::uint32_t& written) override;
+  Error closeHandle(FileHandle file) override;
+};
+
+class Win32SystemInfo final : public SystemInfo {
+ public:
+  LocalTime getLocalTime() override;
+  Error getComputerName(char16_t* buffer, std::uint32_t& size) override;
+  Error getUserName(char16_t* buffer, std::uint32_t& size) override;
+  std::uint32_t getCurrentProcessId() override;
+  Error getModuleFileName(char16_t* buffer, std::uint32_t size,
+                          std::uint32_t& length) override;
+  std::uint32_t formatMessage(std::uint32_t flags, std::uint32_t messageId,
+                              char16_t* buffer, std::uint32_t size) override;
+  std::uint32_t multiByteToWideChar(std::uint32_t codePage, const char* text,
+                                    std::uint32_t length, char16_t* buffer,
+                                    std::uint32_t size) override;
+};
+
+// The setup library's entry, imported by ordinal at load time, so the
+// program does not start without the library. Its file is linked into the
+// program alone: the tests of this layer run without the library.
+class Win32SetupLibrary final : public SetupLibrary {
+ public:
+  void callEntry101() override;
 };
 
 }  // namespace platform::win32
