@@ -14,8 +14,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   platform::win32::Win32Files files;
+  platform::win32::Win32SystemInfo system;
   // The directory in the long-path form, as the program resolves it.
-  const auto directory = cleanup::InstallDirectoryToClean(files, argv[1]);
+  const auto directory =
+      cleanup::InstallDirectoryToClean(system, files, argv[1]);
   if (!directory) {
     return 2;
   }

@@ -55,7 +55,8 @@ bool CUninstallApp::InitInstance() {
   }
   // Never a drive's or share's root, nor a path that is not absolute.
   const std::optional<std::u16string> directory =
-      cleanup::InstallDirectoryToClean(platform.files, state.installPath);
+      cleanup::InstallDirectoryToClean(platform.systemInfo, platform.files,
+                                       state.installPath);
   if (directory) {
     report::InstallDirectoryCleanupLines(
         report, *directory,

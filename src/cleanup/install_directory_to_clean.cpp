@@ -51,10 +51,15 @@ std::optional<std::u16string> LongForm(std::u16string full) {
 
 }  // namespace
 
-std::optional<std::u16string> InstallDirectoryToClean(platform::Files& files,
-                                                      const char* installPath) {
+std::optional<std::u16string> InstallDirectoryToClean(
+    platform::SystemInfo& system, platform::Files& files,
+    const char* installPath) {
+  // A byte the code page does not define fails rather than become a
+  // stand-in character that could name another directory.
   std::u16string wide;
-  if (files.multiByteToWideChar(installPath, wide) != platform::kErrorSuccess ||
+  if (system.multiByteToWideChar(platform::kCpAcp, platform::kMbErrInvalidChars,
+                                 installPath,
+                                 wide) != platform::kErrorSuccess ||
       !IsAbsolute(wide)) {
     return std::nullopt;
   }

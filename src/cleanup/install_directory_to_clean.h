@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/system_info.h"
 
 namespace cleanup {
 
@@ -16,7 +17,8 @@ namespace cleanup {
 // current directory), a device path ("\\?\", "\\.\"), a drive's root or a
 // share's root (however spelled: "C:\.", "C:\Agent\..\.."), or a path that
 // cannot be converted or resolved.
-std::optional<std::u16string> InstallDirectoryToClean(platform::Files& files,
-                                                      const char* installPath);
+std::optional<std::u16string> InstallDirectoryToClean(
+    platform::SystemInfo& system, platform::Files& files,
+    const char* installPath);
 
 }  // namespace cleanup

@@ -26,18 +26,13 @@ constexpr std::string_view kOperations[] = {
     "RegCloseKey",
     // files
     "GetWindowsDirectoryA",
-    "FindFirstFileA",
-    "FindNextFileA",
     "FindClose",
-    "DeleteFileA",
-    "RemoveDirectoryA",
     "FindFirstFileW",
     "FindNextFileW",
     "DeleteFileW",
     "RemoveDirectoryW",
     "GetFileAttributesW",
     "GetFullPathNameW",
-    "MultiByteToWideChar",
     // processes and time
     "CreateProcessA",
     "CloseHandle",
@@ -54,7 +49,6 @@ constexpr std::string_view kOperations[] = {
     "FindResourceA",
     "CreateDialogParamA",
     "DestroyWindow",
-    "ShowWindow",
     "RedrawWindow",
     "GetDlgItem",
     "SetWindowTextA",
@@ -65,15 +59,14 @@ constexpr std::string_view kOperations[] = {
     "IsIconic",
     "GetSystemMetrics",
     "MessageBoxA",
-    "LoadStringA",
+    "LoadStringW",
     "LoadIconA",
-    "GetModuleFileNameA",
     "BeginPaint",
     "EndPaint",
     "DrawIcon",
     // the setup library
     "SetupEntry101",
-    // the run report: new files and system facts
+    // new files and system facts
     "GetTempPathW",
     "CreateFileW",
     "WriteFile",
@@ -83,6 +76,8 @@ constexpr std::string_view kOperations[] = {
     "GetCurrentProcessId",
     "GetModuleFileNameW",
     "FormatMessageW",
+    "MultiByteToWideChar",
+    "WideCharToMultiByte",
 };
 
 }  // namespace

@@ -24,27 +24,6 @@ std::uint32_t Win32Files::getWindowsDirectory(char* buffer,
   return GetWindowsDirectoryA(buffer, size);
 }
 
-Error Win32Files::multiByteToWideChar(std::string_view text,
-                                      std::u16string& wide) {
-  wide.clear();
-  if (text.empty()) {
-    return kErrorSuccess;
-  }
-  const int length = static_cast<int>(text.size());
-  const int needed = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS,
-                                         text.data(), length, nullptr, 0);
-  if (needed <= 0) {
-    return GetLastError();
-  }
-  wide.resize(static_cast<std::size_t>(needed));
-  if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.data(), length,
-                          Wide(wide.data()), needed) != needed) {
-    wide.clear();
-    return GetLastError();
-  }
-  return kErrorSuccess;
-}
-
 Error Win32Files::getFullPathName(const std::u16string& path,
                                   std::u16string& fullPath) {
   // The first call tells the size needed, terminator included; the path
