@@ -82,6 +82,8 @@ constexpr std::string_view kOperations[] = {
 
 }  // namespace
 
+std::span<const std::string_view> KnownOperations() { return kOperations; }
+
 bool IsKnownOperation(std::string_view op) {
   return std::find(std::begin(kOperations), std::end(kOperations), op) !=
          std::end(kOperations);
