@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/win32/win32_report_areas.h"
+#include "platform/win32/win32_platform.h"
 #include "typical_report.h"
 
 namespace {

@@ -1,7 +1,8 @@
 // The real program, for the benchmark, with the time it spends producing
 // its report measured: every call of the report's own areas (the new file,
-// its writes, error texts, text conversion, the header's facts) and the
-// reads of what remains (the service manager opened only to connect, and
+// its writes, error texts, text conversion, the header's facts; not the
+// frame's reads for its title nor the cleanup's conversion) and the reads
+// of what remains (the service manager opened only to connect, and
 // every service and registry call after it) are timed. The install
 // directory's cleanup is timed between the report's two lines around it.
 // Writes "<report ms> <report calls> <cleanup ms> <run ms> <new-file ms>
@@ -11,11 +12,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "app/uninstall_app.h"
 #include "platform/win32/win32_platform.h"
-#include "platform/win32/win32_report_areas.h"
 #include "run_on_windows.h"
 
 CUninstallApp theApp;
@@ -41,6 +42,7 @@ struct Timing {
   double reportMs = 0;
   unsigned reportCalls = 0;
   double partMs[kParts] = {};
+  bool started = false;  // the report has begun
   bool remains = false;  // the reads of what remains have begun
   double installLineEnd = 0;
   double cleanupLineStart = 0;
@@ -56,6 +58,11 @@ struct Timing {
     ++reportCalls;
     return result;
   }
+  // Times the call only once the report has begun.
+  template <typename F>
+  auto whenStarted(Part part, F&& call) {
+    return started ? timed(part, call) : call();
+  }
   // Times the call only once the remains reads have begun.
   template <typename F>
   auto whenRemains(F&& call) {
@@ -66,8 +73,8 @@ struct Timing {
 class TimedNewFiles final : public platform::NewFiles {
  public:
   explicit TimedNewFiles(Timing& timing) : t_(timing) {}
-  std::uint32_t getTempPath(std::uint32_t size, char16_t* buffer) override {
-    return t_.timed(kNewFile, [&] { return real_.getTempPath(size, buffer); });
+  platform::Error getTempPath(std::u16string& path) override {
+    return t_.timed(kNewFile, [&] { return real_.getTempPath(path); });
   }
   platform::Error createFile(const char16_t* path, std::uint32_t access,
                              std::uint32_t share, std::uint32_t disposition,
@@ -106,35 +113,45 @@ class TimedSystemInfo final : public platform::SystemInfo {
  public:
   explicit TimedSystemInfo(Timing& timing) : t_(timing) {}
   platform::LocalTime getLocalTime() override {
+    t_.started = true;  // the report's first call
     return t_.timed(kFacts, [&] { return real_.getLocalTime(); });
   }
-  platform::Error getComputerName(char16_t* buffer,
-                                  std::uint32_t& size) override {
-    return t_.timed(kFacts,
-                    [&] { return real_.getComputerName(buffer, size); });
+  platform::Error getComputerName(std::u16string& name) override {
+    return t_.timed(kFacts, [&] { return real_.getComputerName(name); });
   }
-  platform::Error getUserName(char16_t* buffer, std::uint32_t& size) override {
-    return t_.timed(kFacts, [&] { return real_.getUserName(buffer, size); });
+  platform::Error getUserName(std::u16string& name) override {
+    return t_.timed(kFacts, [&] { return real_.getUserName(name); });
   }
   std::uint32_t getCurrentProcessId() override {
     return t_.timed(kFacts, [&] { return real_.getCurrentProcessId(); });
   }
-  platform::Error getModuleFileName(char16_t* buffer, std::uint32_t size,
-                                    std::uint32_t& length) override {
-    return t_.timed(
-        kFacts, [&] { return real_.getModuleFileName(buffer, size, length); });
+  // The frame reads it for its title before the report starts.
+  platform::Error getModuleFileName(std::u16string& path) override {
+    return t_.whenStarted(kFacts,
+                          [&] { return real_.getModuleFileName(path); });
   }
-  std::uint32_t formatMessage(std::uint32_t flags, std::uint32_t id,
-                              char16_t* buffer, std::uint32_t size) override {
-    return t_.timed(
-        kFacts, [&] { return real_.formatMessage(flags, id, buffer, size); });
+  platform::Error formatMessage(std::uint32_t flags, std::uint32_t id,
+                                std::u16string& text) override {
+    return t_.timed(kFacts,
+                    [&] { return real_.formatMessage(flags, id, text); });
   }
-  std::uint32_t multiByteToWideChar(std::uint32_t codePage, const char* text,
-                                    std::uint32_t length, char16_t* buffer,
-                                    std::uint32_t size) override {
-    return t_.timed(kFacts, [&] {
-      return real_.multiByteToWideChar(codePage, text, length, buffer, size);
-    });
+  // The cleanup's own conversion, the one that refuses undefined bytes, is
+  // the cleanup's time, not the report's.
+  platform::Error multiByteToWideChar(std::uint32_t codePage,
+                                      std::uint32_t flags,
+                                      std::string_view text,
+                                      std::u16string& wide) override {
+    const auto call = [&] {
+      return real_.multiByteToWideChar(codePage, flags, text, wide);
+    };
+    return (flags & platform::kMbErrInvalidChars) != 0 ? call()
+                                                       : t_.timed(kFacts, call);
+  }
+  // Only the frame's title.
+  platform::Error wideCharToMultiByte(std::uint32_t codePage,
+                                      std::u16string_view text,
+                                      std::string& multiByte) override {
+    return real_.wideCharToMultiByte(codePage, text, multiByte);
   }
 
  private:

@@ -6,8 +6,8 @@
 
 #include "cleanup/delete_tree.h"
 #include "cleanup/install_directory_to_clean.h"
-#include "report/report.h"
 #include "platform/win32/win32_platform.h"
+#include "report/report.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -15,9 +15,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   platform::win32::Win32Files files;
+  platform::win32::Win32SystemInfo system;
   report::Report noReport;
   // The directory in the long-path form, as the program resolves it.
-  const auto directory = cleanup::InstallDirectoryToClean(files, noReport, argv[1]);
+  const auto directory =
+      cleanup::InstallDirectoryToClean(system, files, noReport, argv[1]);
   if (!directory) {
     return 2;
   }

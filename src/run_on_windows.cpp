@@ -1,8 +1,6 @@
 #include "run_on_windows.h"
 
-#include "platform/win32/setup_library_import.h"
 #include "platform/win32/win32_platform.h"
-#include "platform/win32/win32_report_areas.h"
 
 int RunOnWindows(frame::CWinApp& app, const PlatformOverrides& overrides) {
   platform::win32::Win32Services services;

@@ -61,8 +61,8 @@ bool CUninstallApp::InitInstance() {
   }
   // Never a drive's or share's root, nor a path that is not absolute.
   if (const std::optional<std::u16string> directory =
-          cleanup::InstallDirectoryToClean(platform.files, report,
-                                           state.installPath)) {
+          cleanup::InstallDirectoryToClean(platform.systemInfo, platform.files,
+                                           report, state.installPath)) {
     state.kept =
         cleanup::CleanInstallDirectory(platform.files, report, *directory);
   }

@@ -57,11 +57,13 @@ struct Resolution {
   std::string why;
 };
 
-Resolution Resolve(platform::Files& files, const report::Report& report,
-                   const char* installPath) {
+Resolution Resolve(platform::SystemInfo& system, platform::Files& files,
+                   const report::Report& report, const char* installPath) {
+  // A byte the code page does not define fails rather than become a
+  // stand-in character that could name another directory.
   std::u16string wide;
-  const platform::Error converted =
-      files.multiByteToWideChar(installPath, wide);
+  const platform::Error converted = system.multiByteToWideChar(
+      platform::kCpAcp, platform::kMbErrInvalidChars, installPath, wide);
   if (converted != platform::kErrorSuccess) {
     return {std::nullopt,
             "could not be read as text of the system's code page " +
@@ -85,15 +87,15 @@ Resolution Resolve(platform::Files& files, const report::Report& report,
 
 }  // namespace
 
-std::optional<std::u16string> InstallDirectoryToClean(platform::Files& files,
-                                                      report::Report& report,
-                                                      const char* installPath) {
+std::optional<std::u16string> InstallDirectoryToClean(
+    platform::SystemInfo& system, platform::Files& files,
+    report::Report& report, const char* installPath) {
   const std::string line = "Install directory cleanup: skipped: ";
   if (installPath[0] == '\0') {
     report.line(line + "no install directory");
     return std::nullopt;
   }
-  Resolution resolution = Resolve(files, report, installPath);
+  Resolution resolution = Resolve(system, files, report, installPath);
   if (!resolution.directory) {
     report.line(line + report.quoted(installPath) + " " + resolution.why);
   }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/system_info.h"
 #include "report/report.h"
 
 namespace cleanup {
@@ -18,8 +19,8 @@ namespace cleanup {
 // share's root (however spelled: "C:\.", "C:\Agent\..\.."), or a path that
 // cannot be converted or resolved. When nothing is returned, the report
 // says why the cleanup is skipped.
-std::optional<std::u16string> InstallDirectoryToClean(platform::Files& files,
-                                                      report::Report& report,
-                                                      const char* installPath);
+std::optional<std::u16string> InstallDirectoryToClean(
+    platform::SystemInfo& system, platform::Files& files,
+    report::Report& report, const char* installPath);
 
 }  // namespace cleanup

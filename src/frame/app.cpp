@@ -12,20 +12,37 @@ int CWinApp::AfxMessageBox(std::uint16_t promptId, std::uint32_t type) {
   return desktop.messageBox(owner, text.c_str(), m_strTitle.c_str(), type);
 }
 
-std::string TitleFromModulePath(const std::string& modulePath) {
-  const std::size_t slash = modulePath.find_last_of("\\/");
-  std::string base =
-      slash == std::string::npos ? modulePath : modulePath.substr(slash + 1);
-  const std::size_t dot = base.find_last_of('.');
-  if (dot != std::string::npos && dot != 0) {
-    base.resize(dot);
+std::u16string TitleFromModulePath(std::u16string_view modulePath) {
+  const std::size_t slash = modulePath.find_last_of(u"\\/");
+  std::u16string_view base = slash == std::u16string_view::npos
+                                 ? modulePath
+                                 : modulePath.substr(slash + 1);
+  const std::size_t dot = base.find_last_of(u'.');
+  if (dot != std::u16string_view::npos && dot != 0) {
+    base = base.substr(0, dot);
   }
-  return base;
+  return std::u16string(base);
 }
+
+namespace {
+
+// The executable's base name in the ANSI code page, for the message box's
+// caption; empty when the path cannot be read.
+std::string ApplicationTitle(platform::SystemInfo& system) {
+  std::u16string path;
+  std::string title;
+  if (system.getModuleFileName(path) == platform::kErrorSuccess) {
+    system.wideCharToMultiByte(platform::kCpAcp, TitleFromModulePath(path),
+                               title);
+  }
+  return title;
+}
+
+}  // namespace
 
 int Run(CWinApp& app, platform::Platform& platform) {
   app.m_pPlatform = &platform;
-  app.m_strTitle = TitleFromModulePath(platform.desktop.moduleFileName());
+  app.m_strTitle = ApplicationTitle(platform.systemInfo);
   if (app.InitInstance()) {
     platform::Message message;
     while (platform.desktop.getMessage(message)) {

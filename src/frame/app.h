@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/platform.h"
 
@@ -50,7 +51,8 @@ class CWinApp {
 // the main message loop; returns ExitInstance's result.
 int Run(CWinApp& app, platform::Platform& platform);
 
-// "C:\dir\Name.exe" -> "Name".
-std::string TitleFromModulePath(const std::string& modulePath);
+// "C:\dir\Name.exe" -> "Name". Taken from the wide path, where no
+// character of a name can be mistaken for a backslash.
+std::u16string TitleFromModulePath(std::u16string_view modulePath);
 
 }  // namespace frame

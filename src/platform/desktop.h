@@ -107,8 +107,6 @@ class Desktop {
   virtual std::string loadString(std::uint16_t id) = 0;
   // LoadIconA on the program's own resources: null when absent.
   virtual IconHandle loadIcon(std::uint16_t id) = 0;
-  // The full path of the running executable.
-  virtual std::string moduleFileName() = 0;
 
   virtual DeviceContext beginPaint(WindowHandle window) = 0;
   virtual void endPaint(WindowHandle window) = 0;

@@ -1,13 +1,11 @@
 // The file-system operations the program relies on: the Windows directory,
-// text of the ANSI code page as UTF-16, full paths, a path's own
-// attributes, find-file enumeration and deletion. Paths and names are
-// UTF-16 (the wide-character functions), so every stored name and the
-// long-path form ("\\?\") work.
+// full paths, a path's own attributes, find-file enumeration and deletion.
+// Paths and names are UTF-16 (the wide-character functions), so every
+// stored name and the long-path form ("\\?\") work.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "platform/types.h"
 
@@ -27,11 +25,6 @@ class Files {
   // buffer is too small (then nothing is written).
   virtual std::uint32_t getWindowsDirectory(char* buffer,
                                             std::uint32_t size) = 0;
-  // MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS): text of the system's
-  // ANSI code page as UTF-16. A byte sequence the code page does not define
-  // fails (1113) rather than become a guessed character.
-  virtual Error multiByteToWideChar(std::string_view text,
-                                    std::u16string& wide) = 0;
   // GetFullPathNameW: the path as the system resolves it ("." and ".."
   // resolved, a relative path against the current directory).
   virtual Error getFullPathName(const std::u16string& path,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/types.h"
 
@@ -24,10 +25,9 @@ class NewFiles {
  public:
   virtual ~NewFiles() = default;
 
-  // GetTempPathW: the length written, ending in a backslash; the size
-  // needed (terminator included) when the buffer is too small, and then
-  // nothing is written; 0 on failure.
-  virtual std::uint32_t getTempPath(std::uint32_t size, char16_t* buffer) = 0;
+  // GetTempPathW: the account's temporary directory, whole and ending in a
+  // backslash; empty on failure.
+  virtual Error getTempPath(std::u16string& path) = 0;
   // CreateFileW with no security attributes and no template file: on
   // failure file is kInvalidFileHandle.
   virtual Error createFile(const char16_t* path, std::uint32_t desiredAccess,

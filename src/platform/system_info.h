@@ -1,10 +1,12 @@
-// Facts about the system the program runs on, for a report of its run: the
-// local time, the computer's and the account's names, the process's id
-// and its executable's path, the system's text for an error number, and
-// text in the ANSI code page made wide.
+// Facts about the system the program runs on: the local time, the
+// computer's and the account's names, the process's id and its
+// executable's path, the system's text for an error number, and text
+// converted between a code page (the system's ANSI code page) and UTF-16.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "platform/types.h"
 
@@ -25,40 +27,44 @@ struct LocalTime {
 inline constexpr std::uint32_t kFormatMessageIgnoreInserts = 0x200;
 inline constexpr std::uint32_t kFormatMessageFromSystem = 0x1000;
 inline constexpr std::uint32_t kCpAcp = 0;
+inline constexpr std::uint32_t kCpUtf8 = 65001;
+inline constexpr std::uint32_t kMbErrInvalidChars = 0x8;
 
+// Where the system fixes no length, an operation returns the whole text,
+// however long; on failure the text is empty.
 class SystemInfo {
  public:
   virtual ~SystemInfo() = default;
 
   // GetLocalTime.
   virtual LocalTime getLocalTime() = 0;
-  // GetComputerNameW: size is the buffer's size in characters; on success
-  // it becomes the name's length, on kErrorBufferOverflow the size needed.
-  virtual Error getComputerName(char16_t* buffer, std::uint32_t& size) = 0;
-  // GetUserNameW: size is the buffer's size in characters; on success it
-  // becomes the name's length with its terminator, on
-  // kErrorInsufficientBuffer the size needed.
-  virtual Error getUserName(char16_t* buffer, std::uint32_t& size) = 0;
+  // GetComputerNameW: the computer's name.
+  virtual Error getComputerName(std::u16string& name) = 0;
+  // GetUserNameW: the name of the account the program runs as.
+  virtual Error getUserName(std::u16string& name) = 0;
   // GetCurrentProcessId.
   virtual std::uint32_t getCurrentProcessId() = 0;
-  // GetModuleFileNameW of the executable: length is the number of
-  // characters written; when the path does not fit it is truncated and the
-  // error is kErrorInsufficientBuffer.
-  virtual Error getModuleFileName(char16_t* buffer, std::uint32_t size,
-                                  std::uint32_t& length) = 0;
-  // FormatMessageW with no source, the default language and no arguments:
-  // the characters written, terminator excluded; 0 when the system has no
-  // text for the number or it does not fit.
-  virtual std::uint32_t formatMessage(std::uint32_t flags,
-                                      std::uint32_t messageId, char16_t* buffer,
-                                      std::uint32_t size) = 0;
-  // MultiByteToWideChar with no flags: the characters written; with size 0,
-  // the characters needed; 0 on failure.
-  virtual std::uint32_t multiByteToWideChar(std::uint32_t codePage,
-                                            const char* text,
-                                            std::uint32_t length,
-                                            char16_t* buffer,
-                                            std::uint32_t size) = 0;
+  // GetModuleFileNameW of the executable: its full path; one past the
+  // system's limit of 32,767 units fails with kErrorInsufficientBuffer.
+  virtual Error getModuleFileName(std::u16string& path) = 0;
+  // FormatMessageW with no source, the default language and no arguments,
+  // into a buffer of its own: the system's text for the number, line end
+  // included; kErrorMrMidNotFound when it has none.
+  virtual Error formatMessage(std::uint32_t flags, std::uint32_t messageId,
+                              std::u16string& text) = 0;
+  // MultiByteToWideChar: text of the code page as UTF-16. With
+  // kMbErrInvalidChars a byte sequence the code page does not define fails
+  // (kErrorNoUnicodeTranslation); without it, it becomes a stand-in
+  // character. Empty text is empty, with no call to the system.
+  virtual Error multiByteToWideChar(std::uint32_t codePage, std::uint32_t flags,
+                                    std::string_view text,
+                                    std::u16string& wide) = 0;
+  // WideCharToMultiByte with no flags: UTF-16 text in the code page, each
+  // character it cannot hold as its default character ("?"). Empty text is
+  // empty, with no call to the system.
+  virtual Error wideCharToMultiByte(std::uint32_t codePage,
+                                    std::u16string_view text,
+                                    std::string& multiByte) = 0;
 };
 
 }  // namespace platform

@@ -111,13 +111,5 @@ inline constexpr const char* kReportTitle =
 // Entries of one list (status reads, kept paths) written before the rest
 // are only counted.
 inline constexpr std::size_t kReportListEntries = 10;
-// Buffer capacities for the report, in characters: the temporary
-// directory's path (MAX_PATH and a terminator, as GetTempPathW needs), a
-// computer or account name (UNLEN and a terminator), the program's own path
-// (the longest path Windows has) and an error's system text.
-inline constexpr std::uint32_t kTempPathCapacity = 261;
-inline constexpr std::uint32_t kReportNameCapacity = 257;
-inline constexpr std::uint32_t kModulePathCapacity = 32768;
-inline constexpr std::uint32_t kErrorTextCapacity = 512;
 
 }  // namespace product

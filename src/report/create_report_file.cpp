@@ -1,23 +1,18 @@
 #include "report/create_report_file.h"
 
-#include <vector>
-
 #include "product/constants.h"
 #include "report/report_name.h"
 
 namespace report {
 namespace {
 
-// The temporary directory ending in a backslash; empty when there is none
-// or it does not fit.
+// The temporary directory ending in a backslash; empty when there is none.
 std::u16string TempDirectory(platform::NewFiles& files) {
-  std::vector<char16_t> buffer(product::kTempPathCapacity);
-  const std::uint32_t length =
-      files.getTempPath(product::kTempPathCapacity, buffer.data());
-  if (length == 0 || length >= product::kTempPathCapacity) {
+  std::u16string directory;
+  if (files.getTempPath(directory) != platform::kErrorSuccess ||
+      directory.empty()) {
     return {};
   }
-  std::u16string directory(buffer.data(), length);
   if (directory.back() != u'\\') {
     directory += u'\\';
   }

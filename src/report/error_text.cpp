@@ -1,8 +1,5 @@
 #include "report/error_text.h"
 
-#include <vector>
-
-#include "product/constants.h"
 #include "report/report_text.h"
 
 namespace report {
@@ -31,16 +28,13 @@ std::u16string OneLine(std::u16string_view text) {
 
 std::string ErrorText(platform::SystemInfo& system, platform::Error error) {
   std::string text = "error " + std::to_string(error);
-  std::vector<char16_t> buffer(product::kErrorTextCapacity);
-  const std::uint32_t length =
-      system.formatMessage(platform::kFormatMessageFromSystem |
+  std::u16string systemText;
+  if (system.formatMessage(platform::kFormatMessageFromSystem |
                                platform::kFormatMessageIgnoreInserts,
-                           error, buffer.data(), product::kErrorTextCapacity);
-  if (length == 0 || length >= product::kErrorTextCapacity) {
+                           error, systemText) != platform::kErrorSuccess) {
     return text;
   }
-  const std::u16string line =
-      OneLine(std::u16string_view(buffer.data(), length));
+  const std::u16string line = OneLine(systemText);
   return line.empty() ? text : text + ": " + Utf8(line);
 }
 

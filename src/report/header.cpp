@@ -4,7 +4,6 @@
 #include <functional>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "product/constants.h"
 #include "product/version.h"
@@ -43,37 +42,13 @@ std::string Unknown(platform::SystemInfo& system, platform::Error error) {
   return "(unknown: " + ErrorText(system, error) + ")";
 }
 
-std::string ComputerName(platform::SystemInfo& system) {
-  std::vector<char16_t> name(product::kReportNameCapacity);
-  std::uint32_t size = product::kReportNameCapacity;
-  const platform::Error error = system.getComputerName(name.data(), size);
-  if (error != 0 || size >= product::kReportNameCapacity) {
-    return Unknown(system, error != 0 ? error : platform::kErrorBufferOverflow);
-  }
-  return Utf8(std::u16string_view(name.data(), size));
-}
-
-std::string AccountName(platform::SystemInfo& system) {
-  std::vector<char16_t> name(product::kReportNameCapacity);
-  std::uint32_t size = product::kReportNameCapacity;
-  const platform::Error error = system.getUserName(name.data(), size);
-  if (error != 0 || size == 0 || size > product::kReportNameCapacity) {
-    return Unknown(system,
-                   error != 0 ? error : platform::kErrorInsufficientBuffer);
-  }
-  return Utf8(std::u16string_view(name.data(), size - 1));  // terminator
-}
-
-std::string ProgramPath(platform::SystemInfo& system) {
-  std::vector<char16_t> path(product::kModulePathCapacity);
-  std::uint32_t length = 0;
-  const platform::Error error = system.getModuleFileName(
-      path.data(), product::kModulePathCapacity, length);
-  if (error != 0 || length == 0 || length >= product::kModulePathCapacity) {
-    return Unknown(system,
-                   error != 0 ? error : platform::kErrorInsufficientBuffer);
-  }
-  return Utf8(std::u16string_view(path.data(), length));
+// A fact the system gives as text, in UTF-8, or why it could not.
+std::string Fact(
+    platform::SystemInfo& system,
+    platform::Error (platform::SystemInfo::*read)(std::u16string&)) {
+  std::u16string text;
+  const platform::Error error = (system.*read)(text);
+  return error != platform::kErrorSuccess ? Unknown(system, error) : Utf8(text);
 }
 
 }  // namespace
@@ -90,10 +65,13 @@ void WriteHeader(Report& report, platform::SystemInfo& system,
   const std::pair<const char*, std::function<std::string()>> lines[] = {
       {"", [] { return std::string(product::kReportTitle); }},
       {"Started: ", [&] { return LocalTimeText(started); }},
-      {"Computer: ", [&] { return ComputerName(system); }},
-      {"Account: ", [&] { return AccountName(system); }},
+      {"Computer: ",
+       [&] { return Fact(system, &platform::SystemInfo::getComputerName); }},
+      {"Account: ",
+       [&] { return Fact(system, &platform::SystemInfo::getUserName); }},
       {"Version: ", [] { return std::string(PROGRAM_VERSION_TEXT); }},
-      {"Program: ", [&] { return ProgramPath(system); }},
+      {"Program: ",
+       [&] { return Fact(system, &platform::SystemInfo::getModuleFileName); }},
       {"Process: ", [&] { return std::to_string(processId); }},
   };
   for (const auto& [label, fact] : lines) {

@@ -1,7 +1,5 @@
 #include "report/report_text.h"
 
-#include <vector>
-
 namespace report {
 namespace {
 
@@ -83,19 +81,18 @@ std::string AnsiToUtf8(platform::SystemInfo& system, std::string_view text) {
   if (text.empty()) {
     return {};
   }
-  const auto length = static_cast<std::uint32_t>(text.size());
-  // An ANSI byte never makes more than one UTF-16 unit.
-  std::vector<char16_t> wide(text.size());
-  const std::uint32_t written = system.multiByteToWideChar(
-      platform::kCpAcp, text.data(), length, wide.data(), length);
-  if (written == 0 || written > length) {
+  // No flags: a byte the code page does not define still shows, as the
+  // code page's stand-in character.
+  std::u16string wide;
+  if (system.multiByteToWideChar(platform::kCpAcp, 0, text, wide) !=
+      platform::kErrorSuccess) {
     std::string fallback(text);
     for (char& c : fallback) {
       c = static_cast<unsigned char>(c) < 0x80 ? c : '?';
     }
     return fallback;
   }
-  return Utf8(std::u16string_view(wide.data(), written));
+  return Utf8(wide);
 }
 
 std::string VisibleLine(std::string_view text) {

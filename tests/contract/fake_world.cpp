@@ -16,8 +16,7 @@ class FakeWorld final : public World {
     machine_.registry().createKey(registryScratch());
     machine_.files().addDirectory(scratchRoot());
     stageDesktop();
-    machine_.files().addDirectory(  // the temporary directory exists
-        fake::NewFileTree::treePath(machine_.newFiles().tempPath()));
+    stageSystemFacts();
   }
 
   platform::Registry& registry() override { return machine_.registry(); }
@@ -117,6 +116,9 @@ class FakeWorld final : public World {
   bool entryExists(const std::string& path) override {
     return machine_.files().exists(path);
   }
+  std::u16string computerName() override { return kComputerName; }
+  std::u16string userName() override { return kUserName; }
+  std::u16string modulePath() override { return kModulePath; }
   // ---- end of new files and system facts ----
 
   std::string createService() override {
@@ -131,6 +133,24 @@ class FakeWorld final : public World {
   }
 
  private:
+  // Longer than any buffer: a computer name (MAX_COMPUTERNAME_LENGTH is
+  // 15), an account name (UNLEN is 256), paths (MAX_PATH is 260).
+  inline static const std::u16string kComputerName =
+      u"WORKSTATION-" + std::u16string(300, u'7');
+  inline static const std::u16string kUserName =
+      u"svc-" + std::u16string(400, u'a');
+  inline static const std::u16string kModulePath =
+      u"C:\\Deploy\\" + std::u16string(300, u'd') + u"\\UninstallAgent.exe";
+
+  // The facts, and a temporary directory that exists.
+  void stageSystemFacts() {
+    machine_.systemInfo().setComputerName(kComputerName);
+    machine_.systemInfo().setUserName(kUserName);
+    machine_.systemInfo().setModuleFileName(kModulePath);
+    machine_.files().addDirectory(
+        fake::NewFileTree::treePath(machine_.newFiles().tempPath()));
+  }
+
   // The contract's templates and strings, and panels docked at the top and
   // the left.
   void stageDesktop() {

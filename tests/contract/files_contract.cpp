@@ -306,21 +306,6 @@ TEST_F(FilesContract, FullPathNamesResolveRootsHoweverSpelled) {
   EXPECT_EQ(result.substr(result.size() - 6), u"\\Agent");
 }
 
-// Text of the ANSI code page is converted to UTF-16; the test machines'
-// code page is Windows-1252, as on a Western machine.
-TEST_F(FilesContract, AnsiTextIsConvertedFromTheCodePage) {
-  std::u16string wide = u"stale";
-  EXPECT_EQ(files().multiByteToWideChar("", wide), 0u);
-  EXPECT_TRUE(wide.empty());
-  EXPECT_EQ(files().multiByteToWideChar("C:\\Agent Files", wide), 0u);
-  EXPECT_EQ(wide, u"C:\\Agent Files");
-  if (world->ansiCodePage() != 1252) {
-    GTEST_SKIP() << "ANSI code page " << world->ansiCodePage();
-  }
-  EXPECT_EQ(files().multiByteToWideChar("C:\\Caf\xE9 \x80", wide), 0u);
-  EXPECT_EQ(narrow(wide), "C:\\Café €");
-}
-
 TEST_F(FilesContract, WindowsDirectoryTellsSizeNeededWhenBufferTooSmall) {
   char tiny[3] = {'z', 'z', 'z'};
   const std::uint32_t needed = files().getWindowsDirectory(tiny, sizeof tiny);

@@ -1,9 +1,6 @@
-// What the run report relies on of the new-file and system-fact
-// operations: creation that never opens a taken name, writing, the
-// temporary directory, and the facts and texts the report's header and
-// lines show.
+// What the run report relies on of the new-file operations: creation that
+// never opens a taken name, writing, and the temporary directory.
 #include <string>
-#include <vector>
 
 #include "contract/contract_test.h"
 #include "fake/wide_text.h"
@@ -11,8 +8,6 @@
 
 namespace contract {
 namespace {
-
-constexpr std::uint32_t kBuffer = 512;
 
 std::u16string Wide(const std::string& ascii) {
   return {ascii.begin(), ascii.end()};
@@ -29,7 +24,6 @@ std::string Narrow(std::u16string_view ascii) {
 class ReportFilesContract : public ContractTest {
  protected:
   platform::NewFiles& newFiles() { return world->newFiles(); }
-  platform::SystemInfo& system() { return world->systemInfo(); }
   std::string scratch(const std::string& below) {
     return world->scratchRoot() + "\\" + below;
   }
@@ -116,120 +110,13 @@ TEST_F(ReportFilesContract, WritingOrClosingAClosedFileIsInvalidHandle) {
 }
 
 TEST_F(ReportFilesContract, TempPathEndsInABackslashAndNamesADirectory) {
-  std::vector<char16_t> buffer(kBuffer, u'#');
-  const std::uint32_t length = newFiles().getTempPath(kBuffer, buffer.data());
-  ASSERT_GT(length, 1u);
-  ASSERT_LT(length, kBuffer);
-  EXPECT_EQ(buffer[length], u'\0');
-  EXPECT_EQ(buffer[length - 1], u'\\');
-  const std::string directory =
-      Narrow(std::u16string_view(buffer.data(), length - 1));
+  std::u16string path = u"stale";
+  ASSERT_EQ(newFiles().getTempPath(path), platform::kErrorSuccess);
+  ASSERT_GT(path.size(), 1u);
+  EXPECT_EQ(path.find(u'\0'), std::u16string::npos);
+  EXPECT_EQ(path.back(), u'\\');
+  const std::string directory = Narrow(path.substr(0, path.size() - 1));
   EXPECT_TRUE(world->pathExists(directory)) << directory;
-  // Too small a buffer: the size needed, terminator included.
-  std::vector<char16_t> small(2, u'#');
-  EXPECT_EQ(newFiles().getTempPath(2, small.data()), length + 1);
-}
-
-TEST_F(ReportFilesContract, ErrorNumbersHaveSystemTextsEndingInALineBreak) {
-  for (const platform::Error error : {2u, 3u, 5u, 32u, 80u, 112u}) {
-    std::vector<char16_t> buffer(kBuffer, u'#');
-    const std::uint32_t length =
-        system().formatMessage(platform::kFormatMessageFromSystem |
-                                   platform::kFormatMessageIgnoreInserts,
-                               error, buffer.data(), kBuffer);
-    ASSERT_GT(length, 2u) << error;
-    EXPECT_EQ(buffer[length], u'\0') << error;
-    EXPECT_EQ(buffer[length - 1], u'\n') << error;
-    EXPECT_EQ(buffer[length - 2], u'\r') << error;
-  }
-}
-
-TEST_F(ReportFilesContract, AnErrorNumberWithoutTextGivesNothing) {
-  std::vector<char16_t> buffer(kBuffer, u'#');
-  const platform::Error unknown = 0x2000DEADu;  // a customer code
-  EXPECT_EQ(system().formatMessage(platform::kFormatMessageFromSystem |
-                                       platform::kFormatMessageIgnoreInserts,
-                                   unknown, buffer.data(), kBuffer),
-            platform::kErrorSuccess);
-}
-
-TEST_F(ReportFilesContract, ComputerNameLengthExcludesItsTerminator) {
-  std::vector<char16_t> buffer(kBuffer, u'#');
-  std::uint32_t size = kBuffer;
-  ASSERT_EQ(system().getComputerName(buffer.data(), size),
-            platform::kErrorSuccess);
-  ASSERT_GT(size, 0u);
-  ASSERT_LT(size, kBuffer);
-  EXPECT_EQ(buffer[size], u'\0');
-  EXPECT_NE(buffer[size - 1], u'\0');
-  std::uint32_t small = 1;
-  EXPECT_EQ(system().getComputerName(buffer.data(), small),
-            platform::kErrorBufferOverflow);
-  EXPECT_EQ(small, size + 1);
-}
-
-TEST_F(ReportFilesContract, UserNameLengthIncludesItsTerminator) {
-  std::vector<char16_t> buffer(kBuffer, u'#');
-  std::uint32_t size = kBuffer;
-  ASSERT_EQ(system().getUserName(buffer.data(), size), platform::kErrorSuccess);
-  ASSERT_GT(size, 1u);
-  ASSERT_LE(size, kBuffer);
-  EXPECT_EQ(buffer[size - 1], u'\0');
-  EXPECT_NE(buffer[size - 2], u'\0');
-  std::uint32_t small = 1;
-  EXPECT_EQ(system().getUserName(buffer.data(), small),
-            platform::kErrorInsufficientBuffer);
-  EXPECT_EQ(small, size);
-}
-
-TEST_F(ReportFilesContract, ModuleFileNameIsTheExecutableAndTruncates) {
-  std::vector<char16_t> buffer(kBuffer, u'#');
-  std::uint32_t length = 0;
-  ASSERT_EQ(system().getModuleFileName(buffer.data(), kBuffer, length), 0u);
-  ASSERT_GT(length, 4u);
-  ASSERT_LT(length, kBuffer);
-  EXPECT_EQ(buffer[length], u'\0');
-  std::string tail = Narrow(std::u16string_view(buffer.data() + length - 4, 4));
-  for (char& c : tail) {
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
-  EXPECT_EQ(tail, ".exe");
-  EXPECT_EQ(buffer[1], u':');
-
-  // Truncated: Windows terminates the text inside the buffer, Wine (as
-  // Windows XP did) does not.
-  std::vector<char16_t> small(4, u'#');
-  EXPECT_EQ(system().getModuleFileName(small.data(), 4, length),
-            platform::kErrorInsufficientBuffer);
-  EXPECT_EQ(length, 4u);
-  EXPECT_EQ(std::u16string(small.data(), 3), std::u16string(buffer.data(), 3));
-}
-
-TEST_F(ReportFilesContract, LocalTimeIsADate) {
-  const platform::LocalTime time = system().getLocalTime();
-  EXPECT_GE(time.year, 2000);
-  EXPECT_GE(time.month, 1);
-  EXPECT_LE(time.month, 12);
-  EXPECT_GE(time.day, 1);
-  EXPECT_LE(time.day, 31);
-  EXPECT_LE(time.dayOfWeek, 6);
-  EXPECT_LE(time.hour, 23);
-  EXPECT_LE(time.minute, 59);
-  EXPECT_LE(time.second, 59);
-  EXPECT_LE(time.milliseconds, 999);
-}
-
-TEST_F(ReportFilesContract, AnsiTextBecomesWide) {
-  const char text[] = "Agent \xE9t\xE9";  // "Agent été" in code page 1252
-  const std::uint32_t length = sizeof text - 1;
-  EXPECT_EQ(
-      system().multiByteToWideChar(platform::kCpAcp, text, length, nullptr, 0),
-      length);
-  std::vector<char16_t> buffer(kBuffer, u'#');
-  ASSERT_EQ(system().multiByteToWideChar(platform::kCpAcp, text, length,
-                                         buffer.data(), kBuffer),
-            length);
-  EXPECT_EQ(std::u16string(buffer.data(), length), u"Agent \u00E9t\u00E9");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "contract/win32_desktop_world.h"
 
-#include "platform/win32/handle_cast.h"
+#include "platform/win32/native_cast.h"
 
 namespace contract {
 namespace {

@@ -14,9 +14,8 @@
 
 #include "contract/win32_desktop_world.h"
 #include "contract/world.h"
-#include "platform/win32/handle_cast.h"
+#include "platform/win32/native_cast.h"
 #include "platform/win32/win32_platform.h"
-#include "platform/win32/win32_report_areas.h"
 
 namespace contract {
 namespace {
@@ -225,12 +224,18 @@ class Win32World final : public World {
                       const std::string& target) override;
   std::optional<std::string> readFile(const std::string& path) override;
   bool entryExists(const std::string& path) override;
+  std::u16string computerName() override {
+    return environment(L"COMPUTERNAME");
+  }
+  std::u16string userName() override { return environment(L"USERNAME"); }
+  std::u16string modulePath() override;
   // ---- end of new files and system facts ----
 
   std::string createService() override;
   Program harmlessProgram() override;
 
  private:
+  static std::u16string environment(const wchar_t* name);
   void removeLinks();
   void removeServices();
 
@@ -475,6 +480,22 @@ bool Win32World::entryExists(const std::string& path) {
   const std::optional<std::string> said = readFile(answer);
   DeleteFileA(answer.c_str());
   return said.has_value() && said->rfind("yes", 0) == 0;
+}
+
+std::u16string Win32World::environment(const wchar_t* name) {
+  std::wstring value(UNICODE_STRING_MAX_CHARS + 1, L'\0');
+  const DWORD length = GetEnvironmentVariableW(
+      name, value.data(), static_cast<DWORD>(value.size()));
+  require(length > 0 && length < value.size(), "GetEnvironmentVariableW");
+  return {platform::win32::FromWide(value.c_str()), length};
+}
+
+std::u16string Win32World::modulePath() {
+  std::wstring path(UNICODE_STRING_MAX_CHARS + 1, L'\0');
+  const DWORD length =
+      GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+  require(length > 0 && length < path.size(), "GetModuleFileNameW");
+  return {platform::win32::FromWide(path.c_str()), length};
 }
 
 // ---- end of new files and system facts ----

@@ -9,7 +9,7 @@
 
 #include "contract/contract_test.h"
 #include "platform/handles.h"
-#include "platform/win32/handle_cast.h"
+#include "platform/win32/native_cast.h"
 
 namespace contract {
 namespace {

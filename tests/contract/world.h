@@ -105,6 +105,14 @@ class World {
   // Whether the directory lists an entry at path: a link is seen whether
   // or not it leads anywhere.
   virtual bool entryExists(const std::string& path) = 0;
+  // The computer's and the account's names and the running program's path,
+  // as the world knows them apart from the operations under test: the fake
+  // machine is given names and a path longer than any buffer a caller
+  // could fix; Windows tells them through the environment and its own
+  // longest buffer.
+  virtual std::u16string computerName() = 0;
+  virtual std::u16string userName() = 0;
+  virtual std::u16string modulePath() = 0;
   // ---- end of new files and system facts ----
   // File system: where the platforms differ. True for the real
   // implementation under Wine, whose directory links are Unix symbolic

@@ -257,7 +257,8 @@ platform::Error FakeDesktop::updateWindow(platform::WindowHandle handle) {
 }
 
 platform::Error FakeDesktop::hideWindow(platform::WindowHandle handle) {
-  Invocation call(context_, "ShowWindow", {hex(handle.value), "SW_HIDE"});
+  Invocation call(context_, "SetWindowPos",
+                  {hex(handle.value), "SWP_HIDEWINDOW"});
   return call.complete([&] {
     Window* target = window(handle);
     if (target == nullptr) {
@@ -367,7 +368,7 @@ int FakeDesktop::messageBox(platform::WindowHandle owner, const char* value,
 }
 
 std::string FakeDesktop::loadString(std::uint16_t id) {
-  Invocation call(context_, "LoadStringA", {std::to_string(id)});
+  Invocation call(context_, "LoadStringW", {std::to_string(id)});
   const auto found = strings_.find(id);
   if (call.fault() != 0 || found == strings_.end()) {
     call.finish(call.fault());
@@ -384,11 +385,6 @@ platform::IconHandle FakeDesktop::loadIcon(std::uint16_t id) {
     return {};
   }
   return found->second;
-}
-
-std::string FakeDesktop::moduleFileName() {
-  Invocation call(context_, "GetModuleFileNameA", {}, false);
-  return moduleFileName_;
 }
 
 platform::DeviceContext FakeDesktop::beginPaint(platform::WindowHandle handle) {

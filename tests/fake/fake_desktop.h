@@ -106,7 +106,6 @@ class FakeDesktop final : public platform::Desktop {
                  const char* caption, std::uint32_t type) override;
   std::string loadString(std::uint16_t id) override;
   platform::IconHandle loadIcon(std::uint16_t id) override;
-  std::string moduleFileName() override;
   platform::DeviceContext beginPaint(platform::WindowHandle window) override;
   void endPaint(platform::WindowHandle window) override;
   void drawIcon(platform::DeviceContext dc, int x, int y,
@@ -124,9 +123,6 @@ class FakeDesktop final : public platform::Desktop {
     strings_[id] = std::move(text);
   }
   platform::IconHandle addIcon(std::uint16_t id);
-  void setModuleFileName(std::string path) {
-    moduleFileName_ = std::move(path);
-  }
   void setMessageBoxAnswer(int answer) { messageBoxAnswer_ = answer; }
 
   // Inspection.
@@ -188,8 +184,6 @@ class FakeDesktop final : public platform::Desktop {
       {kDialogTemplate, kProgressDialogTemplate}};
   std::map<std::uint16_t, std::string> strings_;
   std::map<std::uint16_t, platform::IconHandle> icons_;
-  std::string moduleFileName_ =
-      "C:\\Program Files\\Kelvarn\\UninstallAgent.exe";
   int messageBoxAnswer_ = platform::kIdOk;
   std::vector<MessageBoxRecord> messageBoxes_;
 };

@@ -1,6 +1,5 @@
 #include "fake/fake_files.h"
 
-#include <array>
 #include <cstring>
 #include <stdexcept>
 
@@ -9,14 +8,6 @@
 
 namespace fake {
 namespace {
-
-// Windows-1252, the ANSI code page of a Western machine: bytes 0x80 to
-// 0x9F; every other byte is the code point of its value.
-constexpr std::array<char16_t, 32> kWindows1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 platform::FindData entryFor(std::u16string name, std::uint32_t attributes) {
   platform::FindData entry;
@@ -45,20 +36,6 @@ std::uint32_t FakeFiles::getWindowsDirectory(char* buffer, std::uint32_t size) {
   std::memcpy(buffer, windowsDirectory_.c_str(), length + 1);
   call.finish(platform::kErrorSuccess);
   return length;
-}
-
-platform::Error FakeFiles::multiByteToWideChar(std::string_view text,
-                                               std::u16string& wide) {
-  Invocation call(context_, "MultiByteToWideChar", {std::string(text)});
-  wide.clear();
-  return call.complete([&] {
-    for (const char c : text) {
-      const auto byte = static_cast<unsigned char>(c);
-      wide += byte >= 0x80 && byte < 0xA0 ? kWindows1252High[byte - 0x80]
-                                          : static_cast<char16_t>(byte);
-    }
-    return platform::kErrorSuccess;
-  });
 }
 
 platform::Error FakeFiles::getFullPathName(const std::u16string& path,

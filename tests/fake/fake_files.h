@@ -22,8 +22,6 @@ class FakeFiles final : public platform::Files {
   explicit FakeFiles(Context& context) : context_(context) {}
 
   std::uint32_t getWindowsDirectory(char* buffer, std::uint32_t size) override;
-  platform::Error multiByteToWideChar(std::string_view text,
-                                      std::u16string& wide) override;
   platform::Error getFullPathName(const std::u16string& path,
                                   std::u16string& fullPath) override;
   platform::Error getFileAttributes(const std::u16string& path,

@@ -164,12 +164,6 @@ TEST_F(FakeFilesTest, FullPathNamesResolveAsWindowsDoes) {
   }
 }
 
-TEST_F(FakeFilesTest, AnsiTextIsWindows1252) {
-  std::u16string wide;
-  EXPECT_EQ(files().multiByteToWideChar("C:\\Caf\xE9 \x80\x9F", wide), 0u);
-  EXPECT_EQ(narrow(wide), "C:\\Café €Ÿ");
-}
-
 TEST_F(FakeFilesTest, LinkListsItsTargetsContentAndDeletesReachTheTarget) {
   files().addFile("C:\\target\\keep.txt");
   files().addDirectoryLink("C:\\dir\\link", "C:\\target");

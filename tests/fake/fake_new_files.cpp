@@ -1,7 +1,6 @@
 #include "fake/fake_new_files.h"
 
-#include <algorithm>
-
+#include "fake/file_path.h"
 #include "fake/text.h"
 
 namespace fake {
@@ -17,22 +16,19 @@ std::string FakeNewFiles::key(std::u16string_view path) {
   return upper(NewFileTree::treePath(path));
 }
 
-std::uint32_t FakeNewFiles::getTempPath(std::uint32_t size, char16_t* buffer) {
-  Invocation call(context_, "GetTempPathW", {std::to_string(size)});
-  if (call.fault() != 0 || tempPath_.empty()) {
-    call.finish(call.fault() != 0 ? call.fault()
-                                  : platform::kErrorPathNotFound);
-    return 0;
-  }
-  const auto length = static_cast<std::uint32_t>(tempPath_.size());
-  if (buffer == nullptr || size < length + 1) {
-    call.finish(platform::kErrorInsufficientBuffer);
-    return length + 1;
-  }
-  std::copy(tempPath_.begin(), tempPath_.end(), buffer);
-  buffer[length] = u'\0';
-  call.finish(platform::kErrorSuccess);
-  return length;
+platform::Error FakeNewFiles::getTempPath(std::u16string& path) {
+  Invocation call(context_, "GetTempPathW", {});
+  path.clear();
+  return call.complete([&] {
+    if (tempPath_.empty()) {
+      return platform::kErrorPathNotFound;
+    }
+    if (tempPath_.size() > platform::kMaxPath) {
+      return kErrorFilenameExcedRange;  // as Wine: it gives MAX_PATH at most
+    }
+    path = tempPath_;
+    return platform::kErrorSuccess;
+  });
 }
 
 platform::Error FakeNewFiles::createFile(const char16_t* path,

@@ -20,7 +20,7 @@ class FakeNewFiles final : public platform::NewFiles {
   FakeNewFiles(Context& context, FakeFiles& files)
       : context_(context), tree_(files) {}
 
-  std::uint32_t getTempPath(std::uint32_t size, char16_t* buffer) override;
+  platform::Error getTempPath(std::u16string& path) override;
   platform::Error createFile(const char16_t* path, std::uint32_t desiredAccess,
                              std::uint32_t shareMode,
                              std::uint32_t creationDisposition,
@@ -31,7 +31,8 @@ class FakeNewFiles final : public platform::NewFiles {
                             std::uint32_t& written) override;
   platform::Error closeHandle(platform::FileHandle file) override;
 
-  // Set-up and inspection. An empty temporary path makes GetTempPathW fail.
+  // Set-up and inspection. The temporary path is given as set; an empty one,
+  // or one longer than MAX_PATH, makes GetTempPathW fail.
   // The directory itself is not created: add it to the file tree.
   void setTempPath(std::u16string path) { tempPath_ = std::move(path); }
   const std::u16string& tempPath() const { return tempPath_; }

@@ -1,22 +1,16 @@
 #include "fake/fake_system_info.h"
 
-#include <algorithm>
+#include <optional>
+
+#include "fake/code_page.h"
+#include "fake/wide_text.h"
 
 namespace fake {
 namespace {
 
 constexpr std::uint32_t kFormatMessageAllocateBuffer = 0x100;
-
-// Copies name with its terminator when the buffer holds both.
-bool copyName(const std::u16string& name, char16_t* buffer,
-              std::uint32_t size) {
-  if (buffer == nullptr || size < name.size() + 1) {
-    return false;
-  }
-  std::copy(name.begin(), name.end(), buffer);
-  buffer[name.size()] = u'\0';
-  return true;
-}
+// The longest path the system has, in UTF-16 units.
+constexpr std::size_t kMaxPathLength = 32767;
 
 }  // namespace
 
@@ -57,28 +51,21 @@ platform::LocalTime FakeSystemInfo::getLocalTime() {
   return localTime_;
 }
 
-platform::Error FakeSystemInfo::getComputerName(char16_t* buffer,
-                                                std::uint32_t& size) {
-  Invocation call(context_, "GetComputerNameW", {std::to_string(size)});
+platform::Error FakeSystemInfo::getComputerName(std::u16string& name) {
+  Invocation call(context_, "GetComputerNameW", {});
+  name.clear();
   return call.complete([&] {
-    if (!copyName(computerName_, buffer, size)) {
-      size = static_cast<std::uint32_t>(computerName_.size() + 1);
-      return platform::kErrorBufferOverflow;
-    }
-    size = static_cast<std::uint32_t>(computerName_.size());
+    name = computerName_;
     return platform::kErrorSuccess;
   });
 }
 
-platform::Error FakeSystemInfo::getUserName(char16_t* buffer,
-                                            std::uint32_t& size) {
-  Invocation call(context_, "GetUserNameW", {std::to_string(size)});
+platform::Error FakeSystemInfo::getUserName(std::u16string& name) {
+  Invocation call(context_, "GetUserNameW", {});
+  name.clear();
   return call.complete([&] {
-    const auto needed = static_cast<std::uint32_t>(userName_.size() + 1);
-    const bool copied = copyName(userName_, buffer, size);
-    size = needed;
-    return copied ? platform::kErrorSuccess
-                  : platform::kErrorInsufficientBuffer;
+    name = userName_;
+    return platform::kErrorSuccess;
   });
 }
 
@@ -87,90 +74,83 @@ std::uint32_t FakeSystemInfo::getCurrentProcessId() {
   return processId_;
 }
 
-platform::Error FakeSystemInfo::getModuleFileName(char16_t* buffer,
-                                                  std::uint32_t size,
-                                                  std::uint32_t& length) {
-  Invocation call(context_, "GetModuleFileNameW", {std::to_string(size)});
-  length = 0;
+platform::Error FakeSystemInfo::getModuleFileName(std::u16string& path) {
+  Invocation call(context_, "GetModuleFileNameW", {});
+  path.clear();
   return call.complete([&] {
-    if (copyName(modulePath_, buffer, size)) {
-      length = static_cast<std::uint32_t>(modulePath_.size());
-      return platform::kErrorSuccess;
+    if (modulePath_.size() > kMaxPathLength) {
+      return platform::kErrorInsufficientBuffer;  // no buffer holds it
     }
-    if (buffer != nullptr && size > 0) {  // truncated, as Windows does
-      std::copy_n(modulePath_.begin(), size - 1, buffer);
-      buffer[size - 1] = u'\0';
-      length = size;
-    }
-    return platform::kErrorInsufficientBuffer;
+    path = modulePath_;
+    return platform::kErrorSuccess;
   });
 }
 
-std::uint32_t FakeSystemInfo::formatMessage(std::uint32_t flags,
-                                            std::uint32_t messageId,
-                                            char16_t* buffer,
-                                            std::uint32_t size) {
-  Invocation call(
-      context_, "FormatMessageW",
-      {hex(flags), std::to_string(messageId), std::to_string(size)});
-  if (call.fault() != 0) {
-    call.finish(call.fault());
-    return 0;
-  }
-  if ((flags & platform::kFormatMessageFromSystem) == 0 ||
-      (flags & kFormatMessageAllocateBuffer) != 0) {
-    call.finish(platform::kErrorInvalidParameter);  // not modelled
-    return 0;
-  }
-  const auto found = errorTexts_.find(messageId);
-  if (found == errorTexts_.end()) {
-    call.finish(platform::kErrorMrMidNotFound);
-    return 0;
-  }
-  const std::u16string& text = found->second;
-  // Inserts with no arguments to fill them are refused.
-  if ((flags & platform::kFormatMessageIgnoreInserts) == 0 &&
-      text.find(u'%') != std::u16string::npos) {
-    call.finish(platform::kErrorInvalidParameter);
-    return 0;
-  }
-  if (!copyName(text, buffer, size)) {
-    call.finish(platform::kErrorInsufficientBuffer);
-    return 0;
-  }
-  call.finish(platform::kErrorSuccess);
-  return static_cast<std::uint32_t>(text.size());
+platform::Error FakeSystemInfo::formatMessage(std::uint32_t flags,
+                                              std::uint32_t messageId,
+                                              std::u16string& text) {
+  Invocation call(context_, "FormatMessageW",
+                  {hex(flags), std::to_string(messageId)});
+  text.clear();
+  return call.complete([&] {
+    // The operation's buffer is its own; sources other than the system's
+    // are not modelled.
+    if ((flags & platform::kFormatMessageFromSystem) == 0 ||
+        (flags & kFormatMessageAllocateBuffer) != 0) {
+      return platform::kErrorInvalidParameter;
+    }
+    const auto found = errorTexts_.find(messageId);
+    if (found == errorTexts_.end()) {
+      return platform::kErrorMrMidNotFound;
+    }
+    // Inserts with no arguments to fill them are refused.
+    if ((flags & platform::kFormatMessageIgnoreInserts) == 0 &&
+        found->second.find(u'%') != std::u16string::npos) {
+      return platform::kErrorInvalidParameter;
+    }
+    text = found->second;
+    return platform::kErrorSuccess;
+  });
 }
 
-std::uint32_t FakeSystemInfo::multiByteToWideChar(std::uint32_t codePage,
-                                                  const char* text,
-                                                  std::uint32_t length,
-                                                  char16_t* buffer,
-                                                  std::uint32_t size) {
-  Invocation call(
-      context_, "MultiByteToWideChar",
-      {std::to_string(codePage), std::to_string(length), std::to_string(size)});
-  if (call.fault() != 0) {
-    call.finish(call.fault());
-    return 0;
-  }
-  if (codePage != platform::kCpAcp || text == nullptr || length == 0) {
-    call.finish(platform::kErrorInvalidParameter);
-    return 0;
-  }
-  if (size == 0) {
-    call.finish(platform::kErrorSuccess);
-    return length;
-  }
-  if (buffer == nullptr || size < length) {
-    call.finish(platform::kErrorInsufficientBuffer);
-    return 0;
-  }
-  for (std::uint32_t i = 0; i < length; ++i) {
-    buffer[i] = static_cast<unsigned char>(text[i]);  // Latin-1
-  }
-  call.finish(platform::kErrorSuccess);
-  return length;
+platform::Error FakeSystemInfo::multiByteToWideChar(std::uint32_t codePage,
+                                                    std::uint32_t flags,
+                                                    std::string_view text,
+                                                    std::u16string& wide) {
+  Invocation call(context_, "MultiByteToWideChar",
+                  {std::to_string(codePage), hex(flags), std::string(text)});
+  wide.clear();
+  return call.complete([&] {
+    if (codePage == platform::kCpAcp) {
+      wide = fromWindows1252(text);
+      return platform::kErrorSuccess;
+    }
+    if (codePage != platform::kCpUtf8) {
+      return platform::kErrorInvalidParameter;
+    }
+    std::optional<std::u16string> converted =
+        fromUtf8(text, (flags & platform::kMbErrInvalidChars) != 0);
+    if (!converted) {
+      return platform::kErrorNoUnicodeTranslation;
+    }
+    wide = std::move(*converted);
+    return platform::kErrorSuccess;
+  });
+}
+
+platform::Error FakeSystemInfo::wideCharToMultiByte(std::uint32_t codePage,
+                                                    std::u16string_view text,
+                                                    std::string& multiByte) {
+  Invocation call(context_, "WideCharToMultiByte",
+                  {std::to_string(codePage), narrow(text)});
+  multiByte.clear();
+  return call.complete([&] {
+    if (codePage != platform::kCpAcp) {
+      return platform::kErrorInvalidParameter;
+    }
+    multiByte = toWindows1252(text);
+    return platform::kErrorSuccess;
+  });
 }
 
 }  // namespace fake

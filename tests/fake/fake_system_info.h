@@ -1,12 +1,15 @@
-// The facts a fake machine reports about itself, each settable by tests:
-// local time, computer and account names, process id, the executable's
-// path, the system's texts for error numbers (ending in CR LF, as the
-// system's do) and the ANSI code page, modelled as Latin-1.
+// The facts a fake machine reports about itself, each settable by tests and
+// given whole whatever their length: local time, computer and account
+// names, process id, the executable's path (up to the system's limit), the
+// system's texts for error numbers (ending in CR LF, as the system's do);
+// and text converted between UTF-16 and the ANSI code page (Windows-1252)
+// or UTF-8.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "fake/context.h"
 #include "platform/system_info.h"
@@ -18,17 +21,19 @@ class FakeSystemInfo final : public platform::SystemInfo {
   explicit FakeSystemInfo(Context& context);
 
   platform::LocalTime getLocalTime() override;
-  platform::Error getComputerName(char16_t* buffer,
-                                  std::uint32_t& size) override;
-  platform::Error getUserName(char16_t* buffer, std::uint32_t& size) override;
+  platform::Error getComputerName(std::u16string& name) override;
+  platform::Error getUserName(std::u16string& name) override;
   std::uint32_t getCurrentProcessId() override;
-  platform::Error getModuleFileName(char16_t* buffer, std::uint32_t size,
-                                    std::uint32_t& length) override;
-  std::uint32_t formatMessage(std::uint32_t flags, std::uint32_t messageId,
-                              char16_t* buffer, std::uint32_t size) override;
-  std::uint32_t multiByteToWideChar(std::uint32_t codePage, const char* text,
-                                    std::uint32_t length, char16_t* buffer,
-                                    std::uint32_t size) override;
+  platform::Error getModuleFileName(std::u16string& path) override;
+  platform::Error formatMessage(std::uint32_t flags, std::uint32_t messageId,
+                                std::u16string& text) override;
+  platform::Error multiByteToWideChar(std::uint32_t codePage,
+                                      std::uint32_t flags,
+                                      std::string_view text,
+                                      std::u16string& wide) override;
+  platform::Error wideCharToMultiByte(std::uint32_t codePage,
+                                      std::u16string_view text,
+                                      std::string& multiByte) override;
 
   // Set-up.
   void setLocalTime(const platform::LocalTime& time) { localTime_ = time; }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "fake/wide_text.h"
+
 namespace fake {
 namespace {
 
@@ -34,6 +36,32 @@ platform::Error openKey(Machine& machine, const char* path) {
     machine.registry().regCloseKey(key);
   }
   return error;
+}
+
+TEST(SystemInfo, AnsiTextIsWindows1252BothWays) {
+  Machine machine;
+  platform::SystemInfo& system = machine.systemInfo();
+  std::u16string wide;
+  EXPECT_EQ(system.multiByteToWideChar(platform::kCpAcp, 0,
+                                       "C:\\Caf\xE9 \x80\x9F", wide),
+            0u);
+  EXPECT_EQ(narrow(wide), "C:\\Café €Ÿ");
+  // Every byte stands for a character, which goes back to the same byte.
+  std::string bytes;
+  for (int byte = 1; byte < 256; ++byte) {
+    bytes += static_cast<char>(byte);
+  }
+  ASSERT_EQ(system.multiByteToWideChar(
+                platform::kCpAcp, platform::kMbErrInvalidChars, bytes, wide),
+            0u);
+  ASSERT_EQ(wide.size(), bytes.size());
+  std::string back;
+  EXPECT_EQ(system.wideCharToMultiByte(platform::kCpAcp, wide, back), 0u);
+  EXPECT_EQ(back, bytes);
+  EXPECT_EQ(
+      system.wideCharToMultiByte(platform::kCpAcp, u"\u0100\U0001F600", back),
+      0u);
+  EXPECT_EQ(back, "???");
 }
 
 TEST(Faults, RulesMatchByOperationArgumentAndOccurrence) {

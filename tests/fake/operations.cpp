@@ -27,18 +27,13 @@ constexpr std::string_view kOperations[] = {
     "RegCloseKey",
     // files
     "GetWindowsDirectoryA",
-    "FindFirstFileA",
-    "FindNextFileA",
     "FindClose",
-    "DeleteFileA",
-    "RemoveDirectoryA",
     "FindFirstFileW",
     "FindNextFileW",
     "DeleteFileW",
     "RemoveDirectoryW",
     "GetFileAttributesW",
     "GetFullPathNameW",
-    "MultiByteToWideChar",
     // processes and time
     "CreateProcessA",
     "CloseHandle",
@@ -55,7 +50,6 @@ constexpr std::string_view kOperations[] = {
     "FindResourceA",
     "CreateDialogParamA",
     "DestroyWindow",
-    "ShowWindow",
     "RedrawWindow",
     "GetDlgItem",
     "SetWindowTextA",
@@ -66,15 +60,14 @@ constexpr std::string_view kOperations[] = {
     "IsIconic",
     "GetSystemMetrics",
     "MessageBoxA",
-    "LoadStringA",
+    "LoadStringW",
     "LoadIconA",
-    "GetModuleFileNameA",
     "BeginPaint",
     "EndPaint",
     "DrawIcon",
     // the setup library
     "SetupEntry101",
-    // the run report: new files and system facts
+    // new files and system facts
     "GetTempPathW",
     "CreateFileW",
     "WriteFile",
@@ -84,9 +77,13 @@ constexpr std::string_view kOperations[] = {
     "GetCurrentProcessId",
     "GetModuleFileNameW",
     "FormatMessageW",
+    "MultiByteToWideChar",
+    "WideCharToMultiByte",
 };
 
 }  // namespace
+
+std::span<const std::string_view> KnownOperations() { return kOperations; }
 
 bool IsKnownOperation(std::string_view op) {
   return std::find(std::begin(kOperations), std::end(kOperations), op) !=

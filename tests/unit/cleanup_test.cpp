@@ -7,6 +7,7 @@
 #include "cleanup/delete_scratch_files.h"
 #include "cleanup/delete_tree.h"
 #include "cleanup/install_directory.h"
+#include "cleanup/install_directory_to_clean.h"
 #include "fake/machine.h"
 #include "fake/wide_text.h"
 #include "support.h"
@@ -381,6 +382,27 @@ TEST_F(Cleanup, BareExtensionNamesAreScratchFiles) {
   ExpectGone({"C:\\Agent\\.tmp", "C:\\Agent\\.LOG"});
   ExpectPresent({"C:\\Agent\\tmp", "C:\\Agent\\x.tmp.bak", "C:\\Agent\\.tmp2"});
   ExpectAllClosed();
+}
+
+// The install path is read in the ANSI code page and converted once,
+// refusing a byte the code page does not define (which would otherwise
+// become a stand-in character naming another directory): a path that
+// cannot be converted is not cleaned, nor even resolved.
+TEST_F(Cleanup, TheInstallPathIsConvertedOnceRefusingUndefinedBytes) {
+  const std::optional<std::u16string> directory =
+      cleanup::InstallDirectoryToClean(machine.systemInfo(), files(), noReport,
+                                       "C:\\Agent Caf\xE9");
+  ASSERT_TRUE(directory.has_value());
+  EXPECT_EQ(*directory, Long("C:\\Agent Caf\u00E9"));
+  EXPECT_EQ(test::CallArgs(machine.log(), "MultiByteToWideChar"),
+            std::vector<std::string>{"0 0x8 C:\\Agent Caf\xE9"});
+
+  machine.faults().fail("MultiByteToWideChar",
+                        platform::kErrorNoUnicodeTranslation);
+  EXPECT_FALSE(cleanup::InstallDirectoryToClean(machine.systemInfo(), files(),
+                                                noReport, "C:\\Agent")
+                   .has_value());
+  EXPECT_EQ(machine.log().count("GetFullPathNameW"), 1u);
 }
 
 }  // namespace

@@ -98,8 +98,7 @@ TEST(RemovalPhase, TheDialogIsCentredInTheWorkArea) {
     test::ProductMachine machine;
     machine.desktop().setWorkArea(c.workArea);
     test::RunProgram(machine);
-    const std::vector<std::string> moves =
-        test::CallArgs(machine.log(), "SetWindowPos");
+    const std::vector<std::string> moves = test::WindowMoves(machine.log());
     ASSERT_EQ(moves.size(), 1u);
     EXPECT_EQ(moves[0].substr(moves[0].find(' ')), c.moved) << moves[0];
   }

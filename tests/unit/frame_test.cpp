@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "fake/wide_text.h"
 #include "frame/app.h"
 #include "frame/dialog.h"
 #include "support.h"
@@ -11,10 +12,44 @@ namespace {
 
 TEST(Frame, TitleIsTheExecutablesBaseName) {
   EXPECT_EQ(
-      frame::TitleFromModulePath("C:\\Program Files\\X\\UninstallAgent.exe"),
-      "UninstallAgent");
-  EXPECT_EQ(frame::TitleFromModulePath("C:\\a.b\\Setup.v2.exe"), "Setup.v2");
-  EXPECT_EQ(frame::TitleFromModulePath("Plain"), "Plain");
+      frame::TitleFromModulePath(u"C:\\Program Files\\X\\UninstallAgent.exe"),
+      u"UninstallAgent");
+  EXPECT_EQ(frame::TitleFromModulePath(u"C:\\a.b\\Setup.v2.exe"), u"Setup.v2");
+  EXPECT_EQ(frame::TitleFromModulePath(u"Plain"), u"Plain");
+  // U+FF3C, the full-width backslash, whose ANSI form in a double-byte code
+  // page ends in the byte of '\\', is part of a name.
+  EXPECT_EQ(frame::TitleFromModulePath(u"C:\\Ag\uFF3Cent.exe"), u"Ag\uFF3Cent");
+}
+
+// The title is read from the executable's wide path and given in the ANSI
+// code page; a path that cannot be read leaves it empty.
+TEST(Frame, TitleComesFromTheModulePathInTheAnsiCodePage) {
+  struct Case {
+    std::u16string path;
+    platform::Error fault;
+    std::string title;
+  };
+  const Case cases[] = {
+      {u"C:\\Deploy\\UninstallAgent.exe", 0, "UninstallAgent"},
+      {u"C:\\D\u00E9ploiement\\D\u00E9sinstaller.exe", 0, "D\xE9sinstaller"},
+      {u"C:\\" + std::u16string(300, u'x') + u"\\Long.exe", 0, "Long"},
+      {u"C:\\Deploy\\UninstallAgent.exe", platform::kErrorAccessDenied, ""},
+  };
+  for (const Case& c : cases) {
+    fake::Machine machine;
+    machine.systemInfo().setModuleFileName(c.path);
+    if (c.fault != 0) {
+      machine.faults().fail("GetModuleFileNameW", c.fault);
+    }
+    struct Quiet : frame::CWinApp {
+      bool InitInstance() override { return false; }
+    } app;
+    platform::Platform platform = machine.platform();
+    frame::Run(app, platform);
+    EXPECT_EQ(app.GetTitle(), c.title) << fake::narrow(c.path);
+    EXPECT_EQ(machine.log().count("WideCharToMultiByte"),
+              c.fault != 0 ? 0u : 1u);
+  }
 }
 
 struct Quiet : frame::CWinApp {
@@ -147,7 +182,7 @@ TEST(Frame, DialogPlacementFollowsTheTemplate) {
     EXPECT_EQ(app.shownAt,
               (platform::Rect{placement.left, placement.top,
                               placement.left + 278, placement.top + 80}));
-    EXPECT_EQ(machine.log().count("SetWindowPos"),
+    EXPECT_EQ(test::WindowMoves(machine.log()).size(),
               placement.movedByTheFrame ? 1u : 0u);
   }
 }
@@ -166,7 +201,7 @@ TEST(Frame, NoTemplateNoDialog) {
   platform::Platform platform = machine.platform();
   frame::Run(app, platform);
   EXPECT_EQ(app.result, -1);
-  EXPECT_EQ(machine.log().count("SetWindowPos"), 0u);
+  EXPECT_EQ(machine.log().count("SetWindowPos"), 0u);  // nor hidden
 }
 
 }  // namespace

@@ -553,7 +553,7 @@ TEST(ReportLines, TheRemainsReadsOnlyRead) {
                 "RegQueryValueExA(HKLM\\SOFTWARE\\Kelvarn\\Products, "
                 "RaviraZizavUV, null) -> 2",
                 "RegCloseKey(HKLM\\SOFTWARE\\Kelvarn\\Products) -> 0",
-                "LoadStringA(10066) -> 0",
+                "LoadStringW(10066) -> 0",
                 "FindWindowA(Zavovu Zerav ovi Rudavod OV Admin) -> 0",
             }))
       << machine->log().text();

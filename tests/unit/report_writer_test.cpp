@@ -13,6 +13,7 @@
 #include "report/report.h"
 #include "report/report_name.h"
 #include "report/report_text.h"
+#include "support.h"
 
 namespace {
 
@@ -66,6 +67,27 @@ TEST_F(ReportWriter, HeaderFactsAreUtf8AndZeroPadded) {
             "Version: 1.0.0.1\r\n"
             "Program: C:\\D\xC3\xA9ploiement\\Un.exe\r\n"
             "Process: 7\r\n");
+}
+
+// No fact is cut to a buffer: names and paths longer than any the system
+// used to fix come whole, and so does a long error text.
+TEST_F(ReportWriter, HeaderFactsAndErrorTextsComeWholeHoweverLong) {
+  const std::u16string computer = u"WORKSTATION-" + std::u16string(300, u'7');
+  const std::u16string account = u"svc-" + std::u16string(400, u'a');
+  const std::u16string program =
+      u"C:\\Deploy\\" + std::u16string(300, u'd') + u"\\UninstallAgent.exe";
+  machine.systemInfo().setComputerName(computer);
+  machine.systemInfo().setUserName(account);
+  machine.systemInfo().setModuleFileName(program);
+  const std::u16string text = u"A long text" + std::u16string(600, u'.');
+  machine.systemInfo().setErrorText(1351, text + u"\r\n");
+  report::Report report = Start();
+  const std::string content = Content();
+  for (const std::u16string& fact : {computer, account, program}) {
+    EXPECT_NE(content.find(": " + report::Utf8(fact) + "\r\n"),
+              std::string::npos);
+  }
+  EXPECT_EQ(report.errorText(1351), "error 1351: " + report::Utf8(text));
 }
 
 TEST_F(ReportWriter, AFactThatCannotBeReadSaysWhy) {
@@ -140,7 +162,9 @@ TEST_F(ReportWriter, WideTextBecomesUtf8) {
 TEST_F(ReportWriter, AnsiTextBecomesUtf8ThroughTheSystem) {
   report::Report report = Start();
   EXPECT_EQ(report.fromAnsi("C:\\B\xFCro"), "C:\\B\xC3\xBCro");
-  EXPECT_EQ(machine.log().count("MultiByteToWideChar"), 1u);
+  // Without refusing undefined bytes: what the code page has for them shows.
+  EXPECT_EQ(test::CallArgs(machine.log(), "MultiByteToWideChar"),
+            std::vector<std::string>{"0 0x0 C:\\B\xFCro"});
   machine.faults().fail("MultiByteToWideChar", 87);
   EXPECT_EQ(report.fromAnsi("C:\\B\xFCro"), "C:\\B?ro");
   EXPECT_EQ(report.fromAnsi(""), "");

@@ -172,4 +172,12 @@ std::vector<std::string> CallArgs(const fake::CallLog& log,
   return result;
 }
 
+std::vector<std::string> WindowMoves(const fake::CallLog& log) {
+  std::vector<std::string> moves = CallArgs(log, "SetWindowPos");
+  std::erase_if(moves, [](const std::string& args) {
+    return args.find("SWP_HIDEWINDOW") != std::string::npos;
+  });
+  return moves;
+}
+
 }  // namespace test

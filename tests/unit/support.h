@@ -92,5 +92,8 @@ long FirstCall(const fake::CallLog& log, const std::string& op,
 // The calls of op, each as "arg0 arg1 ...".
 std::vector<std::string> CallArgs(const fake::CallLog& log,
                                   const std::string& op);
+// The SetWindowPos calls that move a window (not those that hide one), each
+// as "window x y".
+std::vector<std::string> WindowMoves(const fake::CallLog& log);
 
 }  // namespace test

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/win32/handle_cast.h"
+#include "platform/win32/native_cast.h"
 #include "platform/win32/win32_platform.h"
 
 namespace platform::win32 {
@@ -214,32 +214,24 @@ int Win32Desktop::messageBox(WindowHandle owner, const char* text,
   return MessageBoxA(Native(owner), text, caption, type);
 }
 
-// Read from the resource itself, so a string of any length comes whole.
+// Read from the resource itself, so a string of any length comes whole,
+// and given in the ANSI code page.
 std::string Win32Desktop::loadString(std::uint16_t id) {
-  const wchar_t* resource = nullptr;
+  const WCHAR* resource = nullptr;
   const int length =
       LoadStringW(GetModuleHandleA(nullptr), id,
                   reinterpret_cast<LPWSTR>(&resource), 0);  // NOLINT
-  if (length <= 0 || resource == nullptr) {
-    return {};
+  std::string text;
+  if (length > 0 && resource != nullptr) {
+    WideToMultiByte(
+        CP_ACP, {FromWide(resource), static_cast<std::size_t>(length)}, text);
   }
-  const int size = WideCharToMultiByte(CP_ACP, 0, resource, length, nullptr, 0,
-                                       nullptr, nullptr);
-  std::string text(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_ACP, 0, resource, length, text.data(), size, nullptr,
-                      nullptr);
   return text;
 }
 
 IconHandle Win32Desktop::loadIcon(std::uint16_t id) {
   return FromNative<IconTag>(
       LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id)));
-}
-
-std::string Win32Desktop::moduleFileName() {
-  char path[MAX_PATH] = {};
-  const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  return std::string(path, length < MAX_PATH ? length : 0);
 }
 
 DeviceContext Win32Desktop::beginPaint(WindowHandle window) {

@@ -2,23 +2,18 @@
 
 #include <cwchar>
 
-#include "platform/win32/handle_cast.h"
+#include "platform/win32/native_cast.h"
 #include "platform/win32/win32_platform.h"
 
 namespace platform::win32 {
 
 namespace {
 
-// UTF-16 is the wide text of Windows: wchar_t is 16 bits there.
-static_assert(sizeof(wchar_t) == sizeof(char16_t));
-
-const wchar_t* Native(const std::u16string& text) {
-  return reinterpret_cast<const wchar_t*>(text.c_str());
-}
+const WCHAR* Native(const std::u16string& text) { return Wide(text.c_str()); }
 
 void Copy(const WIN32_FIND_DATAW& from, FindData& to) {
   to.fileAttributes = from.dwFileAttributes;
-  to.fileName.assign(reinterpret_cast<const char16_t*>(from.cFileName),
+  to.fileName.assign(FromWide(from.cFileName),
                      wcsnlen(from.cFileName, MAX_PATH));
 }
 
@@ -27,28 +22,6 @@ void Copy(const WIN32_FIND_DATAW& from, FindData& to) {
 std::uint32_t Win32Files::getWindowsDirectory(char* buffer,
                                               std::uint32_t size) {
   return GetWindowsDirectoryA(buffer, size);
-}
-
-Error Win32Files::multiByteToWideChar(std::string_view text,
-                                      std::u16string& wide) {
-  wide.clear();
-  if (text.empty()) {
-    return kErrorSuccess;
-  }
-  const int length = static_cast<int>(text.size());
-  const int needed = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS,
-                                         text.data(), length, nullptr, 0);
-  if (needed <= 0) {
-    return GetLastError();
-  }
-  wide.resize(static_cast<std::size_t>(needed));
-  if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.data(), length,
-                          reinterpret_cast<wchar_t*>(wide.data()),
-                          needed) != needed) {
-    wide.clear();
-    return GetLastError();
-  }
-  return kErrorSuccess;
 }
 
 Error Win32Files::getFullPathName(const std::u16string& path,
@@ -60,8 +33,7 @@ Error Win32Files::getFullPathName(const std::u16string& path,
   while (size != 0) {
     fullPath.assign(size, u'\0');
     const DWORD length =
-        GetFullPathNameW(Native(path), size,
-                         reinterpret_cast<wchar_t*>(fullPath.data()), nullptr);
+        GetFullPathNameW(Native(path), size, Wide(fullPath.data()), nullptr);
     if (length != 0 && length < size) {
       fullPath.resize(length);
       return kErrorSuccess;

@@ -1,13 +1,26 @@
 #include <windows.h>
 
-#include "platform/win32/handle_cast.h"
-#include "platform/win32/wide_cast.h"
-#include "platform/win32/win32_report_areas.h"
+#include "platform/win32/native_cast.h"
+#include "platform/win32/win32_platform.h"
 
 namespace platform::win32 {
 
-std::uint32_t Win32NewFiles::getTempPath(std::uint32_t size, char16_t* buffer) {
-  return GetTempPathW(size, Wide(buffer));
+// Asked first with no room: a path that does not fit gives the size needed,
+// terminator included; one that fits, its length.
+Error Win32NewFiles::getTempPath(std::u16string& path) {
+  path.clear();
+  DWORD size = GetTempPathW(0, nullptr);
+  while (size > path.size()) {
+    path.assign(size, u'\0');
+    const DWORD length = GetTempPathW(size, Wide(path.data()));
+    if (length != 0 && length < size) {
+      path.resize(length);
+      return kErrorSuccess;
+    }
+    size = length;
+  }
+  path.clear();
+  return size == 0 ? GetLastError() : ERROR_INSUFFICIENT_BUFFER;
 }
 
 Error Win32NewFiles::createFile(const char16_t* path,

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "platform/win32/handle_cast.h"
+#include "platform/win32/native_cast.h"
 #include "platform/win32/win32_platform.h"
 
 namespace platform::win32 {

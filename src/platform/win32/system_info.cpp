@@ -1,10 +1,22 @@
 #include <windows.h>
 
-#include "platform/win32/handle_cast.h"
-#include "platform/win32/wide_cast.h"
-#include "platform/win32/win32_report_areas.h"
+#include "platform/win32/native_cast.h"
+#include "platform/win32/win32_platform.h"
 
 namespace platform::win32 {
+
+namespace {
+
+// Frees what FormatMessageW allocated.
+struct LocalText {
+  WCHAR* text = nullptr;
+  LocalText() = default;
+  LocalText(const LocalText&) = delete;
+  LocalText& operator=(const LocalText&) = delete;
+  ~LocalText() { LocalFree(text); }
+};
+
+}  // namespace
 
 LocalTime Win32SystemInfo::getLocalTime() {
   SYSTEMTIME native{};
@@ -14,48 +26,129 @@ LocalTime Win32SystemInfo::getLocalTime() {
           native.wSecond, native.wMilliseconds};
 }
 
-Error Win32SystemInfo::getComputerName(char16_t* buffer, std::uint32_t& size) {
-  DWORD count = size;
-  const Error error = LastErrorUnless(GetComputerNameW(Wide(buffer), &count));
-  size = count;
-  return error;
+// Asked first with no room: the size needed comes back, terminator
+// included; on success the size is the name's length.
+Error Win32SystemInfo::getComputerName(std::u16string& name) {
+  DWORD size = 0;
+  name.clear();
+  while (GetComputerNameW(size == 0 ? nullptr : Wide(name.data()), &size) ==
+         0) {
+    const Error error = GetLastError();
+    if (error != ERROR_BUFFER_OVERFLOW || size <= name.size()) {
+      name.clear();
+      return error;
+    }
+    name.assign(size, u'\0');
+  }
+  name.resize(size);
+  return kErrorSuccess;
 }
 
-Error Win32SystemInfo::getUserName(char16_t* buffer, std::uint32_t& size) {
-  DWORD count = size;
-  const Error error = LastErrorUnless(GetUserNameW(Wide(buffer), &count));
-  size = count;
-  return error;
+// As the computer's name, but on success the size counts the terminator.
+Error Win32SystemInfo::getUserName(std::u16string& name) {
+  DWORD size = 0;
+  name.clear();
+  while (GetUserNameW(size == 0 ? nullptr : Wide(name.data()), &size) == 0) {
+    const Error error = GetLastError();
+    if (error != ERROR_INSUFFICIENT_BUFFER || size <= name.size()) {
+      name.clear();
+      return error;
+    }
+    name.assign(size, u'\0');
+  }
+  name.resize(size > 0 ? size - 1 : 0);
+  return kErrorSuccess;
 }
 
 std::uint32_t Win32SystemInfo::getCurrentProcessId() {
   return GetCurrentProcessId();
 }
 
-Error Win32SystemInfo::getModuleFileName(char16_t* buffer, std::uint32_t size,
-                                         std::uint32_t& length) {
-  SetLastError(ERROR_SUCCESS);  // a path that fits leaves the error alone
-  length = GetModuleFileNameW(nullptr, Wide(buffer), size);
-  return length == 0 || length >= size ? GetLastError() : kErrorSuccess;
+// There is no asking for the size: a path that fills the buffer may have
+// been cut, so the buffer doubles until the path leaves room.
+Error Win32SystemInfo::getModuleFileName(std::u16string& path) {
+  for (DWORD size = MAX_PATH; size <= 2 * UNICODE_STRING_MAX_CHARS; size *= 2) {
+    path.assign(size, u'\0');
+    const DWORD length = GetModuleFileNameW(nullptr, Wide(path.data()), size);
+    if (length == 0) {
+      path.clear();
+      return GetLastError();
+    }
+    if (length < size) {
+      path.resize(length);
+      return kErrorSuccess;
+    }
+  }
+  path.clear();
+  return ERROR_INSUFFICIENT_BUFFER;
 }
 
-std::uint32_t Win32SystemInfo::formatMessage(std::uint32_t flags,
-                                             std::uint32_t messageId,
-                                             char16_t* buffer,
-                                             std::uint32_t size) {
-  return FormatMessageW(flags, nullptr, messageId, 0, Wide(buffer), size,
-                        nullptr);
+Error Win32SystemInfo::formatMessage(std::uint32_t flags,
+                                     std::uint32_t messageId,
+                                     std::u16string& text) {
+  LocalText buffer;
+  const DWORD length = FormatMessageW(
+      flags | FORMAT_MESSAGE_ALLOCATE_BUFFER, nullptr, messageId, 0,
+      reinterpret_cast<WCHAR*>(&buffer.text), 0, nullptr);  // NOLINT
+  if (length == 0 || buffer.text == nullptr) {
+    text.clear();
+    return GetLastError();
+  }
+  text.assign(FromWide(buffer.text), length);
+  return kErrorSuccess;
 }
 
-std::uint32_t Win32SystemInfo::multiByteToWideChar(std::uint32_t codePage,
-                                                   const char* text,
-                                                   std::uint32_t length,
-                                                   char16_t* buffer,
-                                                   std::uint32_t size) {
-  const int written =
-      MultiByteToWideChar(codePage, 0, text, static_cast<int>(length),
-                          Wide(buffer), static_cast<int>(size));
-  return written > 0 ? static_cast<std::uint32_t>(written) : 0;
+Error Win32SystemInfo::multiByteToWideChar(std::uint32_t codePage,
+                                           std::uint32_t flags,
+                                           std::string_view text,
+                                           std::u16string& wide) {
+  wide.clear();
+  if (text.empty()) {
+    return kErrorSuccess;
+  }
+  const int length = static_cast<int>(text.size());
+  const int needed =
+      MultiByteToWideChar(codePage, flags, text.data(), length, nullptr, 0);
+  if (needed <= 0) {
+    return GetLastError();
+  }
+  wide.resize(static_cast<std::size_t>(needed));
+  if (MultiByteToWideChar(codePage, flags, text.data(), length,
+                          Wide(wide.data()), needed) != needed) {
+    wide.clear();
+    return GetLastError();
+  }
+  return kErrorSuccess;
+}
+
+Error Win32SystemInfo::wideCharToMultiByte(std::uint32_t codePage,
+                                           std::u16string_view text,
+                                           std::string& multiByte) {
+  return WideToMultiByte(codePage, text, multiByte);
+}
+
+// The one caller of WideCharToMultiByte, for the operation and for the
+// desktop's strings.
+Error WideToMultiByte(std::uint32_t codePage, std::u16string_view text,
+                      std::string& multiByte) {
+  multiByte.clear();
+  if (text.empty()) {
+    return kErrorSuccess;
+  }
+  const int length = static_cast<int>(text.size());
+  const int needed = WideCharToMultiByte(codePage, 0, Wide(text.data()), length,
+                                         nullptr, 0, nullptr, nullptr);
+  if (needed <= 0) {
+    return GetLastError();
+  }
+  multiByte.resize(static_cast<std::size_t>(needed));
+  if (WideCharToMultiByte(codePage, 0, Wide(text.data()), length,
+                          multiByte.data(), needed, nullptr,
+                          nullptr) != needed) {
+    multiByte.clear();
+    return GetLastError();
+  }
+  return kErrorSuccess;
 }
 
 }  // namespace platform::win32

@@ -1,9 +1,11 @@
-// The platform port on the real Windows API: each operation forwards to the
-// function it is named after, with no logic of its own.
+// The platform port on the real Windows API, one class per area and one
+// file per class: each operation forwards to the function it is named after,
+// with no logic of its own.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/platform.h"
 
@@ -42,8 +44,6 @@ class Win32Registry final : public Registry {
 class Win32Files final : public Files {
  public:
   std::uint32_t getWindowsDirectory(char* buffer, std::uint32_t size) override;
-  Error multiByteToWideChar(std::string_view text,
-                            std::u16string& wide) override;
   Error getFullPathName(const std::u16string& path,
                         std::u16string& fullPath) override;
   Error getFileAttributes(const std::u16string& path,
@@ -108,7 +108,6 @@ class Win32Desktop : public Desktop {
                  std::uint32_t type) override;
   std::string loadString(std::uint16_t id) override;
   IconHandle loadIcon(std::uint16_t id) override;
-  std::string moduleFileName() override;
   DeviceContext beginPaint(WindowHandle window) override;
   void endPaint(WindowHandle window) override;
   void drawIcon(DeviceContext dc, int x, int y, IconHandle icon) override;
@@ -116,6 +115,46 @@ class Win32Desktop : public Desktop {
  private:
   struct PaintState;
   std::unique_ptr<PaintState> paint_;
+};
+
+class Win32NewFiles final : public NewFiles {
+ public:
+  Error getTempPath(std::u16string& path) override;
+  Error createFile(const char16_t* path, std::uint32_t desiredAccess,
+                   std::uint32_t shareMode, std::uint32_t creationDisposition,
+                   std::uint32_t flagsAndAttributes, FileHandle& file) override;
+  Error writeFile(FileHandle file, const void* data, std::uint32_t size,
+                  std::uint32_t& written) override;
+  Error closeHandle(FileHandle file) override;
+};
+
+class Win32SystemInfo final : public SystemInfo {
+ public:
+  LocalTime getLocalTime() override;
+  Error getComputerName(std::u16string& name) override;
+  Error getUserName(std::u16string& name) override;
+  std::uint32_t getCurrentProcessId() override;
+  Error getModuleFileName(std::u16string& path) override;
+  Error formatMessage(std::uint32_t flags, std::uint32_t messageId,
+                      std::u16string& text) override;
+  Error multiByteToWideChar(std::uint32_t codePage, std::uint32_t flags,
+                            std::string_view text,
+                            std::u16string& wide) override;
+  Error wideCharToMultiByte(std::uint32_t codePage, std::u16string_view text,
+                            std::string& multiByte) override;
+};
+
+// WideCharToMultiByte as Win32SystemInfo::wideCharToMultiByte calls it, for
+// the desktop's strings too.
+Error WideToMultiByte(std::uint32_t codePage, std::u16string_view text,
+                      std::string& multiByte);
+
+// The setup library's entry, imported by ordinal at load time, so the
+// program does not start without the library. Its file is linked into the
+// program alone: the tests of this layer run without the library.
+class Win32SetupLibrary final : public SetupLibrary {
+ public:
+  void callEntry101() override;
 };
 
 }  // namespace platform::win32

@@ -1,4 +1,4 @@
-#include "platform/win32/setup_library_import.h"
+#include "platform/win32/win32_platform.h"
 
 // Resolved through the library's import library, which names it by ordinal
 // 101 only.
