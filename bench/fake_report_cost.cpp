@@ -16,8 +16,8 @@ int main() {
     fake::Machine machine;
     machine.files().addDirectory("C:\\windows\\Temp");
     const auto start = std::chrono::steady_clock::now();
-    const std::u16string path =
-        bench::WriteTypicalReport(machine.newFiles(), machine.systemInfo());
+    const std::u16string path = bench::WriteTypicalReport(
+        machine.newFiles(), machine.systemInfo(), machine.clock());
     const auto end = std::chrono::steady_clock::now();
     if (path.empty()) {
       return 1;

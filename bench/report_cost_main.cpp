@@ -36,12 +36,13 @@ std::string ReadAll(const std::u16string& path) {
 int main(int argc, char** argv) {
   platform::win32::Win32NewFiles files;
   platform::win32::Win32SystemInfo system;
+  platform::win32::Win32Clock clock;
   LARGE_INTEGER frequency{};
   LARGE_INTEGER start{};
   LARGE_INTEGER end{};
   QueryPerformanceFrequency(&frequency);
   QueryPerformanceCounter(&start);
-  const std::u16string path = bench::WriteTypicalReport(files, system);
+  const std::u16string path = bench::WriteTypicalReport(files, system, clock);
   QueryPerformanceCounter(&end);
   if (path.empty()) {
     (void)std::fprintf(stderr, "no report could be created\n");

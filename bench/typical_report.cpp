@@ -24,8 +24,9 @@ void Cleanup(report::Report& report, const std::string& what, int kept) {
 }  // namespace
 
 std::u16string WriteTypicalReport(platform::NewFiles& files,
-                                  platform::SystemInfo& system) {
-  report::Report report = report::StartReport(files, system);
+                                  platform::SystemInfo& system,
+                                  platform::Clock& clock) {
+  report::Report report = report::StartReport(files, system, clock);
   auto line = [&](const std::string& text) { report.line(text); };
   line("Administration window: asked to close, closed");
   line("Service Client Agent for Brimvale: running; stop requested");

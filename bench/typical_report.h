@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/new_files.h"
 #include "platform/system_info.h"
 
@@ -15,6 +16,7 @@ namespace bench {
 // Writes one whole report and closes it; returns where it is, empty when
 // no report could be created.
 std::u16string WriteTypicalReport(platform::NewFiles& files,
-                                  platform::SystemInfo& system);
+                                  platform::SystemInfo& system,
+                                  platform::Clock& clock);
 
 }  // namespace bench

@@ -43,8 +43,8 @@ bool CUninstallApp::InitInstance() {
   platform::Platform& platform = GetPlatform();
   // The run report: its header now, each step's lines as it acts, its
   // closing line at the end.
-  report::Report report =
-      report::StartReport(platform.newFiles, platform.systemInfo);
+  report::Report report = report::StartReport(
+      platform.newFiles, platform.systemInfo, platform.clock);
   app::UninstallState state;
   ReadWindowsDirectory(platform.files, state);
 

@@ -24,6 +24,15 @@ struct LocalTime {
   std::uint16_t milliseconds = 0;
 };
 
+// RTL_OSVERSIONINFOW: the version Windows really is, whatever the
+// program's manifest claims to support.
+struct OsVersion {
+  std::uint32_t major = 0;
+  std::uint32_t minor = 0;
+  std::uint32_t build = 0;
+  std::u16string servicePack;  // szCSDVersion; empty for none
+};
+
 inline constexpr std::uint32_t kFormatMessageIgnoreInserts = 0x200;
 inline constexpr std::uint32_t kFormatMessageFromSystem = 0x1000;
 inline constexpr std::uint32_t kCpAcp = 0;
@@ -38,6 +47,18 @@ class SystemInfo {
 
   // GetLocalTime.
   virtual LocalTime getLocalTime() = 0;
+  // GetSystemTime: the same moment in UTC.
+  virtual LocalTime getSystemTime() = 0;
+  // RtlGetVersion (ntdll): the real version of Windows.
+  virtual Error rtlGetVersion(OsVersion& version) = 0;
+  // IsWow64Process of the current process: true when this 32-bit program
+  // runs on 64-bit Windows, and so sees the 32-bit registry view.
+  virtual Error isWow64Process(bool& wow64) = 0;
+  // GetTokenInformation(TokenElevation) of the process's own token (opened
+  // with OpenProcessToken for TOKEN_QUERY): whether it runs elevated.
+  virtual Error getTokenElevation(bool& elevated) = 0;
+  // GetCommandLineW: the command line the process was started with.
+  virtual std::u16string getCommandLine() = 0;
   // GetComputerNameW: the computer's name.
   virtual Error getComputerName(std::u16string& name) = 0;
   // GetUserNameW: the name of the account the program runs as.

@@ -9,13 +9,12 @@
 
 namespace report {
 
-Report::Report(platform::NewFiles& files, platform::SystemInfo& system)
-    : files_(&files), system_(&system) {}
-
 Report::Report(platform::NewFiles& files, platform::SystemInfo& system,
-               platform::FileOwner file, std::u16string path)
+               platform::Clock& clock, platform::FileOwner file,
+               std::u16string path)
     : files_(&files),
       system_(&system),
+      clock_(&clock),
       file_(std::move(file)),
       path_(std::move(path)) {}
 
@@ -23,7 +22,27 @@ void Report::line(std::string_view text) {
   if (!active()) {
     return;
   }
-  const std::string bytes = VisibleLine(text) + "\r\n";
+  std::string bytes;
+  if (timed_) {
+    bytes = ElapsedText(clock_->tickCount() - start_) + " ";
+  }
+  write(bytes + VisibleLine(text) + "\r\n");
+}
+
+void Report::byteOrderMark() {
+  if (active()) {
+    write("\xEF\xBB\xBF");
+  }
+}
+
+void Report::startTiming() {
+  if (active()) {
+    timed_ = true;
+    start_ = clock_->tickCount();
+  }
+}
+
+void Report::write(const std::string& bytes) {
   const auto size = static_cast<std::uint32_t>(bytes.size());
   std::uint32_t written = 0;
   if (files_->writeFile(file_->get(), bytes.data(), size, written) != 0 ||
@@ -41,29 +60,39 @@ std::string Report::fromAnsi(std::string_view text) const {
   return active() ? AnsiToUtf8(*system_, text) : std::string(text);
 }
 
+// Built by appending: GCC 12 warns falsely on a literal + a temporary.
 std::string Report::inParens(platform::Error error) const {
-  return "(" + errorText(error) + ")";
+  std::string text = "(";
+  text += errorText(error);
+  text += ')';
+  return text;
 }
 
 std::string Report::quoted(std::string_view ansi) const {
-  return "\"" + fromAnsi(ansi) + "\"";
+  std::string text = "\"";
+  text += fromAnsi(ansi);
+  text += '"';
+  return text;
 }
 
-Report StartReport(platform::NewFiles& files, platform::SystemInfo& system) {
+Report StartReport(platform::NewFiles& files, platform::SystemInfo& system,
+                   platform::Clock& clock) {
   const platform::LocalTime started = system.getLocalTime();
   const std::uint32_t processId = system.getCurrentProcessId();
   ReportFile created = CreateReportFile(files, started, processId);
-  Report report(files, system, std::move(created.file),
+  Report report(files, system, clock, std::move(created.file),
                 std::move(created.path));
   if (report.active()) {
+    report.byteOrderMark();
     WriteHeader(report, system, started, processId);
+    report.startTiming();
   }
   return report;
 }
 
 void FinishReport(Report& report, platform::SystemInfo& system) {
   if (report.active()) {
-    report.line("Finished: " + LocalTimeText(system.getLocalTime()));
+    report.line("Finished: " + LocalTimeText(system.getLocalTime(), true));
   }
   report.close();
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/clock.h"
 #include "platform/handles.h"
 #include "platform/new_files.h"
 #include "platform/system_info.h"
@@ -20,10 +21,10 @@ class Report {
  public:
   // A report that writes nothing.
   Report() = default;
-  Report(platform::NewFiles& files, platform::SystemInfo& system);
-  // Takes the file created for the report at path, opened through files.
+  // Takes the file created for the report at path, opened through files;
+  // the clock times its lines.
   Report(platform::NewFiles& files, platform::SystemInfo& system,
-         platform::FileOwner file, std::u16string path);
+         platform::Clock& clock, platform::FileOwner file, std::u16string path);
 
   // True while lines still go to the file.
   bool active() const { return file_ && file_->valid(); }
@@ -32,9 +33,15 @@ class Report {
   const std::u16string& path() const { return path_; }
 
   // Writes text and CR LF in one write, as UTF-8; VisibleLine keeps any
-  // text from starting a line of its own. After a write fails the file is
-  // closed and no further write is made.
+  // text from starting a line of its own. Once the header is written each
+  // line starts with the time since the run began ("+5.012 "). After a
+  // write fails the file is closed and no further write is made.
   void line(std::string_view text);
+  // Writes the byte-order mark that starts the file, so that every reader
+  // takes the file as UTF-8.
+  void byteOrderMark();
+  // From now on each line carries its time, counted from now.
+  void startTiming();
   // ErrorText of the error; "error N" alone, with no call to the system,
   // when the report is not active.
   std::string errorText(platform::Error error) const;
@@ -48,8 +55,13 @@ class Report {
   void close() { file_.reset(); }  // closes the file, if any
 
  private:
+  void write(const std::string& bytes);
+
   platform::NewFiles* files_ = nullptr;
   platform::SystemInfo* system_ = nullptr;
+  platform::Clock* clock_ = nullptr;
+  bool timed_ = false;
+  std::uint32_t start_ = 0;  // the tick count lines are timed from
   std::optional<platform::FileOwner> file_;  // none: writes nothing
   std::u16string path_;
 };
@@ -57,9 +69,10 @@ class Report {
 // Creates the report (CreateReportFile, named after the local time and the
 // process id) and writes its header. When it cannot be created nothing
 // else is read or written, and the report returned writes nothing.
-Report StartReport(platform::NewFiles& files, platform::SystemInfo& system);
-// Writes the closing line, "Finished: YYYY-MM-DD HH:MM:SS", and closes the
-// report.
+Report StartReport(platform::NewFiles& files, platform::SystemInfo& system,
+                   platform::Clock& clock);
+// Writes the closing line, "Finished: YYYY-MM-DD HH:MM:SS.mmm", and closes
+// the report.
 void FinishReport(Report& report, platform::SystemInfo& system);
 
 }  // namespace report

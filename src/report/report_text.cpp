@@ -129,4 +129,9 @@ std::string Count(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+std::string ElapsedText(std::uint32_t milliseconds) {
+  return "+" + std::to_string(milliseconds / 1000) + "." +
+         Padded(milliseconds % 1000, 3);
+}
+
 }  // namespace report

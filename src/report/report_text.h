@@ -26,6 +26,8 @@ std::string VisibleLine(std::string_view text);
 std::string HklmPath(std::string_view key);
 // "1 file", "2 files".
 std::string Count(std::size_t n, const char* one, const char* many);
+// "+5.012": milliseconds as seconds, to the millisecond.
+std::string ElapsedText(std::uint32_t milliseconds);
 // A number with at least digits digits, zero-padded.
 std::string Padded(std::uint32_t value, int digits);
 

@@ -51,6 +51,42 @@ platform::LocalTime FakeSystemInfo::getLocalTime() {
   return localTime_;
 }
 
+platform::LocalTime FakeSystemInfo::getSystemTime() {
+  Invocation call(context_, "GetSystemTime", {}, false);
+  return systemTime_;
+}
+
+platform::Error FakeSystemInfo::rtlGetVersion(platform::OsVersion& version) {
+  Invocation call(context_, "RtlGetVersion", {});
+  return call.complete([&] {
+    version = version_;
+    return platform::kErrorSuccess;
+  });
+}
+
+platform::Error FakeSystemInfo::isWow64Process(bool& wow64) {
+  Invocation call(context_, "IsWow64Process", {});
+  wow64 = false;
+  return call.complete([&] {
+    wow64 = wow64_;
+    return platform::kErrorSuccess;
+  });
+}
+
+platform::Error FakeSystemInfo::getTokenElevation(bool& elevated) {
+  Invocation call(context_, "GetTokenInformation", {"TokenElevation"});
+  elevated = false;
+  return call.complete([&] {
+    elevated = elevated_;
+    return platform::kErrorSuccess;
+  });
+}
+
+std::u16string FakeSystemInfo::getCommandLine() {
+  Invocation call(context_, "GetCommandLineW", {}, false);
+  return commandLine_;
+}
+
 platform::Error FakeSystemInfo::getComputerName(std::u16string& name) {
   Invocation call(context_, "GetComputerNameW", {});
   name.clear();

@@ -21,6 +21,11 @@ class FakeSystemInfo final : public platform::SystemInfo {
   explicit FakeSystemInfo(Context& context);
 
   platform::LocalTime getLocalTime() override;
+  platform::LocalTime getSystemTime() override;
+  platform::Error rtlGetVersion(platform::OsVersion& version) override;
+  platform::Error isWow64Process(bool& wow64) override;
+  platform::Error getTokenElevation(bool& elevated) override;
+  std::u16string getCommandLine() override;
   platform::Error getComputerName(std::u16string& name) override;
   platform::Error getUserName(std::u16string& name) override;
   std::uint32_t getCurrentProcessId() override;
@@ -37,6 +42,13 @@ class FakeSystemInfo final : public platform::SystemInfo {
 
   // Set-up.
   void setLocalTime(const platform::LocalTime& time) { localTime_ = time; }
+  void setSystemTime(const platform::LocalTime& time) { systemTime_ = time; }
+  void setVersion(platform::OsVersion version) {
+    version_ = std::move(version);
+  }
+  void setWow64(bool wow64) { wow64_ = wow64; }
+  void setElevated(bool elevated) { elevated_ = elevated; }
+  void setCommandLine(std::u16string line) { commandLine_ = std::move(line); }
   void setComputerName(std::u16string name) { computerName_ = std::move(name); }
   void setUserName(std::u16string name) { userName_ = std::move(name); }
   void setProcessId(std::uint32_t id) { processId_ = id; }
@@ -48,6 +60,12 @@ class FakeSystemInfo final : public platform::SystemInfo {
  private:
   Context& context_;
   platform::LocalTime localTime_{2024, 5, 5, 17, 14, 3, 9, 250};
+  // Two hours behind the local time, as in central Europe in summer.
+  platform::LocalTime systemTime_{2024, 5, 5, 17, 12, 3, 9, 250};
+  platform::OsVersion version_{10, 0, 19045, u""};
+  bool wow64_ = true;
+  bool elevated_ = true;
+  std::u16string commandLine_ = u"\"C:\\Deploy\\UninstallAgent.exe\"";
   std::u16string computerName_ = u"WORKSTATION7";
   std::u16string userName_ = u"SYSTEM";
   std::uint32_t processId_ = 4242;

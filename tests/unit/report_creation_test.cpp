@@ -56,7 +56,8 @@ struct ReportCreation : ::testing::Test {
   ReportCreation() { machine.files().addDirectory(kTemp); }
 
   report::Report Start() {
-    return report::StartReport(machine.newFiles(), machine.systemInfo());
+    return report::StartReport(machine.newFiles(), machine.systemInfo(),
+                               machine.clock());
   }
   fake::Machine machine;
 };
@@ -122,7 +123,8 @@ TEST_F(ReportCreation, ATakenNameIsPassedOverUntouched) {
     const std::optional<std::string> planted =
         m.newFiles().content(Wide(InTemp(0)));
     {
-      report::Report report = report::StartReport(m.newFiles(), m.systemInfo());
+      report::Report report =
+          report::StartReport(m.newFiles(), m.systemInfo(), m.clock());
       EXPECT_EQ(report.path(), Wide(InTemp(1))) << c.what;
       report.line("more");
     }
@@ -211,7 +213,8 @@ TEST_F(ReportCreation, AFailureOtherThanATakenNameMeansNoReport) {
     m.files().addDirectory(kTemp);
     c.arrange(m);
     const std::vector<std::string> before = m.files().snapshot();
-    report::Report report = report::StartReport(m.newFiles(), m.systemInfo());
+    report::Report report =
+        report::StartReport(m.newFiles(), m.systemInfo(), m.clock());
     ExpectNoReport(m, report, before, c.creations);
   }
 }

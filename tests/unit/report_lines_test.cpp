@@ -537,7 +537,7 @@ TEST(ReportLines, TheRemainsReadsOnlyRead) {
   std::vector<std::string> reads;
   for (auto call = start; call != calls.end(); ++call) {
     if (call->op != "WriteFile" && call->op != "GetLocalTime" &&
-        call->op != "CloseHandle") {
+        call->op != "GetTickCount" && call->op != "CloseHandle") {
       reads.push_back(fake::render(*call));
     }
   }

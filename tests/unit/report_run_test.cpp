@@ -28,10 +28,14 @@ std::unique_ptr<test::ProductMachine> AgentWithAFileInUse() {
 
 bool IsReportCall(const fake::Call& call) {
   static const std::set<std::string> kOps = {
-      "GetLocalTime",       "GetCurrentProcessId", "GetTempPathW",
-      "CreateFileW",        "WriteFile",           "GetComputerNameW",
-      "GetUserNameW",       "GetModuleFileNameW",  "FormatMessageW",
-      "MultiByteToWideChar"};
+      "GetLocalTime", "GetCurrentProcessId", "GetTempPathW", "CreateFileW",
+      "WriteFile", "GetComputerNameW", "GetUserNameW", "GetModuleFileNameW",
+      "FormatMessageW", "MultiByteToWideChar", "GetSystemTime",
+      "GetTokenInformation", "IsWow64Process", "RtlGetVersion",
+      "GetCommandLineW",
+      // The report times its lines; the stop wait's own reads of the tick
+      // count go with them, and the wait's sleeps still show it.
+      "GetTickCount"};
   return kOps.count(call.op) != 0 ||
          (call.op == "CloseHandle" && call.args.at(0) == "file");
 }
@@ -84,13 +88,17 @@ TEST(ReportRun, TheRunOpensItsReportFirstAndClosesItLast) {
   EXPECT_EQ(test::RunProgram(*machine), 1);
   const std::string content =
       machine->newFiles().content(kReportPath).value_or("(no report)");
-  EXPECT_EQ(
-      content.rfind("Client Agent for Brimvale uninstaller: run report\r\n", 0),
-      0u)
+  EXPECT_EQ(content.rfind(std::string(test::kByteOrderMark) +
+                              "Client Agent for Brimvale uninstaller: run "
+                              "report\r\n",
+                          0),
+            0u)
       << content;
-  EXPECT_NE(content.find("\r\nFinished: 2024-05-17 14:03:09\r\n"),
+  // The last line, timed: the run's 2 s pause at least.
+  EXPECT_NE(content.find(" Finished: 2024-05-17 14:03:09.250\r\n"),
             std::string::npos)
       << content;
+  EXPECT_NE(content.find("\r\n+2."), std::string::npos) << content;
   const fake::CallLog& log = machine->log();
   EXPECT_LT(test::FirstCall(log, "CreateFileW"),
             test::FirstCall(log, "GetWindowsDirectoryA"));

@@ -20,20 +20,38 @@ namespace {
 const std::u16string kReport =
     u"C:\\windows\\Temp\\UninstallAgent-20240517-140309-4242.log";
 
-const std::string kHeader =
-    "Client Agent for Brimvale uninstaller: run report\r\n"
-    "Started: 2024-05-17 14:03:09\r\n"
-    "Computer: WORKSTATION7\r\n"
-    "Account: SYSTEM\r\n"
-    "Version: 1.0.0.1\r\n"
-    "Program: C:\\Deploy\\UninstallAgent.exe\r\n"
-    "Process: 4242\r\n";
+// The writes of the header: the byte-order mark, then one per line.
+const std::vector<std::string> kHeaderWrites = {
+    "\xEF\xBB\xBF",
+    "Client Agent for Brimvale uninstaller: run report\r\n",
+    "Started: 2024-05-17 14:03:09.250 +02:00\r\n",
+    "Computer: WORKSTATION7\r\n",
+    "Account: SYSTEM\r\n",
+    "Elevated: yes\r\n",
+    "Windows: 10.0 build 19045, 64-bit\r\n",
+    "Registry view: 32-bit (HKLM\\SOFTWARE\\WOW6432Node)\r\n",
+    "Version: 1.0.0.1\r\n",
+    "Program: C:\\Deploy\\UninstallAgent.exe\r\n",
+    "Command line: \"C:\\Deploy\\UninstallAgent.exe\"\r\n",
+    "Process: 4242\r\n",
+};
+
+std::string Joined(const std::vector<std::string>& writes, std::size_t n) {
+  std::string text;
+  for (std::size_t i = 0; i < n && i < writes.size(); ++i) {
+    text += writes[i];
+  }
+  return text;
+}
+
+const std::string kHeader = Joined(kHeaderWrites, kHeaderWrites.size());
 
 struct ReportWriter : ::testing::Test {
   ReportWriter() { machine.files().addDirectory("C:\\windows\\Temp"); }
 
   report::Report Start() {
-    return report::StartReport(machine.newFiles(), machine.systemInfo());
+    return report::StartReport(machine.newFiles(), machine.systemInfo(),
+                               machine.clock());
   }
   std::string Content() {
     return machine.newFiles().content(kReport).value_or("(no file)");
@@ -46,12 +64,15 @@ TEST_F(ReportWriter, TheHeaderSaysWhenWhereAsWhomWhichVersionFromWhere) {
   report::Report report = Start();
   EXPECT_EQ(Content(), kHeader);
   machine.systemInfo().setLocalTime({2024, 5, 5, 17, 14, 7, 41, 0});
+  machine.clock().advance(4321);
   report::FinishReport(report, machine.systemInfo());
-  EXPECT_EQ(Content(), kHeader + "Finished: 2024-05-17 14:07:41\r\n");
+  EXPECT_EQ(Content(),
+            kHeader + "+4.321 Finished: 2024-05-17 14:07:41.000\r\n");
 }
 
 TEST_F(ReportWriter, HeaderFactsAreUtf8AndZeroPadded) {
   machine.systemInfo().setLocalTime({2031, 1, 4, 2, 3, 4, 5, 6});
+  machine.systemInfo().setSystemTime({2031, 1, 3, 1, 23, 34, 5, 9});
   machine.systemInfo().setComputerName(u"B\u00DCRO-7");
   machine.systemInfo().setUserName(u"\u0410\u0434\u043C\u0438\u043D");
   machine.systemInfo().setProcessId(7);
@@ -60,12 +81,17 @@ TEST_F(ReportWriter, HeaderFactsAreUtf8AndZeroPadded) {
   EXPECT_EQ(report.path(),
             u"C:\\windows\\Temp\\UninstallAgent-20310102-030405-7.log");
   EXPECT_EQ(machine.newFiles().content(report.path()),
+            "\xEF\xBB\xBF"
             "Client Agent for Brimvale uninstaller: run report\r\n"
-            "Started: 2031-01-02 03:04:05\r\n"
+            "Started: 2031-01-02 03:04:05.006 +03:30\r\n"
             "Computer: B\xC3\x9CRO-7\r\n"
             "Account: \xD0\x90\xD0\xB4\xD0\xBC\xD0\xB8\xD0\xBD\r\n"
+            "Elevated: yes\r\n"
+            "Windows: 10.0 build 19045, 64-bit\r\n"
+            "Registry view: 32-bit (HKLM\\SOFTWARE\\WOW6432Node)\r\n"
             "Version: 1.0.0.1\r\n"
             "Program: C:\\D\xC3\xA9ploiement\\Un.exe\r\n"
+            "Command line: \"C:\\Deploy\\UninstallAgent.exe\"\r\n"
             "Process: 7\r\n");
 }
 
@@ -111,11 +137,12 @@ TEST_F(ReportWriter, AFactThatCannotBeReadSaysWhy) {
 TEST_F(ReportWriter, EachLineIsWrittenAtOnceInOneWrite) {
   report::Report report = Start();
   const std::size_t headerWrites = machine.log().count("WriteFile");
-  EXPECT_EQ(headerWrites, 7u);
+  EXPECT_EQ(headerWrites, kHeaderWrites.size());
   report.line("Service: running");
-  EXPECT_EQ(Content(), kHeader + "Service: running\r\n");
+  EXPECT_EQ(Content(), kHeader + "+0.000 Service: running\r\n");
+  machine.clock().advance(125007);
   report.line("");
-  EXPECT_EQ(Content(), kHeader + "Service: running\r\n\r\n");
+  EXPECT_EQ(Content(), kHeader + "+0.000 Service: running\r\n+125.007 \r\n");
   EXPECT_EQ(machine.log().count("WriteFile"), headerWrites + 2);
 }
 
@@ -143,7 +170,8 @@ TEST_F(ReportWriter, NoTextCanBreakALine) {
   report.line("Path: C:\\Agent\r\nRemains: nothing");
   EXPECT_EQ(
       Content(),
-      kHeader + "Path: C:\\Agent\xE2\x90\x8D\xE2\x90\x8ARemains: nothing\r\n");
+      kHeader +
+          "+0.000 Path: C:\\Agent\xE2\x90\x8D\xE2\x90\x8ARemains: nothing\r\n");
 }
 
 TEST_F(ReportWriter, WideTextBecomesUtf8) {
@@ -210,16 +238,21 @@ TEST_F(ReportWriter, ABoundedListWritesItsFirstEntriesThenHowManyMore) {
   };
   const Case cases[] = {
       {3, 0, ""},
-      {3, 2, "  e1\r\n  e2\r\n"},
-      {3, 3, "  e1\r\n  e2\r\n  e3\r\n"},
-      {3, 4, "  e1\r\n  e2\r\n  e3\r\n  ... and 1 more\r\n"},
-      {3, 25, "  e1\r\n  e2\r\n  e3\r\n  ... and 22 more\r\n"},
-      {0, 2, "  ... and 2 more\r\n"},
+      {3, 2, "+0.000   e1\r\n+0.000   e2\r\n"},
+      {3, 3, "+0.000   e1\r\n+0.000   e2\r\n+0.000   e3\r\n"},
+      {3, 4,
+       "+0.000   e1\r\n+0.000   e2\r\n+0.000   e3\r\n+0.000   ... and 1 "
+       "more\r\n"},
+      {3, 25,
+       "+0.000   e1\r\n+0.000   e2\r\n+0.000   e3\r\n+0.000   ... and 22 "
+       "more\r\n"},
+      {0, 2, "+0.000   ... and 2 more\r\n"},
   };
   for (const Case& c : cases) {
     fake::Machine m;
     m.files().addDirectory("C:\\windows\\Temp");
-    report::Report report = report::StartReport(m.newFiles(), m.systemInfo());
+    report::Report report =
+        report::StartReport(m.newFiles(), m.systemInfo(), m.clock());
     {
       report::BoundedList list(report, c.shown);
       for (int i = 1; i <= c.entries; ++i) {
@@ -229,7 +262,7 @@ TEST_F(ReportWriter, ABoundedListWritesItsFirstEntriesThenHowManyMore) {
     }  // the destructor writes the count
     report.line("after");
     EXPECT_EQ(m.newFiles().content(report.path()),
-              kHeader + c.lines + "after\r\n")
+              kHeader + c.lines + "+0.000 after\r\n")
         << c.shown << " of " << c.entries;
   }
 }
@@ -238,27 +271,31 @@ TEST_F(ReportWriter, ABoundedListWritesAsEntriesComeAndCountsOnce) {
   report::Report report = Start();
   report::BoundedList list(report, 2, "    ");
   list.add("read 1: stop pending, checkpoint 1");
-  EXPECT_EQ(Content(), kHeader + "    read 1: stop pending, checkpoint 1\r\n");
+  EXPECT_EQ(Content(),
+            kHeader + "+0.000     read 1: stop pending, checkpoint 1\r\n");
   list.add("read 2");
   list.add("read 3");
   list.finish();
   list.finish();
   EXPECT_EQ(Content(), kHeader +
-                           "    read 1: stop pending, checkpoint 1\r\n"
-                           "    read 2\r\n"
-                           "    ... and 1 more\r\n");
+                           "+0.000     read 1: stop pending, checkpoint 1\r\n"
+                           "+0.000     read 2\r\n"
+                           "+0.000     ... and 1 more\r\n");
 }
 
 // A failed write ends the report: the lines before it stay, the file is
 // closed at once, and nothing more is read, written or asked.
 TEST_F(ReportWriter, AFailedWriteStopsTheReportSilently) {
-  for (const unsigned failing : {1u, 3u, 8u}) {
+  std::vector<std::string> writes = kHeaderWrites;
+  writes.push_back("+0.000 Service: stopped\r\n");
+  for (const unsigned failing : {1u, 3u, 13u}) {
     SCOPED_TRACE(failing);
     fake::Machine m;
     m.files().addDirectory("C:\\windows\\Temp");
     m.faults().fail("WriteFile", platform::kErrorDiskFull, "", failing);
-    report::Report report = report::StartReport(m.newFiles(), m.systemInfo());
-    report.line("Service: stopped");  // the 8th write
+    report::Report report =
+        report::StartReport(m.newFiles(), m.systemInfo(), m.clock());
+    report.line("Service: stopped");  // the 13th write
     const std::size_t calls = m.log().calls().size();
     EXPECT_FALSE(report.active());
     EXPECT_EQ(report.path(), kReport);  // what was written stays there
@@ -273,12 +310,7 @@ TEST_F(ReportWriter, AFailedWriteStopsTheReportSilently) {
     list.finish();
     report::FinishReport(report, m.systemInfo());
     EXPECT_EQ(m.log().calls().size(), calls) << m.log().text();
-    const std::string all = kHeader + "Service: stopped\r\n";
-    std::size_t at = 0;
-    for (unsigned line = 1; line < failing; ++line) {
-      at = all.find("\r\n", at) + 2;
-    }
-    EXPECT_EQ(m.newFiles().content(kReport), all.substr(0, at));
+    EXPECT_EQ(m.newFiles().content(kReport), Joined(writes, failing - 1));
     EXPECT_EQ(m.badCloses(), 0u);
   }
 }

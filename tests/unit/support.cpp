@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <string_view>
 
 #include "agent_keys.h"
 #include "app/uninstall_app.h"
@@ -74,19 +76,58 @@ OpenedService::OpenedService(fake::Machine& machine)
 }
 
 report::Report StartStepReport(fake::Machine& machine) {
-  report::Report report =
-      report::StartReport(machine.newFiles(), machine.systemInfo());
+  report::Report report = report::StartReport(
+      machine.newFiles(), machine.systemInfo(), machine.clock());
   EXPECT_TRUE(report.active());
   return report;
 }
 
+namespace {
+
+// The length of the "+S.mmm " time a timed line starts with; 0 for none.
+std::size_t TimeLength(const std::string& line) {
+  std::size_t at = 0;
+  if (line.empty() || line[at++] != '+') {
+    return 0;
+  }
+  const std::size_t digits = at;
+  while (at < line.size() &&
+         std::isdigit(static_cast<unsigned char>(line[at]))) {
+    ++at;
+  }
+  if (at == digits || at + 5 > line.size() || line[at] != '.' ||
+      line[at + 4] != ' ') {
+    return 0;
+  }
+  for (std::size_t i = at + 1; i < at + 4; ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(line[i]))) {
+      return 0;
+    }
+  }
+  return at + 5;
+}
+
+}  // namespace
+
 std::vector<std::string> ReportLines(fake::Machine& machine) {
-  const std::string content =
-      machine.newFiles().content(kReportPath).value_or("");
+  std::string content = machine.newFiles().content(kReportPath).value_or("");
+  if (content.empty()) {
+    return {};
+  }
+  EXPECT_EQ(content.rfind(kByteOrderMark, 0), 0u) << "no byte-order mark";
+  if (content.rfind(kByteOrderMark, 0) == 0) {
+    content.erase(0, std::string_view(kByteOrderMark).size());
+  }
   std::vector<std::string> lines;
   for (std::size_t at = 0, end;
        (end = content.find("\r\n", at)) != std::string::npos; at = end + 2) {
-    lines.push_back(content.substr(at, end - at));
+    std::string line = content.substr(at, end - at);
+    if (lines.size() >= kHeaderLines) {
+      const std::size_t time = TimeLength(line);
+      EXPECT_NE(time, 0u) << "a line without its time: " << line;
+      line.erase(0, time);
+    }
+    lines.push_back(std::move(line));
   }
   return lines;
 }

@@ -34,8 +34,9 @@ struct ProductMachine : fake::Machine {
 inline constexpr const char* kTemp = "C:\\windows\\Temp";
 inline constexpr const char16_t* kReportPath =
     u"C:\\windows\\Temp\\UninstallAgent-20240517-140309-4242.log";
-// The lines of the report's header.
-inline constexpr std::size_t kHeaderLines = 7;
+// The lines of the report's header, which starts with the byte-order mark.
+inline constexpr std::size_t kHeaderLines = 11;
+inline constexpr const char* kByteOrderMark = "\xEF\xBB\xBF";
 
 // A machine with the agent installed, each part as chosen.
 struct AgentOptions {
@@ -66,7 +67,9 @@ struct OpenedService {
 
 // A report created as a run creates it, for a step run on its own.
 report::Report StartStepReport(fake::Machine& machine);
-// Every line of the report at kReportPath; none when there is none.
+// Every line of the report at kReportPath, without its byte-order mark and,
+// after the header, without the time each line starts with (checked
+// there); none when there is none.
 std::vector<std::string> ReportLines(fake::Machine& machine);
 // The lines a step wrote after the header of a StartStepReport report.
 std::vector<std::string> StepLines(fake::Machine& machine);

@@ -26,6 +26,61 @@ LocalTime Win32SystemInfo::getLocalTime() {
           native.wSecond, native.wMilliseconds};
 }
 
+LocalTime Win32SystemInfo::getSystemTime() {
+  SYSTEMTIME native{};
+  GetSystemTime(&native);
+  return {native.wYear,   native.wMonth,       native.wDayOfWeek,
+          native.wDay,    native.wHour,        native.wMinute,
+          native.wSecond, native.wMilliseconds};
+}
+
+// RtlGetVersion is looked up in ntdll, which every process has loaded, so
+// the program imports nothing more than it did.
+Error Win32SystemInfo::rtlGetVersion(OsVersion& version) {
+  using RtlGetVersionFunction = LONG(WINAPI*)(OSVERSIONINFOW*);
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  const auto RtlGetVersion = reinterpret_cast<RtlGetVersionFunction>(  // NOLINT
+      reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetVersion")));
+  if (RtlGetVersion == nullptr) {
+    return GetLastError();
+  }
+  OSVERSIONINFOW info{};
+  info.dwOSVersionInfoSize = sizeof info;
+  if (RtlGetVersion(&info) != 0) {
+    return ERROR_NOT_SUPPORTED;
+  }
+  version = {info.dwMajorVersion, info.dwMinorVersion, info.dwBuildNumber,
+             FromWide(info.szCSDVersion)};
+  return kErrorSuccess;
+}
+
+Error Win32SystemInfo::isWow64Process(bool& wow64) {
+  BOOL native = FALSE;
+  const Error error =
+      LastErrorUnless(IsWow64Process(GetCurrentProcess(), &native));
+  wow64 = native != FALSE;
+  return error;
+}
+
+Error Win32SystemInfo::getTokenElevation(bool& elevated) {
+  elevated = false;
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+    return GetLastError();
+  }
+  TOKEN_ELEVATION elevation{};
+  DWORD size = 0;
+  const Error error = LastErrorUnless(GetTokenInformation(
+      token, TokenElevation, &elevation, sizeof elevation, &size));
+  CloseHandle(token);
+  elevated = error == kErrorSuccess && elevation.TokenIsElevated != 0;
+  return error;
+}
+
+std::u16string Win32SystemInfo::getCommandLine() {
+  return FromWide(GetCommandLineW());
+}
+
 // Asked first with no room: the size needed comes back, terminator
 // included; on success the size is the name's length.
 Error Win32SystemInfo::getComputerName(std::u16string& name) {

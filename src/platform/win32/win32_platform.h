@@ -131,6 +131,11 @@ class Win32NewFiles final : public NewFiles {
 class Win32SystemInfo final : public SystemInfo {
  public:
   LocalTime getLocalTime() override;
+  LocalTime getSystemTime() override;
+  Error rtlGetVersion(OsVersion& version) override;
+  Error isWow64Process(bool& wow64) override;
+  Error getTokenElevation(bool& elevated) override;
+  std::u16string getCommandLine() override;
   Error getComputerName(std::u16string& name) override;
   Error getUserName(std::u16string& name) override;
   std::uint32_t getCurrentProcessId() override;
