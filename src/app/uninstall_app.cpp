@@ -7,6 +7,7 @@
 
 #include "app/remains.h"
 #include "app/uninstall_state.h"
+#include "app/usage.h"
 #include "cleanup/install_directory.h"
 #include "cleanup/install_directory_to_clean.h"
 #include "launch/build_uninstall_command.h"
@@ -41,6 +42,10 @@ void CallSetupLibrary(platform::SetupLibrary& library, report::Report& report) {
 
 bool CUninstallApp::InitInstance() {
   platform::Platform& platform = GetPlatform();
+  if (app::ShowUsageIfAsked(*this)) {
+    m_nExitStatus = product::kUsageExitStatus;
+    return false;  // asked for the usage text: nothing else is done
+  }
   // The run report: its header now, each step's lines as it acts, its
   // closing line at the end.
   report::Report report = report::StartReport(

@@ -118,5 +118,6 @@ inline constexpr std::uint32_t kDsCenter = 0x0800;
 inline constexpr std::uint32_t kDsCenterMouse = 0x1000;
 inline constexpr std::uint32_t kMbOk = 0x0;
 inline constexpr std::uint32_t kMbIconExclamation = 0x30;
+inline constexpr std::uint32_t kMbIconInformation = 0x40;
 
 }  // namespace platform

@@ -95,6 +95,13 @@ inline constexpr std::uint32_t kMaxStopWaitMs = 120000;
 // request: the time the service control manager itself gives a service to
 // answer a control.
 inline constexpr std::uint32_t kStopAcceptedWaitMs = 30000;
+
+// The arguments that ask for the usage text instead of a run, compared
+// without regard to case; and the exit status of that run, which did
+// nothing (a completed run exits with kCompletedRunExitStatus).
+inline constexpr const char16_t* kUsageArguments[] = {u"/?", u"-?", u"/help",
+                                                      u"-help"};
+inline constexpr int kUsageExitStatus = 0;
 // How long the administration window is given to handle its close request.
 inline constexpr std::uint32_t kAdminCloseTimeoutMs = 5000;
 

@@ -10,4 +10,5 @@
 #define TEXT_AGENT_SERVICE "Client Agent for Brimvale"
 #define TEXT_ADMIN_WINDOW_TITLE "Zavovu Zerav ovi Rudavod OV Admin"
 #define TEXT_UNINSTALLER_EXE "uninst.exe"
+#define TEXT_USAGE "UninstallAgent.exe removes the Client Agent for Brimvale from this computer: its service, its LOG and DRINFO files, its registry configuration; then it starts the product's own uninstaller.\n\nUsage: UninstallAgent.exe\n\nIt takes no arguments and asks nothing, needs administrator rights, and exits with status 1 once its run is complete. Each run leaves its report, UninstallAgent-*.log, in the temporary directory of the account that ran it."
 // clang-format on

@@ -6,16 +6,16 @@ namespace {
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
-// Past the program's name: quotes group, and nothing escapes in it.
+// Past the program's name: a quoted name ends at its closing quote, an
+// unquoted one at the first blank, as CreateProcess reads it.
 std::size_t PastProgramName(std::u16string_view line) {
+  if (!line.empty() && line[0] == u'"') {
+    const std::size_t closing = line.find(u'"', 1);
+    return closing == std::u16string_view::npos ? line.size() : closing + 1;
+  }
   std::size_t at = 0;
-  bool quoted = false;
-  for (; at < line.size(); ++at) {
-    if (line[at] == u'"') {
-      quoted = !quoted;
-    } else if (!quoted && IsBlank(line[at])) {
-      break;
-    }
+  while (at < line.size() && !IsBlank(line[at])) {
+    ++at;
   }
   return at;
 }

@@ -21,6 +21,7 @@ void LoadProductStrings(fake::FakeDesktop& desktop) {
   desktop.setString(IDS_AGENT_SERVICE, TEXT_AGENT_SERVICE);
   desktop.setString(IDS_ADMIN_WINDOW_TITLE, TEXT_ADMIN_WINDOW_TITLE);
   desktop.setString(IDS_UNINSTALLER_EXE, TEXT_UNINSTALLER_EXE);
+  desktop.setString(IDS_USAGE, TEXT_USAGE);
 }
 
 void AddAgentRegistry(fake::FakeRegistry& registry,
