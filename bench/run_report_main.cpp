@@ -119,6 +119,22 @@ class TimedSystemInfo final : public platform::SystemInfo {
   platform::Error getComputerName(std::u16string& name) override {
     return t_.timed(kFacts, [&] { return real_.getComputerName(name); });
   }
+  platform::LocalTime getSystemTime() override {
+    return t_.timed(kFacts, [&] { return real_.getSystemTime(); });
+  }
+  platform::Error rtlGetVersion(platform::OsVersion& version) override {
+    return t_.timed(kFacts, [&] { return real_.rtlGetVersion(version); });
+  }
+  platform::Error isWow64Process(bool& wow64) override {
+    return t_.timed(kFacts, [&] { return real_.isWow64Process(wow64); });
+  }
+  platform::Error getTokenElevation(bool& elevated) override {
+    return t_.timed(kFacts, [&] { return real_.getTokenElevation(elevated); });
+  }
+  // The usage check reads it before the report starts.
+  std::u16string getCommandLine() override {
+    return t_.whenStarted(kFacts, [&] { return real_.getCommandLine(); });
+  }
   platform::Error getUserName(std::u16string& name) override {
     return t_.timed(kFacts, [&] { return real_.getUserName(name); });
   }

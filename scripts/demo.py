@@ -144,7 +144,8 @@ def main():
                 os.sep, "\\") if len(written) == 1 else
             "%d files found" % len(written)))
         if len(written) == 1:
-            for line in run_report.report_text(prefix).split("\r\n")[:-1]:
+            text = run_report.report_text(prefix).lstrip("\ufeff")
+            for line in text.split("\r\n")[:-1]:
                 print("  " + line)
         wrong = [r for r in rows if r[2].startswith(("KEPT", "REMOVED"))]
         ok = (status == 1 and dialog and launched and not wrong and

@@ -234,10 +234,11 @@ class Prefix:
                          cwd=self.unix(cwd) if cwd else None)
         return Run(done.status, started, now_ms(), done.stderr)
 
-    def start_program(self):
+    def start_program(self, arguments=()):
         env = dict(self.env, VANDREL_RECORD=self.record_path("vandrel"))
         started = now_ms()
-        return started, self.spawn(["C:\\" + PROGRAM], env=env)
+        return started, self.spawn(["C:\\" + PROGRAM] + list(arguments),
+                                   env=env)
 
 
 def main():

@@ -3,8 +3,13 @@ file in the account's temporary directory of a prefix."""
 
 import glob
 import os
+import re
 
-HEADER_LINES = 7
+HEADER_LINES = 11
+BYTE_ORDER_MARK = "\ufeff"
+# The time a line after the header starts with: seconds since the run's
+# start, to the millisecond.
+LINE_TIME = re.compile(r"^\+(\d+)\.(\d{3}) ")
 
 
 def temp_directory(prefix):
@@ -31,10 +36,34 @@ def report_text(prefix):
         return file.read().decode("utf-8")
 
 
+def split_lines(text):
+    """The lines of a report's text, without its byte-order mark and, after
+    the header, without the time each line starts with; with those times
+    in milliseconds. Raises when the mark or a line's time is missing."""
+    if not text.startswith(BYTE_ORDER_MARK):
+        raise AssertionError("no byte-order mark: %r" % text[:20])
+    lines = text[len(BYTE_ORDER_MARK):].split("\r\n")
+    if lines and lines[-1] == "":
+        lines.pop()
+    times = []
+    for index in range(HEADER_LINES, len(lines)):
+        timed = LINE_TIME.match(lines[index])
+        if timed is None:
+            raise AssertionError("a line without its time: %r" % lines[index])
+        times.append(int(timed.group(1)) * 1000 + int(timed.group(2)))
+        lines[index] = lines[index][timed.end():]
+    return lines, times
+
+
+def all_lines(prefix):
+    """Every line of the one report in the prefix (see split_lines)."""
+    return split_lines(report_text(prefix))[0]
+
+
 def report_lines(prefix):
     """The lines of the one report in the account's temporary directory,
     between its header and its closing line."""
-    lines = report_text(prefix).split("\r\n")
-    if lines[-1] != "" or not lines[-2].startswith("Finished: "):
+    lines = all_lines(prefix)
+    if not lines or not lines[-1].startswith("Finished: "):
         raise AssertionError("no closing line: %s" % lines[-3:])
-    return lines[HEADER_LINES:-2]
+    return lines[HEADER_LINES:-1]

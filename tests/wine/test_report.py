@@ -14,12 +14,13 @@ import sys
 import unittest
 
 from winekit import agent, harness, tree
-from winekit.run_report import report_lines, report_text, reports, \
-    temp_directory
+from winekit.run_report import HEADER_LINES, all_lines, report_lines, \
+    report_text, reports, split_lines, temp_directory
 
 
 NAME = re.compile(r"^UninstallAgent-(\d{8})-(\d{6})-(\d+)\.log$")
-STAMP = "%Y-%m-%d %H:%M:%S"
+STAMP = "%Y-%m-%d %H:%M:%S.%f"
+STARTED = STAMP + " %z"
 SERVICE = 'Service "%s": ' % agent.SERVICE_NAME
 ADMIN = 'Administration window "%s": ' % agent.ADMIN_TITLE
 AGENT_TREE = [agent.CURRENT_KEY + "\\" + name for name in (
@@ -108,18 +109,36 @@ class ReportTest(unittest.TestCase):
             self.assertIsNotNone(name, written[0])
             with open(written[0], "rb") as file:
                 raw = file.read()
+            self.assertTrue(raw.startswith(b"\xEF\xBB\xBF"))
             self.assertTrue(raw.endswith(b"\r\n"))
             self.assertNotIn(b"\n", raw.replace(b"\r\n", b""))
-            lines = raw.decode("utf-8").split("\r\n")[:-1]
+            lines, times = split_lines(raw.decode("utf-8"))
             self.assertEqual(
                 lines[0], "Client Agent for Brimvale uninstaller: run report")
+            self.assertEqual(times, sorted(times))
             fields = dict(line.split(": ", 1) for line in lines[1:])
-            started = datetime.datetime.strptime(fields["Started"], STAMP)
+            started_with_zone = datetime.datetime.strptime(fields["Started"],
+                                                           STARTED)
+            self.assertEqual(started_with_zone.utcoffset(),
+                             datetime.timedelta(0))  # the tests' zone: UTC
+            started = started_with_zone.replace(tzinfo=None)
             finished = datetime.datetime.strptime(fields["Finished"], STAMP)
-            self.assertTrue(before <= started <= finished <= after,
+            # The last line's time is the run's length.
+            self.assertAlmostEqual(
+                (finished - started).total_seconds(), times[-1] / 1000.0,
+                delta=1.0)
+            self.assertTrue(before <= started.replace(microsecond=0) and
+                            started <= finished <= after,
                             (before, started, finished, after))
             self.assertEqual(name.group(1) + name.group(2),
                              started.strftime("%Y%m%d%H%M%S"))
+            self.assertEqual(fields["Elevated"], "yes")
+            self.assertRegex(fields["Windows"],
+                             r"^\d+\.\d+ build \d+(.*)?, 64-bit$")
+            self.assertEqual(fields["Registry view"],
+                             "32-bit (HKLM\\SOFTWARE\\WOW6432Node)")
+            self.assertRegex(fields["Command line"],
+                             r"(?i)uninstallagent\.exe\"?$")
             self.assertEqual(name.group(3), fields["Process"])
             self.assertEqual(fields["Computer"].lower(),
                              socket.gethostname().split(".")[0][:15].lower())
@@ -128,6 +147,8 @@ class ReportTest(unittest.TestCase):
             self.assertEqual(fields["Program"].lower(),
                              "c:\\" + harness.PROGRAM.lower())
             self.assertEqual(lines[-1], "Finished: " + fields["Finished"])
+            print("\nreport header under Wine: %s" % "; ".join(
+                lines[1:HEADER_LINES]))
 
     def test_times_are_the_local_time_of_the_zone(self):
         """The report's name and its Started and Finished lines give the
@@ -141,15 +162,18 @@ class ReportTest(unittest.TestCase):
             self.assertEqual(len(written), 1, written)
             name = NAME.match(os.path.basename(written[0]))
             self.assertIsNotNone(name, written[0])
-            lines = report_text(prefix).split("\r\n")
+            lines = all_lines(prefix)
             times = {
                 "name": datetime.datetime.strptime(
                     name.group(1) + name.group(2), "%Y%m%d%H%M%S"),
                 "Started": datetime.datetime.strptime(
-                    one(lines, "Started: ")[len("Started: "):], STAMP),
+                    one(lines, "Started: ")[len("Started: "):],
+                    STARTED).replace(tzinfo=None),
                 "Finished": datetime.datetime.strptime(
                     one(lines, "Finished: ")[len("Finished: "):], STAMP),
             }
+            self.assertTrue(one(lines, "Started: ").endswith(" +05:30"),
+                            one(lines, "Started: "))
             print("\nreport in zone %s: %s, UTC %s" % (
                 ZONE, times["Started"], utc_now().replace(microsecond=0)))
             for what, stamp in times.items():
@@ -308,7 +332,7 @@ class ReportLinesTest(unittest.TestCase):
             written = reports(prefix.drive_c)
             self.assertEqual(len(written), 1, written)
             with open(written[0], "rb") as file:
-                so_far = file.read().decode("utf-8").split("\r\n")
+                so_far, _ = split_lines(file.read().decode("utf-8"))
             refusal = [line for line in so_far if line.startswith(
                 SERVICE + "deletion refused")]
             self.assertEqual(len(refusal), 1, so_far)
@@ -462,6 +486,35 @@ class ReportLinesTest(unittest.TestCase):
             return held
         self.check_kept_in_log("report-read-only-file", arrange,
                                r"read-only \(error 5: ")
+
+
+class UsageTest(unittest.TestCase):
+
+    def test_a_usage_request_shows_the_usage_and_does_nothing_else(self):
+        """Started with /? the program shows its usage in a message box,
+        and once it is dismissed exits with 0, having touched nothing:
+        no report, the service, the window and the files all there."""
+        with harness.Prefix("usage") as prefix:
+            install_dir = lay_out_agent(prefix)
+            agent.install_service(prefix, agent.STOPS_AT_ONCE)
+            agent.start_admin_window(prefix)
+            before = tree.snapshot(install_dir)
+            _, program = prefix.start_program(["/?"])
+            status, found = prefix.probe("msgbox", CAPTION, WAIT_MS)
+            self.assertEqual(status, 0, "no message box appeared")
+            # Its first line; the probe prints one line of the box's text.
+            self.assertTrue(found.get("text", "").startswith(
+                "UninstallAgent.exe removes the Client Agent for Brimvale"),
+                found)
+            status, dismissed = prefix.probe("dismiss", CAPTION, WAIT_MS)
+            self.assertEqual(dismissed.get("dismissed"), "1")
+            self.assertEqual(program.wait(timeout=30), 0)
+            self.assertEqual(reports(prefix.drive_c), [])
+            self.assertEqual(agent.service_state(prefix), "RUNNING")
+            self.assertEqual([text for _, text in agent.admin_events(prefix)],
+                             ["ready"])
+            self.assertEqual(tree.snapshot(install_dir), before)
+            self.assertNotEqual(agent.dump_maker_key(prefix), ["MISSING"])
 
 
 class ReportNameTest(unittest.TestCase):
