@@ -24,6 +24,14 @@ STRINGS = {
     10065: "Client Agent for Brimvale",
     10066: "Zavovu Zerav ovi Rudavod OV Admin",
     10067: "uninst.exe",
+    10068: "UninstallAgent.exe removes the Client Agent for Brimvale from "
+           "this computer: its service, its LOG and DRINFO files, its "
+           "registry configuration; then it starts the product's own "
+           "uninstaller.\n\nUsage: UninstallAgent.exe\n\nIt takes no "
+           "arguments and asks nothing, needs administrator rights, and "
+           "exits with status 1 once its run is complete. Each run leaves "
+           "its report, UninstallAgent-*.log, in the temporary directory of "
+           "the account that ran it.",
 }
 
 ASM_V1 = "{urn:schemas-microsoft-com:asm.v1}"

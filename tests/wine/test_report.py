@@ -569,7 +569,8 @@ class ReportNameTest(unittest.TestCase):
                 self.assertEqual(file.read(), "victim\n")
             with open(written[0], "rb") as file:
                 self.assertTrue(file.read().startswith(
-                    b"Client Agent for Brimvale uninstaller: run report\r\n"))
+                    b"\xEF\xBB\xBFClient Agent for Brimvale uninstaller: run "
+                    b"report\r\n"))
             base = os.path.basename(written[0])[:-len("-2.log")]
             creations = report_creations(run.stderr)
             self.assertEqual([name for name, _, _ in creations],
