@@ -119,6 +119,11 @@ class TimedSystemInfo final : public platform::SystemInfo {
   std::uint32_t getCurrentProcessId() override {
     return t_.timed(kFacts, [&] { return real_.getCurrentProcessId(); });
   }
+  // Asked by a refused deletion, not by the report: not timed.
+  platform::Error processIdToSessionId(std::uint32_t processId,
+                                       std::uint32_t& sessionId) override {
+    return real_.processIdToSessionId(processId, sessionId);
+  }
   platform::Error getModuleFileName(char16_t* buffer, std::uint32_t size,
                                     std::uint32_t& length) override {
     return t_.timed(

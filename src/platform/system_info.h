@@ -1,7 +1,7 @@
 // Facts about the system the program runs on, for a report of its run: the
-// local time, the computer's and the account's names, the process's id
-// and its executable's path, the system's text for an error number, and
-// text in the ANSI code page made wide.
+// local time, the computer's and the account's names, the process's id,
+// session and executable's path, the system's text for an error number,
+// and text in the ANSI code page made wide.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +41,10 @@ class SystemInfo {
   virtual Error getUserName(char16_t* buffer, std::uint32_t& size) = 0;
   // GetCurrentProcessId.
   virtual std::uint32_t getCurrentProcessId() = 0;
+  // ProcessIdToSessionId: the Terminal Services session the process runs
+  // in; session 0 is the services' own, which no one logs on to.
+  virtual Error processIdToSessionId(std::uint32_t processId,
+                                     std::uint32_t& sessionId) = 0;
   // GetModuleFileNameW of the executable: length is the number of
   // characters written; when the path does not fit it is truncated and the
   // error is kErrorInsufficientBuffer.

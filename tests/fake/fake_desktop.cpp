@@ -366,6 +366,33 @@ int FakeDesktop::messageBox(platform::WindowHandle owner, const char* value,
   return messageBoxAnswer_;
 }
 
+platform::Error FakeDesktop::getProcessWindowStation(
+    platform::WindowStationHandle& station) {
+  Invocation call(context_, "GetProcessWindowStation", {});
+  station = {};
+  return call.complete([&] {
+    station = kProcessWindowStation;  // the system's: no one closes it
+    return platform::kErrorSuccess;
+  });
+}
+
+platform::Error FakeDesktop::getUserObjectInformation(
+    platform::WindowStationHandle station, int index,
+    platform::UserObjectFlags& flags) {
+  Invocation call(context_, "GetUserObjectInformationW",
+                  {hex(station.value), std::to_string(index)});
+  return call.complete([&] {
+    if (station != kProcessWindowStation) {
+      return platform::kErrorInvalidHandle;
+    }
+    if (index != platform::kUoiFlags) {
+      return platform::kErrorInvalidParameter;  // not modelled
+    }
+    flags = {false, false, windowStationFlags_};
+    return platform::kErrorSuccess;
+  });
+}
+
 std::string FakeDesktop::loadString(std::uint16_t id) {
   Invocation call(context_, "LoadStringA", {std::to_string(id)});
   const auto found = strings_.find(id);

@@ -87,6 +87,21 @@ std::uint32_t FakeSystemInfo::getCurrentProcessId() {
   return processId_;
 }
 
+// Only the process itself is modelled: any other id fails as one of no
+// process does.
+platform::Error FakeSystemInfo::processIdToSessionId(std::uint32_t processId,
+                                                     std::uint32_t& sessionId) {
+  Invocation call(context_, "ProcessIdToSessionId",
+                  {std::to_string(processId)});
+  return call.complete([&] {
+    if (processId != processId_) {
+      return platform::kErrorInvalidParameter;
+    }
+    sessionId = sessionId_;
+    return platform::kErrorSuccess;
+  });
+}
+
 platform::Error FakeSystemInfo::getModuleFileName(char16_t* buffer,
                                                   std::uint32_t size,
                                                   std::uint32_t& length) {

@@ -1,7 +1,8 @@
 // The facts a fake machine reports about itself, each settable by tests:
-// local time, computer and account names, process id, the executable's
-// path, the system's texts for error numbers (ending in CR LF, as the
-// system's do) and the ANSI code page, modelled as Latin-1.
+// local time, computer and account names, process id and session (1, a
+// logged-on user's, by default), the executable's path, the system's texts for
+// error numbers (ending in CR LF, as the system's do) and the ANSI code page,
+// modelled as Latin-1.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,8 @@ class FakeSystemInfo final : public platform::SystemInfo {
                                   std::uint32_t& size) override;
   platform::Error getUserName(char16_t* buffer, std::uint32_t& size) override;
   std::uint32_t getCurrentProcessId() override;
+  platform::Error processIdToSessionId(std::uint32_t processId,
+                                       std::uint32_t& sessionId) override;
   platform::Error getModuleFileName(char16_t* buffer, std::uint32_t size,
                                     std::uint32_t& length) override;
   std::uint32_t formatMessage(std::uint32_t flags, std::uint32_t messageId,
@@ -35,6 +38,8 @@ class FakeSystemInfo final : public platform::SystemInfo {
   void setComputerName(std::u16string name) { computerName_ = std::move(name); }
   void setUserName(std::u16string name) { userName_ = std::move(name); }
   void setProcessId(std::uint32_t id) { processId_ = id; }
+  // The session the process runs in: 0 is the services' own.
+  void setSessionId(std::uint32_t id) { sessionId_ = id; }
   void setModuleFileName(std::u16string path) { modulePath_ = std::move(path); }
   // The whole text as FormatMessageW gives it; no entry means no text.
   void setErrorText(platform::Error error, std::u16string text);
@@ -46,6 +51,7 @@ class FakeSystemInfo final : public platform::SystemInfo {
   std::u16string computerName_ = u"WORKSTATION7";
   std::u16string userName_ = u"SYSTEM";
   std::uint32_t processId_ = 4242;
+  std::uint32_t sessionId_ = 1;
   std::u16string modulePath_ = u"C:\\Deploy\\UninstallAgent.exe";
   std::map<platform::Error, std::u16string> errorTexts_;
 };

@@ -71,6 +71,8 @@ constexpr std::string_view kOperations[] = {
     "BeginPaint",
     "EndPaint",
     "DrawIcon",
+    "GetProcessWindowStation",
+    "GetUserObjectInformationW",
     // the setup library
     "SetupEntry101",
     // the run report: new files and system facts
@@ -81,6 +83,7 @@ constexpr std::string_view kOperations[] = {
     "GetComputerNameW",
     "GetUserNameW",
     "GetCurrentProcessId",
+    "ProcessIdToSessionId",
     "GetModuleFileNameW",
     "FormatMessageW",
 };

@@ -32,6 +32,15 @@ std::uint32_t Win32SystemInfo::getCurrentProcessId() {
   return GetCurrentProcessId();
 }
 
+Error Win32SystemInfo::processIdToSessionId(std::uint32_t processId,
+                                            std::uint32_t& sessionId) {
+  DWORD session = 0;
+  const Error error =
+      LastErrorUnless(ProcessIdToSessionId(processId, &session));
+  sessionId = session;
+  return error;
+}
+
 Error Win32SystemInfo::getModuleFileName(char16_t* buffer, std::uint32_t size,
                                          std::uint32_t& length) {
   SetLastError(ERROR_SUCCESS);  // a path that fits leaves the error alone

@@ -107,6 +107,9 @@ class Win32Desktop : public Desktop {
   std::string loadString(std::uint16_t id) override;
   IconHandle loadIcon(std::uint16_t id) override;
   std::string moduleFileName() override;
+  Error getProcessWindowStation(WindowStationHandle& station) override;
+  Error getUserObjectInformation(WindowStationHandle station, int index,
+                                 UserObjectFlags& flags) override;
   DeviceContext beginPaint(WindowHandle window) override;
   void endPaint(WindowHandle window) override;
   void drawIcon(DeviceContext dc, int x, int y, IconHandle icon) override;

@@ -24,6 +24,8 @@ class Win32SystemInfo final : public SystemInfo {
   Error getComputerName(char16_t* buffer, std::uint32_t& size) override;
   Error getUserName(char16_t* buffer, std::uint32_t& size) override;
   std::uint32_t getCurrentProcessId() override;
+  Error processIdToSessionId(std::uint32_t processId,
+                             std::uint32_t& sessionId) override;
   Error getModuleFileName(char16_t* buffer, std::uint32_t size,
                           std::uint32_t& length) override;
   std::uint32_t formatMessage(std::uint32_t flags, std::uint32_t messageId,
