@@ -4,6 +4,7 @@
 
 #include "platform/handles.h"
 #include "product/resource_ids.h"
+#include "services/interactive_desktop.h"
 #include "services/stop_service_and_wait.h"
 
 namespace services {
@@ -23,8 +24,17 @@ std::string DeletionText(const report::Report& report, platform::Error error) {
          "; message box shown, the run waits for its OK";
 }
 
+// A refusal where no one can answer the box: the report alone tells.
+std::string UnansweredRefusalText(const report::Report& report,
+                                  platform::Error error,
+                                  const InteractiveDesktop& desktop) {
+  return "deletion refused " + report.inParens(error) +
+         "; no message box: " + NoInteractiveDesktopText(report, desktop);
+}
+
 // Everything but the message box; both handles are closed when it returns.
-// True when the deletion was refused and the box must follow.
+// True when the deletion was refused and someone can answer the box that
+// must follow.
 bool StopAndDelete(platform::Platform& platform, report::Report& report,
                    const std::string& prefix, const char* serviceName) {
   platform::Services& services = platform.services;
@@ -55,10 +65,17 @@ bool StopAndDelete(platform::Platform& platform, report::Report& report,
   const bool refused = deleteError != platform::kErrorSuccess &&
                        deleteError != platform::kErrorServiceMarkedForDelete;
   if (refused) {
-    // The message box follows and waits for the user: release the service
+    // A message box may follow and wait for the user: release the service
     // first, then the manager, so nothing is held open meanwhile.
     service.reset();
     manager.reset();
+    // Where no one can answer it, the box would hold the run for good.
+    const InteractiveDesktop desktop =
+        ReadInteractiveDesktop(platform.desktop, platform.systemInfo);
+    if (!desktop.someoneCanAnswer()) {
+      report.line(prefix + UnansweredRefusalText(report, deleteError, desktop));
+      return false;
+    }
   }
   report.line(prefix + DeletionText(report, deleteError));
   return refused;
