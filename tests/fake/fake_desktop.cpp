@@ -357,9 +357,14 @@ int FakeDesktop::messageBox(platform::WindowHandle owner, const char* value,
   if (ownerWindow != nullptr) {
     ownerWindow->enabled = false;
   }
+  // Where no one sees it, the box would wait for ever; the record says so
+  // and the call returns, so that the test can tell.
+  const bool answerable = context_.sessionId != 0 &&
+                          (windowStationFlags_ & platform::kWsfVisible) != 0;
   messageBoxes_.push_back({owner, text(value), text(caption), type,
                            context_.handles.openHandleCount(),
-                           ownerWindow == nullptr || ownerWindow->enabled});
+                           ownerWindow == nullptr || ownerWindow->enabled,
+                           answerable});
   if (ownerWindow != nullptr) {
     ownerWindow->enabled = wasEnabled;
   }

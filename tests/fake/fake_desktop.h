@@ -63,6 +63,9 @@ struct MessageBoxRecord {
   std::uint32_t type = 0;
   std::size_t openHandles = 0;  // on the whole machine, when it was shown
   bool ownerEnabled = true;     // the owner's state while it was shown
+  // Whether anyone could see and answer it: not in session 0, nor in a
+  // window station without WSF_VISIBLE, where it would wait for ever.
+  bool answerable = true;
 };
 
 class FakeDesktop final : public platform::Desktop {

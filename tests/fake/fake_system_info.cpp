@@ -97,7 +97,7 @@ platform::Error FakeSystemInfo::processIdToSessionId(std::uint32_t processId,
     if (processId != processId_) {
       return platform::kErrorInvalidParameter;
     }
-    sessionId = sessionId_;
+    sessionId = context_.sessionId;
     return platform::kErrorSuccess;
   });
 }

@@ -39,7 +39,7 @@ class FakeSystemInfo final : public platform::SystemInfo {
   void setUserName(std::u16string name) { userName_ = std::move(name); }
   void setProcessId(std::uint32_t id) { processId_ = id; }
   // The session the process runs in: 0 is the services' own.
-  void setSessionId(std::uint32_t id) { sessionId_ = id; }
+  void setSessionId(std::uint32_t id) { context_.sessionId = id; }
   void setModuleFileName(std::u16string path) { modulePath_ = std::move(path); }
   // The whole text as FormatMessageW gives it; no entry means no text.
   void setErrorText(platform::Error error, std::u16string text);
@@ -51,7 +51,6 @@ class FakeSystemInfo final : public platform::SystemInfo {
   std::u16string computerName_ = u"WORKSTATION7";
   std::u16string userName_ = u"SYSTEM";
   std::uint32_t processId_ = 4242;
-  std::uint32_t sessionId_ = 1;
   std::u16string modulePath_ = u"C:\\Deploy\\UninstallAgent.exe";
   std::map<platform::Error, std::u16string> errorTexts_;
 };
