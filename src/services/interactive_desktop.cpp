@@ -4,6 +4,22 @@
 
 namespace services {
 
+namespace {
+
+// The flags of the process's own window station, whose handle is the
+// system's and never closed.
+platform::Error ReadWindowStationFlags(platform::Desktop& desktop,
+                                       platform::UserObjectFlags& flags) {
+  platform::WindowStationHandle station;
+  const platform::Error error = desktop.getProcessWindowStation(station);
+  if (error != platform::kErrorSuccess) {
+    return error;
+  }
+  return desktop.getUserObjectInformation(station, platform::kUoiFlags, flags);
+}
+
+}  // namespace
+
 InteractiveDesktop ReadInteractiveDesktop(platform::Desktop& desktop,
                                           platform::SystemInfo& system) {
   std::uint32_t session = 0;
@@ -15,14 +31,8 @@ InteractiveDesktop ReadInteractiveDesktop(platform::Desktop& desktop,
   if (session == 0) {
     return {Answerer::kSessionZero};
   }
-  // The process's own window station: the system's handle, never closed.
-  platform::WindowStationHandle station;
-  platform::Error stationError = desktop.getProcessWindowStation(station);
   platform::UserObjectFlags flags;
-  if (stationError == platform::kErrorSuccess) {
-    stationError =
-        desktop.getUserObjectInformation(station, platform::kUoiFlags, flags);
-  }
+  const platform::Error stationError = ReadWindowStationFlags(desktop, flags);
   if (stationError != platform::kErrorSuccess) {
     return {Answerer::kStationUnknown, stationError};
   }
