@@ -141,6 +141,11 @@ class TimedSystemInfo final : public platform::SystemInfo {
   std::uint32_t getCurrentProcessId() override {
     return t_.timed(kFacts, [&] { return real_.getCurrentProcessId(); });
   }
+  // Asked by a refused deletion, not by the report: not timed.
+  platform::Error processIdToSessionId(std::uint32_t processId,
+                                       std::uint32_t& sessionId) override {
+    return real_.processIdToSessionId(processId, sessionId);
+  }
   // The frame reads it for its title before the report starts.
   platform::Error getModuleFileName(std::u16string& path) override {
     return t_.whenStarted(kFacts,

@@ -1,6 +1,7 @@
 // The user-interface operations the program relies on: windows found by
 // title, the message queue, modeless dialogs from templates (the frame runs
-// the modal loop itself), message boxes, resources and painting.
+// the modal loop itself), message boxes, resources, painting and the
+// process's window station.
 #pragma once
 
 #include <cstdint>
@@ -49,6 +50,17 @@ class DialogProcedure {
  protected:
   ~DialogProcedure() = default;
 };
+
+// USEROBJECTFLAGS, as GetUserObjectInformationW gives it for UOI_FLAGS.
+struct UserObjectFlags {
+  bool inherit = false;
+  bool reserved = false;
+  std::uint32_t flags = 0;
+};
+
+inline constexpr int kUoiFlags = 1;
+// A window station's flag: its windows can be seen and take user input.
+inline constexpr std::uint32_t kWsfVisible = 0x1;
 
 class Desktop {
  public:
@@ -107,6 +119,14 @@ class Desktop {
   virtual std::string loadString(std::uint16_t id) = 0;
   // LoadIconA on the program's own resources: null when absent.
   virtual IconHandle loadIcon(std::uint16_t id) = 0;
+
+  // GetProcessWindowStation: the handle belongs to the system and is never
+  // closed, so the port has no operation that closes it.
+  virtual Error getProcessWindowStation(WindowStationHandle& station) = 0;
+  // GetUserObjectInformationW(station, index, USEROBJECTFLAGS): only
+  // kUoiFlags is asked for.
+  virtual Error getUserObjectInformation(WindowStationHandle station, int index,
+                                         UserObjectFlags& flags) = 0;
 
   virtual DeviceContext beginPaint(WindowHandle window) = 0;
   virtual void endPaint(WindowHandle window) = 0;

@@ -1,5 +1,5 @@
 // Facts about the system the program runs on: the local time, the
-// computer's and the account's names, the process's id and its
+// computer's and the account's names, the process's id, session and
 // executable's path, the system's text for an error number, and text
 // converted between a code page (the system's ANSI code page) and UTF-16.
 #pragma once
@@ -65,6 +65,10 @@ class SystemInfo {
   virtual Error getUserName(std::u16string& name) = 0;
   // GetCurrentProcessId.
   virtual std::uint32_t getCurrentProcessId() = 0;
+  // ProcessIdToSessionId: the Terminal Services session the process runs
+  // in; session 0 is the services' own, which no one logs on to.
+  virtual Error processIdToSessionId(std::uint32_t processId,
+                                     std::uint32_t& sessionId) = 0;
   // GetModuleFileNameW of the executable: its full path; one past the
   // system's limit of 32,767 units fails with kErrorInsufficientBuffer.
   virtual Error getModuleFileName(std::u16string& path) = 0;

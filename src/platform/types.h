@@ -25,6 +25,7 @@ struct KernelObjectTag {};
 struct WindowTag {};
 struct IconTag {};
 struct DeviceContextTag {};
+struct WindowStationTag {};
 
 using ScManagerHandle = Handle<ScManagerTag>;
 using ServiceHandle = Handle<ServiceTag>;
@@ -34,6 +35,8 @@ using KernelHandle = Handle<KernelObjectTag>;  // process or thread
 using WindowHandle = Handle<WindowTag>;
 using IconHandle = Handle<IconTag>;
 using DeviceContext = Handle<DeviceContextTag>;
+// GetProcessWindowStation's handle, which the process never closes.
+using WindowStationHandle = Handle<WindowStationTag>;
 
 inline constexpr KeyHandle kHkeyLocalMachine{0x80000002u};
 inline constexpr FindHandle kInvalidFindHandle{~std::uintptr_t{0}};

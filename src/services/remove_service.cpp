@@ -4,6 +4,7 @@
 
 #include "platform/handles.h"
 #include "product/resource_ids.h"
+#include "services/interactive_desktop.h"
 #include "services/service_state_name.h"
 #include "services/stop_service_and_wait.h"
 
@@ -39,7 +40,16 @@ std::string RefusedText(const report::Report& report, platform::Error error) {
          "; message box shown, the run waits for its OK";
 }
 
-enum class Deletion { kNotAsked, kAccepted, kRefused };
+// A refusal where no one can answer the box: the report alone tells.
+std::string UnansweredRefusalText(const report::Report& report,
+                                  platform::Error error,
+                                  const InteractiveDesktop& desktop) {
+  return "deletion refused " + report.inParens(error) +
+         "; no message box: " + NoInteractiveDesktopText(report, desktop);
+}
+
+// What the deletion came to: kRefused when a message box must follow.
+enum class Deletion { kNotAsked, kAccepted, kRefused, kRefusedUnattended };
 
 // Everything but the message box; both handles are closed when it returns.
 Deletion StopAndDelete(platform::Platform& platform, report::Report& report,
@@ -74,10 +84,17 @@ Deletion StopAndDelete(platform::Platform& platform, report::Report& report,
     report.line(prefix + AcceptedText(services, service.get(), deleteError));
     return Deletion::kAccepted;
   }
-  // The message box follows and waits for the user: release the service
+  // A message box may follow and wait for the user: release the service
   // first, then the manager, so nothing is held open meanwhile.
   service.reset();
   manager.reset();
+  // Where no one can answer it, the box would hold the run for good.
+  const InteractiveDesktop desktop =
+      ReadInteractiveDesktop(platform.desktop, platform.systemInfo);
+  if (!desktop.someoneCanAnswer()) {
+    report.line(prefix + UnansweredRefusalText(report, deleteError, desktop));
+    return Deletion::kRefusedUnattended;
+  }
   report.line(prefix + RefusedText(report, deleteError));
   return Deletion::kRefused;
 }

@@ -1,5 +1,5 @@
 // What the parts of a fake machine share: the call log, the faults, the
-// handle table and virtual time.
+// handle table, virtual time and the process's session.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +19,9 @@ struct Context {
   HandleTable handles;
   std::uint64_t now = 0;       // virtual milliseconds since start-up
   std::uint32_t tickBase = 0;  // GetTickCount at start-up
+  // The process's session: 0 is the services' own, where no one sees the
+  // desktop; 1, a logged-on user's, by default.
+  std::uint32_t sessionId = 1;
 };
 
 // One platform call in progress: logged when it starts, so calls it makes

@@ -358,13 +358,45 @@ int FakeDesktop::messageBox(platform::WindowHandle owner, const char* value,
   if (ownerWindow != nullptr) {
     ownerWindow->enabled = false;
   }
+  // Where no one sees it, the box would wait for ever; the record says so
+  // and the call returns, so that the test can tell.
+  const bool answerable = context_.sessionId != 0 &&
+                          (windowStationFlags_ & platform::kWsfVisible) != 0;
   messageBoxes_.push_back({owner, text(value), text(caption), type,
                            context_.handles.openHandleCount(),
-                           ownerWindow == nullptr || ownerWindow->enabled});
+                           ownerWindow == nullptr || ownerWindow->enabled,
+                           answerable});
   if (ownerWindow != nullptr) {
     ownerWindow->enabled = wasEnabled;
   }
   return messageBoxAnswer_;
+}
+
+platform::Error FakeDesktop::getProcessWindowStation(
+    platform::WindowStationHandle& station) {
+  Invocation call(context_, "GetProcessWindowStation", {});
+  station = {};
+  return call.complete([&] {
+    station = kProcessWindowStation;  // the system's: no one closes it
+    return platform::kErrorSuccess;
+  });
+}
+
+platform::Error FakeDesktop::getUserObjectInformation(
+    platform::WindowStationHandle station, int index,
+    platform::UserObjectFlags& flags) {
+  Invocation call(context_, "GetUserObjectInformationW",
+                  {hex(station.value), std::to_string(index)});
+  return call.complete([&] {
+    if (station != kProcessWindowStation) {
+      return platform::kErrorInvalidHandle;
+    }
+    if (index != platform::kUoiFlags) {
+      return platform::kErrorInvalidParameter;  // not modelled
+    }
+    flags = {false, false, windowStationFlags_};
+    return platform::kErrorSuccess;
+  });
 }
 
 std::string FakeDesktop::loadString(std::uint16_t id) {

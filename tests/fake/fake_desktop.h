@@ -1,6 +1,7 @@
 // The desktop of a fake machine: top-level windows found by title, the
 // thread's message queue, dialog templates (the program's own one by
-// default), message boxes, resources and painting, all recorded in the call
+// default), message boxes, resources, painting and the process's window
+// station (interactive, WSF_VISIBLE, by default), all recorded in the call
 // log. A new top-level dialog is placed as Windows places it: where its
 // template says, pushed inside the work area.
 #pragma once
@@ -33,6 +34,8 @@ inline constexpr platform::Error kErrorResourceNameNotFound = 1814;
 // A thread that has taken no message for longer than this is hung: a send
 // with SMTO_ABORTIFHUNG gives up at once.
 inline constexpr std::uint64_t kHungAppTimeoutMs = 5000;
+// The handle GetProcessWindowStation gives: the same on every call.
+inline constexpr platform::WindowStationHandle kProcessWindowStation{0x7C};
 // The dialog base units of the templates' font (8-point MS Sans Serif):
 // a dialog unit is a quarter of the width and an eighth of the height.
 inline constexpr int kBaseUnitX = 6;
@@ -60,6 +63,9 @@ struct MessageBoxRecord {
   std::uint32_t type = 0;
   std::size_t openHandles = 0;  // on the whole machine, when it was shown
   bool ownerEnabled = true;     // the owner's state while it was shown
+  // Whether anyone could see and answer it: not in session 0, nor in a
+  // window station without WSF_VISIBLE, where it would wait for ever.
+  bool answerable = true;
 };
 
 class FakeDesktop final : public platform::Desktop {
@@ -106,6 +112,11 @@ class FakeDesktop final : public platform::Desktop {
                  const char* caption, std::uint32_t type) override;
   std::string loadString(std::uint16_t id) override;
   platform::IconHandle loadIcon(std::uint16_t id) override;
+  platform::Error getProcessWindowStation(
+      platform::WindowStationHandle& station) override;
+  platform::Error getUserObjectInformation(
+      platform::WindowStationHandle station, int index,
+      platform::UserObjectFlags& flags) override;
   platform::DeviceContext beginPaint(platform::WindowHandle window) override;
   void endPaint(platform::WindowHandle window) override;
   void drawIcon(platform::DeviceContext dc, int x, int y,
@@ -124,6 +135,11 @@ class FakeDesktop final : public platform::Desktop {
   }
   platform::IconHandle addIcon(std::uint16_t id);
   void setMessageBoxAnswer(int answer) { messageBoxAnswer_ = answer; }
+  // The dwFlags of the process's window station: 0 for one whose windows
+  // no one sees, as a service's.
+  void setWindowStationFlags(std::uint32_t flags) {
+    windowStationFlags_ = flags;
+  }
 
   // Inspection.
   bool windowExists(platform::WindowHandle window) const {
@@ -185,6 +201,7 @@ class FakeDesktop final : public platform::Desktop {
   std::map<std::uint16_t, std::string> strings_;
   std::map<std::uint16_t, platform::IconHandle> icons_;
   int messageBoxAnswer_ = platform::kIdOk;
+  std::uint32_t windowStationFlags_ = platform::kWsfVisible;
   std::vector<MessageBoxRecord> messageBoxes_;
 };
 

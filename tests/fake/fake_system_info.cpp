@@ -110,6 +110,21 @@ std::uint32_t FakeSystemInfo::getCurrentProcessId() {
   return processId_;
 }
 
+// Only the process itself is modelled: any other id fails as one of no
+// process does.
+platform::Error FakeSystemInfo::processIdToSessionId(std::uint32_t processId,
+                                                     std::uint32_t& sessionId) {
+  Invocation call(context_, "ProcessIdToSessionId",
+                  {std::to_string(processId)});
+  return call.complete([&] {
+    if (processId != processId_) {
+      return platform::kErrorInvalidParameter;
+    }
+    sessionId = context_.sessionId;
+    return platform::kErrorSuccess;
+  });
+}
+
 platform::Error FakeSystemInfo::getModuleFileName(std::u16string& path) {
   Invocation call(context_, "GetModuleFileNameW", {});
   path.clear();

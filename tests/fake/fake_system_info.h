@@ -29,6 +29,8 @@ class FakeSystemInfo final : public platform::SystemInfo {
   platform::Error getComputerName(std::u16string& name) override;
   platform::Error getUserName(std::u16string& name) override;
   std::uint32_t getCurrentProcessId() override;
+  platform::Error processIdToSessionId(std::uint32_t processId,
+                                       std::uint32_t& sessionId) override;
   platform::Error getModuleFileName(std::u16string& path) override;
   platform::Error formatMessage(std::uint32_t flags, std::uint32_t messageId,
                                 std::u16string& text) override;
@@ -52,6 +54,8 @@ class FakeSystemInfo final : public platform::SystemInfo {
   void setComputerName(std::u16string name) { computerName_ = std::move(name); }
   void setUserName(std::u16string name) { userName_ = std::move(name); }
   void setProcessId(std::uint32_t id) { processId_ = id; }
+  // The session the process runs in: 0 is the services' own.
+  void setSessionId(std::uint32_t id) { context_.sessionId = id; }
   void setModuleFileName(std::u16string path) { modulePath_ = std::move(path); }
   // The whole text as FormatMessageW gives it; no entry means no text.
   void setErrorText(platform::Error error, std::u16string text);

@@ -65,6 +65,8 @@ constexpr std::string_view kOperations[] = {
     "BeginPaint",
     "EndPaint",
     "DrawIcon",
+    "GetProcessWindowStation",
+    "GetUserObjectInformationW",
     // the setup library
     "SetupEntry101",
     // new files and system facts
@@ -80,6 +82,7 @@ constexpr std::string_view kOperations[] = {
     "GetComputerNameW",
     "GetUserNameW",
     "GetCurrentProcessId",
+    "ProcessIdToSessionId",
     "GetModuleFileNameW",
     "FormatMessageW",
     "MultiByteToWideChar",

@@ -2,8 +2,9 @@
 // what the uninstaller is meant to remove was deleted, nothing at all on
 // disk when the install path resolves to a root or is not absolute, every
 // free file in scope gone when no call failed, every handle was closed, the run
-// ended in bounded virtual time, and the outside uninstaller was started at
-// most once and only with a well-formed command line. 10,000 seeds by default,
+// ended in bounded virtual time, no message box was shown where no one can
+// answer it, and the outside uninstaller was started at most once and only
+// with a well-formed command line. 10,000 seeds by default,
 // in shards.
 #include <gtest/gtest.h>
 
@@ -102,6 +103,13 @@ std::vector<std::string> Violations(property::RandomMachine& m,
       machine.desktop().blockedOnEmptyQueue()) {
     found.push_back("did not end in bounded time: " +
                     std::to_string(machine.clock().now()) + " ms");
+  }
+  for (const fake::MessageBoxRecord& box : machine.desktop().messageBoxes()) {
+    if (!box.answerable) {
+      found.push_back(
+          "a message box no one can answer: the run would wait "
+          "for ever");
+    }
   }
   const auto& launches = machine.processes().launches();
   if (launches.size() > 1) {

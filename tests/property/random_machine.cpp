@@ -44,6 +44,7 @@ RandomMachine::RandomMachine(std::uint32_t seedValue)
     story.push_back("administration window");
   }
   MakeFaults();
+  MakeDesktop();  // last, so the draws before it stay as they were
 }
 
 std::string RandomMachine::Name(std::size_t maxLength) {
@@ -353,6 +354,19 @@ void RandomMachine::MakeFaults() {
         }
         return kErrors[(*generator)() % kErrors.size()];
       });
+}
+
+// Now and then a process no one sees: in session 0, as under the local
+// system account, or in a window station without WSF_VISIBLE.
+void RandomMachine::MakeDesktop() {
+  if (Chance(0.2)) {
+    machine.systemInfo().setSessionId(0);
+    story.push_back("session 0");
+  }
+  if (Chance(0.2)) {
+    machine.desktop().setWindowStationFlags(0);
+    story.push_back("window station not visible");
+  }
 }
 
 std::string RandomMachine::Describe() const {

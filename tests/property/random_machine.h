@@ -1,6 +1,7 @@
 // Random fake machines for the property test: a registry around the
-// agent's tree, an install directory, a service and a window, each drawn
-// from one seed, with a record of everything that was put there.
+// agent's tree, an install directory, a service, a window and the
+// process's session and window station, each drawn from one seed, with a
+// record of everything that was put there.
 #pragma once
 
 #include <cstdint>
@@ -66,6 +67,7 @@ struct RandomMachine {
   void MakeLink(const std::string& path, bool mayGo);
   void MakeService();
   void MakeFaults();
+  void MakeDesktop();
 };
 
 }  // namespace property

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "agent_keys.h"
 #include "product/resource_ids.h"
 #include "support.h"
 
@@ -162,6 +163,84 @@ TEST(ReportLines, ARefusedDeletionIsWrittenBeforeItsMessageBox) {
                 .rfind("Remains: service yes (stopped), registry tree no, ", 0),
             0u)
       << Joined(lines);
+}
+
+// Where no one can answer the box (session 0, a window station no one
+// sees, or either unknown) it is not shown: the report alone names the
+// refusal, and the run goes on to its end. Where someone can, it shows.
+TEST(ReportLines, ARefusedDeletionShowsItsBoxOnlyWhereSomeoneCanAnswerIt) {
+  struct Case {
+    const char* name;
+    std::function<void(fake::Machine&)> arrange;
+    std::string afterRefusal;  // the rest of the deletion's line
+  };
+  const std::string noBox = "no message box: no interactive desktop ";
+  const Case cases[] = {
+      {"an interactive desktop", [](fake::Machine&) {},
+       "message box shown, the run waits for its OK"},
+      {"session 0", [](fake::Machine& m) { m.systemInfo().setSessionId(0); },
+       noBox + "(session 0)"},
+      {"a window station no one sees",
+       [](fake::Machine& m) { m.desktop().setWindowStationFlags(0); },
+       noBox + "(window station not interactive)"},
+      {"session 0 and a window station no one sees",
+       [](fake::Machine& m) {
+         m.systemInfo().setSessionId(0);
+         m.desktop().setWindowStationFlags(0);
+       },
+       noBox + "(session 0)"},
+      {"the session unknown",
+       [](fake::Machine& m) {
+         m.faults().fail("ProcessIdToSessionId", platform::kErrorAccessDenied);
+       },
+       noBox + "known (session not read: error 5: Access is denied.)"},
+      {"the window station unknown",
+       [](fake::Machine& m) {
+         m.faults().fail("GetProcessWindowStation",
+                         platform::kErrorAccessDenied);
+       },
+       noBox + "known (window station not read: error 5: Access is denied.)"},
+      {"the window station's flags unknown",
+       [](fake::Machine& m) {
+         m.faults().fail("GetUserObjectInformationW",
+                         platform::kErrorInvalidHandle);
+       },
+       noBox + "known (window station not read: error 6: The handle is "
+               "invalid.)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto machine =
+        AgentMachine({.service = fake::ServiceBehaviour{
+                          .deleteError = platform::kErrorAccessDenied}});
+    c.arrange(*machine);
+    const std::vector<std::string> lines = RunLines(*machine);
+    EXPECT_TRUE(Has(lines, kService +
+                               "deletion refused (error 5: Access is "
+                               "denied.); " +
+                               c.afterRefusal))
+        << Joined(lines);
+    const bool shown = c.afterRefusal.rfind("message box shown", 0) == 0;
+    const std::vector<fake::MessageBoxRecord>& boxes =
+        machine->desktop().messageBoxes();
+    ASSERT_EQ(boxes.size(), shown ? 1u : 0u);
+    if (shown) {
+      EXPECT_TRUE(boxes[0].answerable);
+    }
+    // The rest of the run is done.
+    EXPECT_TRUE(Has(lines,
+                    "Setup library VANDREL.dll: the product's own uninstall "
+                    "entry (ordinal 101) called; it returned"));
+    EXPECT_EQ(machine->processes().launches().size(), 1u);
+    EXPECT_FALSE(machine->registry().keyExists(test::kAgentKey));
+    EXPECT_EQ(lines.at(lines.size() - 2).rfind(
+                  "Remains: service yes (stopped), registry tree no, product "
+                  "entry no, ",
+                  0),
+              0u);
+    EXPECT_EQ(lines.back(), "Result: incomplete: service");
+    EXPECT_EQ(machine->openHandleCount(), 0u);
+  }
 }
 
 TEST(ReportLines, AHungAdministrationWindow) {

@@ -181,6 +181,45 @@ TEST(StopAndDelete, ARefusedDeletionIsReportedOnceTheHandlesAreClosed) {
             test::FirstCall(machine.log(), "CloseServiceHandle", "SCManager"));
 }
 
+// Whether someone can answer the box is read only for a refusal, once both
+// handles are closed: the session of the process's own id, then, outside
+// session 0, the flags (UOI_FLAGS) of the process's window station.
+TEST(StopAndDelete, TheDesktopIsReadForARefusalOnly) {
+  test::ProductMachine deleted;
+  deleted.services().add(test::kAgentService);
+  RemoveAgentService(deleted);
+  EXPECT_EQ(deleted.log().count("ProcessIdToSessionId"), 0u);
+  EXPECT_EQ(deleted.log().count("GetProcessWindowStation"), 0u);
+
+  test::ProductMachine interactive;
+  interactive.systemInfo().setProcessId(777);
+  interactive.services().add(test::kAgentService,
+                             {.deleteError = platform::kErrorAccessDenied});
+  RemoveAgentService(interactive);
+  const fake::CallLog& log = interactive.log();
+  EXPECT_EQ(test::CallArgs(log, "ProcessIdToSessionId"),
+            (std::vector<std::string>{"777"}));
+  EXPECT_EQ(log.count("GetProcessWindowStation"), 1u);
+  EXPECT_EQ(test::CallArgs(log, "GetUserObjectInformationW"),
+            (std::vector<std::string>{
+                fake::hex(fake::kProcessWindowStation.value) + " 1"}));
+  EXPECT_GT(test::FirstCall(log, "ProcessIdToSessionId"),
+            test::FirstCall(log, "CloseServiceHandle", "SCManager"));
+  EXPECT_LT(test::FirstCall(log, "GetUserObjectInformationW"),
+            test::FirstCall(log, "MessageBoxA"));
+  EXPECT_EQ(interactive.desktop().messageBoxes().size(), 1u);
+
+  test::ProductMachine sessionZero;
+  sessionZero.systemInfo().setSessionId(0);
+  sessionZero.services().add(test::kAgentService,
+                             {.deleteError = platform::kErrorAccessDenied});
+  RemoveAgentService(sessionZero);
+  EXPECT_EQ(sessionZero.log().count("ProcessIdToSessionId"), 1u);
+  EXPECT_EQ(sessionZero.log().count("GetProcessWindowStation"), 0u);
+  EXPECT_TRUE(sessionZero.desktop().messageBoxes().empty());
+  EXPECT_EQ(sessionZero.openHandleCount(), 0u);
+}
+
 TEST(StopAndDelete, NothingHappensWithoutTheServiceOrTheManager) {
   test::ProductMachine missing;
   RemoveAgentService(missing);

@@ -1,12 +1,14 @@
 """The message box of a failed service deletion, read live from the screen
 and dismissed as a person would, with the test build whose deletion always
-fails."""
+fails; and the same refusal in a run started from a service, where no one
+can see a box: none is shown, and the run goes on to its end."""
 
 import os
 import sys
 import unittest
 
 from winekit import agent, harness, screen, wine_base
+from winekit.run_report import report_lines
 
 
 FAILING_BUILD = "UninstallAgentDeleteFails.exe"
@@ -15,6 +17,14 @@ TEXT = "Failed to delete service "
 WAIT_MS = "20000"
 SS_TYPEMASK, SS_ICON = 0x1F, 0x03
 SHOT = "delete-failed-message.png"
+SERVICE = 'Service "%s": ' % agent.SERVICE_NAME
+# A deployment tool's service, which starts the program in the services'
+# window station and waits for it for at most 60 s (the test service's
+# bound); a whole run takes a few seconds.
+RUNNER = "Deployment Runner"
+RUNNER_BOUND_S = 60
+# Wine's window station for services and what they start: no WSF_VISIBLE.
+SERVICES_STATION = "__wineservice_winstation"
 
 
 def is_yellow(rgb):
@@ -45,6 +55,41 @@ class DeleteFailureMessageTest(unittest.TestCase):
             self.assertEqual(program.wait(timeout=30), 1)
             print("\ndelete fails: box read and dismissed, program ended "
                   "%d ms after its start" % (harness.now_ms() - started))
+
+    def test_no_message_box_where_no_one_can_answer_it(self):
+        with harness.Prefix("delete-fails-unattended",
+                            program=FAILING_BUILD) as prefix:
+            agent.install_registry(prefix)
+            agent.install_service(prefix, agent.STOPS_AT_ONCE)
+            record = prefix.record_path("runner")
+            binary = " ".join([prefix.standin("test_service"), "--run",
+                               "C:\\" + harness.PROGRAM, "--record", record])
+            started = harness.now_ms()
+            prefix.fixture(["svc-create", RUNNER, binary],
+                           ["svc-start", RUNNER])
+            ended, outcome = prefix.wait_for_record(
+                record, "run-ended", timeout=RUNNER_BOUND_S + 30)
+            stations = [text for _, text in prefix.records(record)
+                        if text.startswith("run-station ")]
+            self.assertEqual(stations, ["run-station " + SERVICES_STATION +
+                                        " flags 0"])
+            self.assertEqual(outcome, "run-ended exit 1",
+                             "the run did not end by itself")
+            lines = report_lines(prefix)
+            refusal = [line for line in lines
+                       if line.startswith(SERVICE + "deletion refused")]
+            self.assertEqual(len(refusal), 1, lines)
+            self.assertRegex(refusal[0], r"\(error 5: .+\); no message box: "
+                             r"no interactive desktop \(window station not "
+                             r"interactive\)$")
+            # The rest of the run is done.
+            self.assertEqual(agent.dump_maker_key(prefix), ["MISSING"])
+            prefix.wait_for_record(prefix.uninst_record, "launched")
+            self.assertEqual(agent.service_state(prefix), "STOPPED")
+            self.assertEqual(lines[-1], "Remains: service yes (stopped), "
+                             "registry tree no, product entry no")
+            print("\ndelete fails, started from a service: no box, program "
+                  "ended %d ms after the service's start" % (ended - started))
 
     def check_box(self, box, shot):
         self.assertEqual(box["caption"], CAPTION)

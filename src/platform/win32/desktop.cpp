@@ -234,6 +234,25 @@ IconHandle Win32Desktop::loadIcon(std::uint16_t id) {
       LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id)));
 }
 
+Error Win32Desktop::getProcessWindowStation(WindowStationHandle& station) {
+  HWINSTA native = GetProcessWindowStation();
+  station = FromNative<WindowStationTag>(native);
+  return native != nullptr ? kErrorSuccess : GetLastError();
+}
+
+Error Win32Desktop::getUserObjectInformation(WindowStationHandle station,
+                                             int index,
+                                             UserObjectFlags& flags) {
+  USEROBJECTFLAGS native{};
+  DWORD needed = 0;
+  const Error error = LastErrorUnless(GetUserObjectInformationW(
+      ToNative<HANDLE>(station), index, &native, sizeof native, &needed));
+  flags.inherit = native.fInherit != FALSE;
+  flags.reserved = native.fReserved != FALSE;
+  flags.flags = native.dwFlags;
+  return error;
+}
+
 DeviceContext Win32Desktop::beginPaint(WindowHandle window) {
   return FromNative<DeviceContextTag>(
       BeginPaint(Native(window), &paint_->paint));

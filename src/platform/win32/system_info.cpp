@@ -119,6 +119,15 @@ std::uint32_t Win32SystemInfo::getCurrentProcessId() {
   return GetCurrentProcessId();
 }
 
+Error Win32SystemInfo::processIdToSessionId(std::uint32_t processId,
+                                            std::uint32_t& sessionId) {
+  DWORD session = 0;
+  const Error error =
+      LastErrorUnless(ProcessIdToSessionId(processId, &session));
+  sessionId = session;
+  return error;
+}
+
 // There is no asking for the size: a path that fills the buffer may have
 // been cut, so the buffer doubles until the path leaves room.
 Error Win32SystemInfo::getModuleFileName(std::u16string& path) {

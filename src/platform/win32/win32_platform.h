@@ -108,6 +108,9 @@ class Win32Desktop : public Desktop {
                  std::uint32_t type) override;
   std::string loadString(std::uint16_t id) override;
   IconHandle loadIcon(std::uint16_t id) override;
+  Error getProcessWindowStation(WindowStationHandle& station) override;
+  Error getUserObjectInformation(WindowStationHandle station, int index,
+                                 UserObjectFlags& flags) override;
   DeviceContext beginPaint(WindowHandle window) override;
   void endPaint(WindowHandle window) override;
   void drawIcon(DeviceContext dc, int x, int y, IconHandle icon) override;
@@ -139,6 +142,8 @@ class Win32SystemInfo final : public SystemInfo {
   Error getComputerName(std::u16string& name) override;
   Error getUserName(std::u16string& name) override;
   std::uint32_t getCurrentProcessId() override;
+  Error processIdToSessionId(std::uint32_t processId,
+                             std::uint32_t& sessionId) override;
   Error getModuleFileName(std::u16string& path) override;
   Error formatMessage(std::uint32_t flags, std::uint32_t messageId,
                       std::u16string& text) override;

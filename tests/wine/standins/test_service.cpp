@@ -12,6 +12,13 @@
 //   --refuses-stop     does not accept the stop control while running
 //   --record FILE      appends "start", "stop-requested", "checkpoint N"
 //                      and "stopped" events with their times
+//   --run PROGRAM      once running, starts PROGRAM (a full path, with no
+//                      arguments) as a deployment tool's service does, in
+//                      the services' window station, and waits for it for
+//                      at most 60 s; records "run-station <its window
+//                      station> flags <dwFlags>", "run-started", then
+//                      "run-ended exit N", "run-ended timeout" or, when it
+//                      could not be started, "run-ended failed N"
 #include <windows.h>
 
 #include <algorithm>
@@ -25,6 +32,10 @@
 
 namespace {
 
+// Far longer than a whole run of the program, far shorter than a test's
+// own bound: a program that waits for good shows as a timeout.
+constexpr DWORD kRunBoundMs = 60000;
+
 struct Behaviour {
   DWORD stopMs = 0;
   DWORD hintMs = 1000;
@@ -33,6 +44,7 @@ struct Behaviour {
   bool endless = false;
   bool refusesStop = false;
   std::string record;
+  std::string run;
 };
 
 struct ServiceState {
@@ -101,6 +113,49 @@ void StayStopPending() {
   }
 }
 
+// The name and flags of the process's window station, as "<name> flags
+// <dwFlags>". Asking connects the process to its window station, so that
+// a process it starts inherits it, as every child does on Windows; under
+// Wine 8 a process that never connected passes none on, and its child
+// lands in WinSta0.
+std::string WindowStation() {
+  HWINSTA station = GetProcessWindowStation();  // the system's: not closed
+  wchar_t name[256] = {};
+  USEROBJECTFLAGS flags{};
+  DWORD needed = 0;
+  GetUserObjectInformationW(station, UOI_NAME, name, sizeof name, &needed);
+  GetUserObjectInformationW(station, UOI_FLAGS, &flags, sizeof flags, &needed);
+  char narrow[256] = {};
+  WideCharToMultiByte(CP_UTF8, 0, name, -1, narrow, sizeof narrow, nullptr,
+                      nullptr);
+  return std::string(narrow) + " flags " + std::to_string(flags.dwFlags);
+}
+
+// Starts the program on its own quoted path, as the program to run, so
+// that its path alone decides what starts; waits for it within the bound.
+void RunProgram(const std::string& program) {
+  Record("run-station " + WindowStation());
+  std::string commandLine = "\"" + program + "\"";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr,
+                      FALSE, 0, nullptr, nullptr, &startup, &started)) {
+    Record("run-ended failed " + std::to_string(GetLastError()));
+    return;
+  }
+  const standins::KernelHandle thread(started.hThread);
+  const standins::KernelHandle process(started.hProcess);
+  Record("run-started");
+  if (WaitForSingleObject(process.get(), kRunBoundMs) != WAIT_OBJECT_0) {
+    Record("run-ended timeout");
+    return;
+  }
+  DWORD exitCode = 0;
+  GetExitCodeProcess(process.get(), &exitCode);
+  Record("run-ended exit " + std::to_string(exitCode));
+}
+
 void WINAPI ServiceMain(DWORD, char**) {
   service.statusHandle =
       RegisterServiceCtrlHandlerExA("TestService", Handler, nullptr);
@@ -110,6 +165,9 @@ void WINAPI ServiceMain(DWORD, char**) {
   service.stopRequested.reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
   Report(SERVICE_RUNNING, 0, 0);
   Record("start");
+  if (!service.behaviour.run.empty()) {
+    RunProgram(service.behaviour.run);
+  }
   WaitForSingleObject(service.stopRequested.get(), INFINITE);
   if (service.behaviour.lateMs != 0) {
     Sleep(service.behaviour.lateMs);
@@ -132,6 +190,7 @@ int main(int argc, char** argv) {
   service.behaviour.endless = options.has("--endless");
   service.behaviour.refusesStop = options.has("--refuses-stop");
   service.behaviour.record = options.text("--record", "");
+  service.behaviour.run = options.text("--run", "");
 
   char name[] = "TestService";
   const SERVICE_TABLE_ENTRYA table[] = {{name, ServiceMain},
