@@ -83,6 +83,12 @@ constexpr std::string_view kOperations[] = {
     "GetCurrentProcessId",
     "GetModuleFileNameW",
     "FormatMessageW",
+    // named mutexes
+    "ConvertStringSecurityDescriptorToSecurityDescriptorW",
+    "LocalFree",
+    "CreateMutexExW",
+    "WaitForSingleObject",
+    "ReleaseMutex",
 };
 
 }  // namespace
