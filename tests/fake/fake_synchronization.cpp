@@ -115,7 +115,7 @@ platform::Error FakeSynchronization::waitForSingleObject(
         return platform::kErrorSuccess;
       }
       context_.now = std::max(context_.now, letGo->atMs);
-      this->letGo(name);  // the mutex stays: this process has a handle
+      holderEnds(name);  // the mutex stays: this process has a handle
     }
     Mutex& taken = mutexes_.at(name);
     if (taken.owner == Owner::kHere) {
@@ -194,20 +194,19 @@ void FakeSynchronization::anotherProcessTakes(const std::u16string& name,
 
 void FakeSynchronization::anotherProcessLetsGoAt(const std::u16string& name,
                                                  std::uint64_t atMs,
-                                                 bool abandons,
-                                                 std::function<void()> done) {
-  other(name).letGo = LetGo{atMs, abandons, std::move(done)};
+                                                 bool abandons) {
+  other(name).letGo = LetGo{atMs, abandons};
 }
 
 void FakeSynchronization::anotherProcessReleases(const std::u16string& name) {
-  other(name).letGo = LetGo{context_.now, false, nullptr};
-  letGo(name);
+  other(name).letGo = LetGo{context_.now, false};
+  holderEnds(name);
 }
 
 void FakeSynchronization::anotherProcessEndsWithoutReleasing(
     const std::u16string& name) {
-  other(name).letGo = LetGo{context_.now, true, nullptr};
-  letGo(name);
+  other(name).letGo = LetGo{context_.now, true};
+  holderEnds(name);
 }
 
 platform::Error FakeSynchronization::anotherAccountOpens(
@@ -245,21 +244,17 @@ void FakeSynchronization::catchUp() {
     }
   }
   for (const std::u16string& name : due) {
-    letGo(name);
+    holderEnds(name);
   }
 }
 
-void FakeSynchronization::letGo(const std::u16string& name) {
+void FakeSynchronization::holderEnds(const std::u16string& name) {
   Mutex& mutex = mutexes_.at(name);
-  const LetGo letGo = std::move(*mutex.letGo);
+  mutex.abandoned = mutex.letGo->abandons;
   mutex.letGo.reset();
   mutex.owner = Owner::kNone;
-  mutex.abandoned = letGo.abandons;
   mutex.otherHasHandle = false;
   dropIfUnused(name);
-  if (letGo.done) {
-    letGo.done();
-  }
 }
 
 void FakeSynchronization::dropIfUnused(const std::u16string& name) {

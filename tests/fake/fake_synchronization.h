@@ -9,7 +9,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -47,11 +46,9 @@ class FakeSynchronization final : public platform::Synchronization {
   void anotherProcessTakes(const std::u16string& name,
                            const std::u16string& sddl = {});
   // The process holding it lets it go at virtual time atMs: it ends,
-  // releasing the mutex first unless it abandons it. done, if given, runs
-  // then: what that process did before it ended.
+  // releasing the mutex first unless it abandons it.
   void anotherProcessLetsGoAt(const std::u16string& name, std::uint64_t atMs,
-                              bool abandons,
-                              std::function<void()> done = nullptr);
+                              bool abandons);
   // The process holding it ends now, releasing it first, or not.
   void anotherProcessReleases(const std::u16string& name);
   void anotherProcessEndsWithoutReleasing(const std::u16string& name);
@@ -77,7 +74,6 @@ class FakeSynchronization final : public platform::Synchronization {
   struct LetGo {
     std::uint64_t atMs = 0;
     bool abandons = false;
-    std::function<void()> done;
   };
   struct Mutex {
     SecurityDescriptor descriptor;
@@ -92,7 +88,8 @@ class FakeSynchronization final : public platform::Synchronization {
   Mutex& other(const std::u16string& name);
   // Lets go of every mutex whose holder's time has come.
   void catchUp();
-  void letGo(const std::u16string& name);
+  // The other holder ends: releasing the mutex, or abandoning it.
+  void holderEnds(const std::u16string& name);
   void dropIfUnused(const std::u16string& name);
   std::u16string nameOf(platform::MutexHandle mutex) const;
 
