@@ -480,7 +480,8 @@ TEST(ReportLines, WithoutTheDialogItsLineComesFirst) {
   EXPECT_TRUE(Has(lines, kService + "deleted; no message box"));
 }
 
-// The reads of what remains ask for the least access and change nothing.
+// The reads of what remains ask for the least access and change nothing;
+// after them the run only lets its single-run mutex go.
 TEST(ReportLines, TheRemainsReadsOnlyRead) {
   auto machine = AgentMachine();
   machine->registry().setString("SOFTWARE\\Kelvarn\\Products", "OtherProduct",
@@ -495,7 +496,7 @@ TEST(ReportLines, TheRemainsReadsOnlyRead) {
   std::vector<std::string> reads;
   for (auto call = start; call != calls.end(); ++call) {
     if (call->op != "WriteFile" && call->op != "GetLocalTime" &&
-        call->op != "CloseHandle") {
+        call->op != "CloseHandle" && call->op != "ReleaseMutex") {
       reads.push_back(fake::render(*call));
     }
   }

@@ -48,7 +48,8 @@ struct Outcome {
 };
 
 // The reads of what remains, made for the report alone after the registry
-// removal, start with the service manager opened only to connect.
+// removal, start with the service manager opened only to connect; after
+// them the run only lets its single-run mutex go.
 bool StartsRemainsReads(const fake::Call& call) {
   return call.op == "OpenSCManagerA" && call.args.at(0) == "0x1";
 }
@@ -56,11 +57,11 @@ bool StartsRemainsReads(const fake::Call& call) {
 Outcome RunAndObserve(test::ProductMachine& machine) {
   Outcome outcome;
   outcome.status = test::RunProgram(machine);
+  bool remainsReads = false;
   for (fake::Call call : machine.log().calls()) {
-    if (StartsRemainsReads(call)) {
-      break;  // nothing of the run follows them
-    }
-    if (IsReportCall(call)) {
+    remainsReads =
+        (remainsReads || StartsRemainsReads(call)) && call.op != "ReleaseMutex";
+    if (remainsReads || IsReportCall(call)) {
       continue;
     }
     if (call.op == "CloseHandle") {
@@ -134,7 +135,7 @@ TEST(ReportRun, AReportThatCannotBeMadeOrWrittenChangesNothingElse) {
       {"disk full at the first line",
        [](fake::Machine& m) { m.faults().fail("WriteFile", 112, "", 1); }},
       {"disk full at a service line",
-       [](fake::Machine& m) { m.faults().fail("WriteFile", 112, "", 9); }},
+       [](fake::Machine& m) { m.faults().fail("WriteFile", 112, "", 10); }},
       {"disk full at the last line",
        [lines](fake::Machine& m) {
          m.faults().fail("WriteFile", 112, "", lines);

@@ -103,12 +103,13 @@ std::vector<std::string> StepLines(fake::Machine& machine) {
 std::vector<std::string> RunLines(fake::Machine& machine) {
   EXPECT_EQ(RunProgram(machine), 1);
   const std::vector<std::string> lines = ReportLines(machine);
-  EXPECT_GT(lines.size(), kHeaderLines + 1) << Joined(lines);
-  if (lines.size() <= kHeaderLines + 1) {
+  EXPECT_GT(lines.size(), kHeaderLines + 2) << Joined(lines);
+  if (lines.size() <= kHeaderLines + 2) {
     return {};
   }
+  EXPECT_EQ(lines.at(kHeaderLines), kSingleRunLine) << Joined(lines);
   EXPECT_EQ(lines.back().rfind("Finished: ", 0), 0u) << Joined(lines);
-  return {lines.begin() + kHeaderLines, lines.end() - 1};
+  return {lines.begin() + kHeaderLines + 1, lines.end() - 1};
 }
 
 std::string Joined(const std::vector<std::string>& lines) {
