@@ -1,5 +1,6 @@
-#include <sddl.h>
 #include <windows.h>
+// sddl.h needs the types windows.h declares.
+#include <sddl.h>
 
 #include "platform/win32/handle_cast.h"
 #include "platform/win32/wide_cast.h"
