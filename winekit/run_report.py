@@ -5,6 +5,8 @@ import glob
 import os
 
 HEADER_LINES = 7
+# The line after the header of a run that no other run held up.
+SINGLE_RUN_ALONE = "Single run: no other run on this machine"
 
 
 def temp_directory(prefix):
@@ -22,19 +24,27 @@ def reports(root):
                             recursive=True))
 
 
+def file_text(path):
+    """The whole text of a report file."""
+    with open(path, "rb") as file:
+        return file.read().decode("utf-8")
+
+
 def report_text(prefix):
     """The whole text of the one report in the prefix."""
     written = reports(prefix.drive_c)
     if len(written) != 1:
         raise AssertionError("reports: %s" % written)
-    with open(written[0], "rb") as file:
-        return file.read().decode("utf-8")
+    return file_text(written[0])
 
 
 def report_lines(prefix):
-    """The lines of the one report in the account's temporary directory,
-    between its header and its closing line."""
+    """The lines of the steps in the one report in the account's temporary
+    directory: between the single-run line, checked to be that of a run
+    no other held up, and the closing line."""
     lines = report_text(prefix).split("\r\n")
     if lines[-1] != "" or not lines[-2].startswith("Finished: "):
         raise AssertionError("no closing line: %s" % lines[-3:])
-    return lines[HEADER_LINES:-2]
+    if lines[HEADER_LINES] != SINGLE_RUN_ALONE:
+        raise AssertionError("single-run line: %r" % lines[HEADER_LINES])
+    return lines[HEADER_LINES + 1:-2]
