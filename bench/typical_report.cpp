@@ -27,7 +27,6 @@ std::u16string WriteTypicalReport(platform::NewFiles& files,
                                   platform::SystemInfo& system) {
   report::Report report = report::StartReport(files, system);
   auto line = [&](const std::string& text) { report.line(text); };
-  line("Single run: no other run on this machine");
   line("Administration window: asked to close, closed");
   line("Service Client Agent for Brimvale: running; stop requested");
   {
