@@ -12,6 +12,7 @@ int RunOnWindows(frame::CWinApp& app, const PlatformOverrides& overrides) {
   platform::win32::Win32SetupLibrary setupLibrary;
   platform::win32::Win32NewFiles newFiles;
   platform::win32::Win32SystemInfo systemInfo;
+  platform::win32::Win32Synchronization synchronization;
   platform::Platform platform{
       overrides.services != nullptr ? *overrides.services : services,
       overrides.registry != nullptr ? *overrides.registry : registry,
@@ -21,6 +22,7 @@ int RunOnWindows(frame::CWinApp& app, const PlatformOverrides& overrides) {
       overrides.desktop != nullptr ? *overrides.desktop : desktop,
       setupLibrary,
       overrides.newFiles != nullptr ? *overrides.newFiles : newFiles,
-      overrides.systemInfo != nullptr ? *overrides.systemInfo : systemInfo};
+      overrides.systemInfo != nullptr ? *overrides.systemInfo : systemInfo,
+      synchronization};
   return frame::Run(app, platform);
 }

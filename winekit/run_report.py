@@ -10,6 +10,8 @@ BYTE_ORDER_MARK = "\ufeff"
 # The time a line after the header starts with: seconds since the run's
 # start, to the millisecond.
 LINE_TIME = re.compile(r"^\+(\d+)\.(\d{3}) ")
+# The line after the header of a run that no other run held up.
+SINGLE_RUN_ALONE = "Single run: no other run on this machine"
 
 
 def temp_directory(prefix):
@@ -27,13 +29,18 @@ def reports(root):
                             recursive=True))
 
 
+def file_text(path):
+    """The whole text of a report file."""
+    with open(path, "rb") as file:
+        return file.read().decode("utf-8")
+
+
 def report_text(prefix):
     """The whole text of the one report in the prefix."""
     written = reports(prefix.drive_c)
     if len(written) != 1:
         raise AssertionError("reports: %s" % written)
-    with open(written[0], "rb") as file:
-        return file.read().decode("utf-8")
+    return file_text(written[0])
 
 
 def split_lines(text):
@@ -61,9 +68,12 @@ def all_lines(prefix):
 
 
 def report_lines(prefix):
-    """The lines of the one report in the account's temporary directory,
-    between its header and its closing line."""
+    """The lines of the steps in the one report in the account's temporary
+    directory: between the single-run line, checked to be that of a run
+    no other held up, and the closing line."""
     lines = all_lines(prefix)
     if not lines or not lines[-1].startswith("Finished: "):
         raise AssertionError("no closing line: %s" % lines[-3:])
-    return lines[HEADER_LINES:-1]
+    if lines[HEADER_LINES] != SINGLE_RUN_ALONE:
+        raise AssertionError("single-run line: %r" % lines[HEADER_LINES])
+    return lines[HEADER_LINES + 1:-1]

@@ -1,11 +1,12 @@
-// The whole uninstall, in the order it runs. Apart from the service phase's
-// result, which is always true, no step's failure stops a later one: each
-// passes over what it cannot do and the next step follows. Each step writes
-// its own lines to the run report where it acts, and returns only what the
-// run branches on.
+// The whole uninstall, in the order it runs, once no other run holds the
+// machine. Apart from the service phase's result, which is always true, no
+// step's failure stops a later one: each passes over what it cannot do and
+// the next step follows. Each step writes its own lines to the run report
+// where it acts, and returns only what the run branches on.
 #include "app/uninstall_app.h"
 
 #include "app/remains.h"
+#include "app/single_run.h"
 #include "app/uninstall_state.h"
 #include "app/usage.h"
 #include "cleanup/install_directory.h"
@@ -50,6 +51,14 @@ bool CUninstallApp::InitInstance() {
   // closing line at the end.
   report::Report report = report::StartReport(
       platform.newFiles, platform.systemInfo, platform.clock);
+  // One run at a time on the machine, held to the end of this one.
+  const app::SingleRun singleRun(platform.synchronization, platform.clock,
+                                 report);
+  if (!singleRun.goesOn()) {  // another run held it too long: touch nothing
+    report::FinishReport(report, platform.systemInfo);
+    m_nExitStatus = product::kSingleRunTimedOutExitStatus;
+    return false;
+  }
   app::UninstallState state;
   ReadWindowsDirectory(platform.files, state);
 

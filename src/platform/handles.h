@@ -9,6 +9,7 @@
 #include "platform/processes.h"
 #include "platform/registry.h"
 #include "platform/services.h"
+#include "platform/synchronization.h"
 #include "platform/unique_handle.h"
 
 namespace platform {
@@ -55,5 +56,13 @@ using FileOwner =
     PortOwner<PortHandleTraits<NewFiles, FileHandle, &NewFiles::closeHandle,
                                kInvalidFileHandle>,
               NewFiles>;
+using MutexOwner =
+    PortOwner<PortHandleTraits<Synchronization, MutexHandle,
+                               &Synchronization::closeHandle, MutexHandle{}>,
+              Synchronization>;
+using SecurityDescriptorOwner = PortOwner<
+    PortHandleTraits<Synchronization, SecurityDescriptorHandle,
+                     &Synchronization::localFree, SecurityDescriptorHandle{}>,
+    Synchronization>;
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include "platform/registry.h"
 #include "platform/services.h"
 #include "platform/setup_library.h"
+#include "platform/synchronization.h"
 #include "platform/system_info.h"
 
 namespace platform {
@@ -25,6 +26,8 @@ struct Platform {
   // For the run report: a new file and the facts written into it.
   NewFiles& newFiles;
   SystemInfo& systemInfo;
+  // The named mutex that keeps runs on one machine apart.
+  Synchronization& synchronization;
 };
 
 }  // namespace platform

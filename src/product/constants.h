@@ -78,6 +78,24 @@ inline constexpr std::uint32_t kSubkeyNameCapacity = 256;
 // The process exit status of every completed run.
 inline constexpr int kCompletedRunExitStatus = 1;
 
+// One run at a time on a machine: the mutex every run takes first, in the
+// global namespace so that runs in every session meet, and holds to its
+// end. It is created so that only the local system account and the
+// administrators may open it (an ordinary user could otherwise take it
+// once a run lets it go, and hold off every later run), protected from
+// inherited entries.
+inline constexpr const char16_t* kSingleRunMutexName =
+    u"Global\\KelvarnBrimvaleAgentUninstall";
+inline constexpr const char16_t* kSingleRunMutexSddl =
+    u"D:P(A;;GA;;;SY)(A;;GA;;;BA)";
+// How long a run waits for another to end: the longest a run takes on its
+// own bounds (the 5 s close request, the 120 s stop wait, the 2 s pause)
+// and its cleanup and registry work, several times over.
+inline constexpr std::uint32_t kSingleRunWaitMs = 600000;
+// The exit status of a run that waited that long and did nothing:
+// ERROR_TIMEOUT, never the completed run's 1.
+inline constexpr int kSingleRunTimedOutExitStatus = 1460;
+
 // Pause before the outside uninstaller is started.
 inline constexpr std::uint32_t kPauseBeforeLaunchMs = 2000;
 

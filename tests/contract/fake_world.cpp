@@ -6,6 +6,7 @@
 #include "contract/desktop_resources.h"
 #include "contract/world.h"
 #include "fake/machine.h"
+#include "fake/wide_text.h"
 
 namespace contract {
 namespace {
@@ -121,6 +122,19 @@ class FakeWorld final : public World {
   std::u16string modulePath() override { return kModulePath; }
   // ---- end of new files and system facts ----
 
+  // ---- Named mutexes ----
+  platform::Synchronization& synchronization() override {
+    return machine_.synchronization();
+  }
+  std::u16string uniqueMutexName() override {
+    return fake::widen("Global\\ContractTest-" + std::to_string(++mutexes_));
+  }
+  std::unique_ptr<MutexHolder> holdMutexElsewhere(
+      const std::u16string& name) override {
+    return std::make_unique<FakeMutexHolder>(machine_.synchronization(), name);
+  }
+  // ---- end of named mutexes ----
+
   std::string createService() override {
     std::string name = "Contract Test Service";
     fake::ServiceBehaviour stopped;
@@ -178,7 +192,39 @@ class FakeWorld final : public World {
     return {ascii.begin(), ascii.end()};
   }
 
+  // Another process of the fake machine, which the fake's own
+  // synchronization models.
+  class FakeMutexHolder final : public MutexHolder {
+   public:
+    FakeMutexHolder(fake::FakeSynchronization& synchronization,
+                    std::u16string name)
+        : synchronization_(synchronization), name_(std::move(name)) {
+      synchronization_.anotherProcessTakes(name_);
+    }
+    ~FakeMutexHolder() override {
+      if (holding_) {
+        synchronization_.anotherProcessEndsWithoutReleasing(name_);
+      }
+    }
+    FakeMutexHolder(const FakeMutexHolder&) = delete;
+    FakeMutexHolder& operator=(const FakeMutexHolder&) = delete;
+    void release() override {
+      holding_ = false;
+      synchronization_.anotherProcessReleases(name_);
+    }
+    void endWithoutReleasing() override {
+      holding_ = false;
+      synchronization_.anotherProcessEndsWithoutReleasing(name_);
+    }
+
+   private:
+    fake::FakeSynchronization& synchronization_;
+    std::u16string name_;
+    bool holding_ = true;
+  };
+
   fake::Machine machine_;
+  unsigned mutexes_ = 0;
   std::string boxCaption_;
   std::map<std::string, std::string> linkTargets_;
 };

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "contract/win32_desktop_world.h"
+#include "contract/win32_mutex_holder.h"
 #include "contract/world.h"
 #include "platform/win32/native_cast.h"
 #include "platform/win32/win32_platform.h"
@@ -231,6 +232,21 @@ class Win32World final : public World {
   std::u16string modulePath() override;
   // ---- end of new files and system facts ----
 
+  // ---- Named mutexes ----
+  platform::Synchronization& synchronization() override {
+    return synchronization_;
+  }
+  std::u16string uniqueMutexName() override {
+    const std::string name = "Global\\ContractTest-" + uniqueSuffix();
+    return {name.begin(), name.end()};
+  }
+  std::unique_ptr<MutexHolder> holdMutexElsewhere(
+      const std::u16string& name) override {
+    return std::make_unique<Win32MutexHolder>(
+        name, "ContractTestHolder-" + uniqueSuffix());
+  }
+  // ---- end of named mutexes ----
+
   std::string createService() override;
   Program harmlessProgram() override;
 
@@ -253,6 +269,7 @@ class Win32World final : public World {
   // ----
   platform::win32::Win32NewFiles newFiles_;
   platform::win32::Win32SystemInfo systemInfo_;
+  platform::win32::Win32Synchronization synchronization_;
   WineHost wine_;
   std::string registryScratch_ = "SOFTWARE\\ContractTests\\" + uniqueSuffix();
   std::string scratchRoot_;

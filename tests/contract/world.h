@@ -17,6 +17,7 @@
 #include "platform/processes.h"
 #include "platform/registry.h"
 #include "platform/services.h"
+#include "platform/synchronization.h"
 #include "platform/system_info.h"
 
 namespace contract {
@@ -120,6 +121,25 @@ class World {
   virtual bool underWine() const = 0;
   // The system's ANSI code page (1252 on a Western machine).
   virtual unsigned ansiCodePage() const = 0;
+
+  // ---- Named mutexes ----
+  virtual platform::Synchronization& synchronization() = 0;
+  // A name in the global namespace that no parallel test process uses.
+  virtual std::u16string uniqueMutexName() = 0;
+  // Another process holding a named mutex: it creates the mutex (with a
+  // descriptor that admits everyone) or opens it, takes it once it is
+  // free, and keeps it until told. Either call returns once that process
+  // has ended; one that is never told ends without releasing it when the
+  // holder goes.
+  class MutexHolder {
+   public:
+    virtual ~MutexHolder() = default;
+    virtual void release() = 0;
+    virtual void endWithoutReleasing() = 0;
+  };
+  virtual std::unique_ptr<MutexHolder> holdMutexElsewhere(
+      const std::u16string& name) = 0;
+  // ---- end of named mutexes ----
 
   // A new stopped service with a unique name, which it returns.
   virtual std::string createService() = 0;

@@ -10,7 +10,17 @@
 
 namespace fake {
 
-enum class HandleKind { Key, ScManager, Service, Find, Process, Thread, File };
+enum class HandleKind {
+  Key,
+  ScManager,
+  Service,
+  Find,
+  Process,
+  Thread,
+  File,
+  Mutex,
+  SecurityDescriptor,
+};
 
 class HandleTable {
  public:

@@ -14,6 +14,7 @@
 #include "fake/fake_registry.h"
 #include "fake/fake_services.h"
 #include "fake/fake_setup_library.h"
+#include "fake/fake_synchronization.h"
 #include "fake/fake_system_info.h"
 #include "platform/platform.h"
 
@@ -38,6 +39,7 @@ class Machine {
   // New files live in the file area's tree.
   FakeNewFiles& newFiles() { return newFiles_; }
   FakeSystemInfo& systemInfo() { return systemInfo_; }
+  FakeSynchronization& synchronization() { return synchronization_; }
 
   CallLog& log() { return context_.log; }
   Faults& faults() { return context_.faults; }
@@ -58,6 +60,7 @@ class Machine {
   FakeSetupLibrary setupLibrary_{context_, desktop_};
   FakeNewFiles newFiles_{context_, files_};
   FakeSystemInfo systemInfo_{context_};
+  FakeSynchronization synchronization_{context_};
 };
 
 }  // namespace fake

@@ -87,6 +87,12 @@ constexpr std::string_view kOperations[] = {
     "FormatMessageW",
     "MultiByteToWideChar",
     "WideCharToMultiByte",
+    // named mutexes
+    "ConvertStringSecurityDescriptorToSecurityDescriptorW",
+    "LocalFree",
+    "CreateMutexExW",
+    "WaitForSingleObject",
+    "ReleaseMutex",
 };
 
 }  // namespace

@@ -32,11 +32,11 @@ const std::set<std::string> kHelperCalls = {
     "TranslateMessage",   // and its characters
     "LoadResource",       // FindResourceA's template, read
     "LockResource",      "SizeofResource",
-    "LocalFree",          // the text FormatMessageW allocated
     "GetModuleHandleW",   // ntdll, for RtlGetVersion
     "GetProcAddress",     // RtlGetVersion, found in ntdll
     "GetCurrentProcess",  // the process asked about
     "OpenProcessToken",   // its token, asked about its elevation
+    "SetLastError",       // cleared before CreateMutexExW, which sets 183
 };
 
 // "Win32Desktop::hideWindow" -> {"Desktop", "hideWindow"}, and so for

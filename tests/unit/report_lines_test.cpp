@@ -233,11 +233,12 @@ TEST(ReportLines, ARefusedDeletionShowsItsBoxOnlyWhereSomeoneCanAnswerIt) {
                     "entry (ordinal 101) called; it returned"));
     EXPECT_EQ(machine->processes().launches().size(), 1u);
     EXPECT_FALSE(machine->registry().keyExists(test::kAgentKey));
-    EXPECT_EQ(lines.at(lines.size() - 2).rfind(
-                  "Remains: service yes (stopped), registry tree no, product "
-                  "entry no, ",
-                  0),
-              0u);
+    EXPECT_EQ(
+        lines.at(lines.size() - 2)
+            .rfind("Remains: service yes (stopped), registry tree no, product "
+                   "entry no, ",
+                   0),
+        0u);
     EXPECT_EQ(lines.back(), "Result: incomplete: service");
     EXPECT_EQ(machine->openHandleCount(), 0u);
   }
@@ -601,7 +602,8 @@ TEST(ReportLines, WithoutTheDialogItsLineComesFirst) {
   EXPECT_TRUE(Has(lines, kService + "deleted; no message box"));
 }
 
-// The reads of what remains ask for the least access and change nothing.
+// The reads of what remains ask for the least access and change nothing;
+// after them the run only lets its single-run mutex go.
 TEST(ReportLines, TheRemainsReadsOnlyRead) {
   auto machine = AgentMachine();
   machine->registry().setString("SOFTWARE\\Kelvarn\\Products", "OtherProduct",
@@ -616,7 +618,8 @@ TEST(ReportLines, TheRemainsReadsOnlyRead) {
   std::vector<std::string> reads;
   for (auto call = start; call != calls.end(); ++call) {
     if (call->op != "WriteFile" && call->op != "GetLocalTime" &&
-        call->op != "GetTickCount" && call->op != "CloseHandle") {
+        call->op != "GetTickCount" && call->op != "CloseHandle" &&
+        call->op != "ReleaseMutex") {
       reads.push_back(fake::render(*call));
     }
   }

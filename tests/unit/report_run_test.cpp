@@ -26,18 +26,10 @@ std::unique_ptr<test::ProductMachine> AgentWithAFileInUse() {
        .heldOpen = {"LOG\\held.log"}});
 }
 
+// The report's calls, and the tick count it times its lines by (the stop
+// wait's own reads of it go with them; its sleeps still show the wait).
 bool IsReportCall(const fake::Call& call) {
-  static const std::set<std::string> kOps = {
-      "GetLocalTime", "GetCurrentProcessId", "GetTempPathW", "CreateFileW",
-      "WriteFile", "GetComputerNameW", "GetUserNameW", "GetModuleFileNameW",
-      "FormatMessageW", "MultiByteToWideChar", "GetSystemTime",
-      "GetTokenInformation", "IsWow64Process", "RtlGetVersion",
-      "GetCommandLineW",
-      // The report times its lines; the stop wait's own reads of the tick
-      // count go with them, and the wait's sleeps still show it.
-      "GetTickCount"};
-  return kOps.count(call.op) != 0 ||
-         (call.op == "CloseHandle" && call.args.at(0) == "file");
+  return test::IsReportCall(call) || call.op == "GetTickCount";
 }
 
 // What the run did apart from its report: every other call and the files
@@ -52,7 +44,8 @@ struct Outcome {
 };
 
 // The reads of what remains, made for the report alone after the registry
-// removal, start with the service manager opened only to connect.
+// removal, start with the service manager opened only to connect; after
+// them the run only lets its single-run mutex go.
 bool StartsRemainsReads(const fake::Call& call) {
   return call.op == "OpenSCManagerA" && call.args.at(0) == "0x1";
 }
@@ -60,11 +53,11 @@ bool StartsRemainsReads(const fake::Call& call) {
 Outcome RunAndObserve(test::ProductMachine& machine) {
   Outcome outcome;
   outcome.status = test::RunProgram(machine);
+  bool remainsReads = false;
   for (fake::Call call : machine.log().calls()) {
-    if (StartsRemainsReads(call)) {
-      break;  // nothing of the run follows them
-    }
-    if (IsReportCall(call)) {
+    remainsReads =
+        (remainsReads || StartsRemainsReads(call)) && call.op != "ReleaseMutex";
+    if (remainsReads || IsReportCall(call)) {
       continue;
     }
     if (call.op == "CloseHandle") {
@@ -142,7 +135,7 @@ TEST(ReportRun, AReportThatCannotBeMadeOrWrittenChangesNothingElse) {
       {"disk full at the first line",
        [](fake::Machine& m) { m.faults().fail("WriteFile", 112, "", 1); }},
       {"disk full at a service line",
-       [](fake::Machine& m) { m.faults().fail("WriteFile", 112, "", 9); }},
+       [](fake::Machine& m) { m.faults().fail("WriteFile", 112, "", 10); }},
       {"disk full at the last line",
        [lines](fake::Machine& m) {
          m.faults().fail("WriteFile", 112, "", lines);

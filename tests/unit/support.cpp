@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <set>
 #include <string_view>
 
 #include "agent_keys.h"
@@ -145,12 +146,24 @@ std::vector<std::string> StepLines(fake::Machine& machine) {
 std::vector<std::string> RunLines(fake::Machine& machine) {
   EXPECT_EQ(RunProgram(machine), 1);
   const std::vector<std::string> lines = ReportLines(machine);
-  EXPECT_GT(lines.size(), kHeaderLines + 1) << Joined(lines);
-  if (lines.size() <= kHeaderLines + 1) {
+  EXPECT_GT(lines.size(), kHeaderLines + 2) << Joined(lines);
+  if (lines.size() <= kHeaderLines + 2) {
     return {};
   }
+  EXPECT_EQ(lines.at(kHeaderLines), kSingleRunLine) << Joined(lines);
   EXPECT_EQ(lines.back().rfind("Finished: ", 0), 0u) << Joined(lines);
-  return {lines.begin() + kHeaderLines, lines.end() - 1};
+  return {lines.begin() + kHeaderLines + 1, lines.end() - 1};
+}
+
+bool IsReportCall(const fake::Call& call) {
+  static const std::set<std::string> kOps = {
+      "GetLocalTime",        "GetCurrentProcessId", "GetTempPathW",
+      "CreateFileW",         "WriteFile",           "GetComputerNameW",
+      "GetUserNameW",        "GetModuleFileNameW",  "FormatMessageW",
+      "MultiByteToWideChar", "GetSystemTime",       "GetTokenInformation",
+      "IsWow64Process",      "RtlGetVersion",       "GetCommandLineW"};
+  return kOps.count(call.op) != 0 ||
+         (call.op == "CloseHandle" && call.args.at(0) == "file");
 }
 
 std::string Joined(const std::vector<std::string>& lines) {

@@ -37,6 +37,9 @@ inline constexpr const char16_t* kReportPath =
 // The lines of the report's header, which starts with the byte-order mark.
 inline constexpr std::size_t kHeaderLines = 11;
 inline constexpr const char* kByteOrderMark = "\xEF\xBB\xBF";
+// The line after the header of a run that no other run held up.
+inline constexpr const char* kSingleRunLine =
+    "Single run: no other run on this machine";
 
 // A machine with the agent installed, each part as chosen.
 struct AgentOptions {
@@ -73,9 +76,14 @@ report::Report StartStepReport(fake::Machine& machine);
 std::vector<std::string> ReportLines(fake::Machine& machine);
 // The lines a step wrote after the header of a StartStepReport report.
 std::vector<std::string> StepLines(fake::Machine& machine);
-// Runs the program; the lines between the header and the closing line,
-// with the exit status and the closing line checked.
+// Runs the program; the lines of its steps, between the single-run line
+// and the closing line, with the exit status, the single-run line (no
+// other run) and the closing line checked.
 std::vector<std::string> RunLines(fake::Machine& machine);
+// Whether the call is one of the report's own: its file, its writes and
+// the facts of its header (the tick count it times its lines by is read by
+// other steps too, and is not one).
+bool IsReportCall(const fake::Call& call);
 // The lines, one per line, for a failure message.
 std::string Joined(const std::vector<std::string>& lines);
 // Whether line is one of lines.

@@ -64,6 +64,21 @@ class Win32Processes final : public Processes {
   Error closeHandle(KernelHandle handle) override;
 };
 
+class Win32Synchronization final : public Synchronization {
+ public:
+  Error convertStringSecurityDescriptorToSecurityDescriptor(
+      const char16_t* sddl, std::uint32_t revision,
+      SecurityDescriptorHandle& descriptor) override;
+  Error localFree(SecurityDescriptorHandle descriptor) override;
+  Error createMutexEx(const SecurityAttributes* attributes,
+                      const char16_t* name, std::uint32_t flags,
+                      std::uint32_t desiredAccess, MutexHandle& mutex) override;
+  Error waitForSingleObject(MutexHandle mutex, std::uint32_t milliseconds,
+                            std::uint32_t& waitResult) override;
+  Error releaseMutex(MutexHandle mutex) override;
+  Error closeHandle(MutexHandle mutex) override;
+};
+
 class Win32Clock final : public Clock {
  public:
   void sleep(std::uint32_t milliseconds) override;
