@@ -86,8 +86,10 @@ class DeleteFailureMessageTest(unittest.TestCase):
             self.assertEqual(agent.dump_maker_key(prefix), ["MISSING"])
             prefix.wait_for_record(prefix.uninst_record, "launched")
             self.assertEqual(agent.service_state(prefix), "STOPPED")
-            self.assertEqual(lines[-1], "Remains: service yes (stopped), "
-                             "registry tree no, product entry no")
+            self.assertTrue(lines[-2].startswith(
+                "Remains: service yes (stopped), registry tree no, product "
+                "entry no, "), lines[-2])
+            self.assertEqual(lines[-1], "Result: incomplete: service")
             print("\ndelete fails, started from a service: no box, program "
                   "ended %d ms after the service's start" % (ended - started))
 

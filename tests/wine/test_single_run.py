@@ -11,7 +11,7 @@ import unittest
 
 from winekit import agent, harness, tree
 from winekit.run_report import HEADER_LINES, SINGLE_RUN_ALONE, file_text, \
-    reports
+    reports, split_lines
 
 # A service stop that keeps the first run busy far longer than the second
 # can take to start, however busy the machine.
@@ -26,10 +26,10 @@ NOT_STARTED = ("Outside uninstaller: not started: no command line (no "
 
 def report_lines(path):
     """All lines of a report file, its closing line checked."""
-    lines = file_text(path).split("\r\n")
-    if lines[-1] != "" or not lines[-2].startswith("Finished: "):
+    lines, _ = split_lines(file_text(path))
+    if not lines or not lines[-1].startswith("Finished: "):
         raise AssertionError("no closing line in %s: %s" % (path, lines[-3:]))
-    return lines[:-1]
+    return lines
 
 
 class SingleRunTest(unittest.TestCase):
@@ -114,8 +114,13 @@ class SingleRunTest(unittest.TestCase):
             self.assertEqual(agent.service_state(prefix), "MISSING")
             self.assertEqual(agent.dump_maker_key(prefix), ["MISSING"])
             # The killed run's report stops where it was killed.
-            self.assertFalse([line for line in file_text(killed_report).split(
-                "\r\n") if line.startswith("Finished: ")])
+            self.assertFalse([line for line in split_lines(
+                file_text(killed_report))[0] if line.startswith("Finished: ")])
+            # The killed run never got to the launch; the next one did.
+            prefix.wait_for_record(prefix.uninst_record, "launched")
+            launches = [text for _, text in prefix.records(
+                prefix.uninst_record) if text.startswith("launched")]
+            self.assertEqual(len(launches), 1, launches)
 
 
 if __name__ == "__main__":
