@@ -696,3 +696,130 @@ TEST(ReportLines, TheCleanupNamesWhatItKeptAndWhy) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each cleanup line says exactly what stood there and what came of it.
+TEST(ReportLines, TheCleanupLinesSayWhatStoodThere) {
+  const std::string log = std::string(test::kInstallPath) + "\\LOG";
+  struct Case {
+    const char* what;
+    std::function<void(test::ProductMachine&)> arrange;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"no install directory at all",
+       [](test::ProductMachine& m) {
+         test::AddAgentRegistry(m.registry(), "C:\\Missing");
+       },
+       {"  LOG: not present", "  DRINFO: not present",
+        "  scratch files (*.tmp, *.log): 0 files deleted, 0 files kept",
+        "Result: complete"}},
+      {"LOG is a file",
+       [&](test::ProductMachine& m) {
+         test::AddAgentRegistry(m.registry());
+         m.files().addFile(log);
+       },
+       {"  LOG: a file, not a directory; kept", "  DRINFO: not present"}},
+      {"LOG is a link",
+       [&](test::ProductMachine& m) {
+         test::AddAgentRegistry(m.registry());
+         m.files().addDirectory("C:\\Elsewhere");
+         m.files().addFile("C:\\Elsewhere\\precious.txt");
+         m.files().addDirectoryLink(log, "C:\\Elsewhere");
+       },
+       {"  LOG: a directory link; the link removed, where it leads "
+        "untouched"}},
+      {"LOG is a link whose removal fails",
+       [&](test::ProductMachine& m) {
+         test::AddAgentRegistry(m.registry());
+         m.files().addDirectory("C:\\Elsewhere");
+         m.files().addFile("C:\\Elsewhere\\precious.txt");
+         m.files().addDirectoryLink(log, "C:\\Elsewhere");
+         m.files().linkRemovalRefused(true);
+       },
+       {"  LOG: a directory link, not removed (error 145: The directory is "
+        "not empty.); where it leads untouched",
+        "Result: incomplete: LOG"}},
+      {"a directory that cannot be listed",
+       [&](test::ProductMachine& m) {
+         test::AddAgentRegistry(m.registry());
+         m.files().addFile(log + "\\closed\\secret.log");
+         m.faults().fail("FindFirstFileW", platform::kErrorAccessDenied,
+                         "LOG\\closed\\*");
+       },
+       {"  LOG: 0 files and 0 directories deleted, 0 files and 2 "
+        "directories kept",
+        "    kept: " + log +
+            "\\closed (its entries could not be listed (error 5: Access is "
+            "denied.))",
+        "    kept: " + log +
+            " (something in it stayed (error 145: The directory is not "
+            "empty.))"}},
+      {"a scratch search that fails",
+       [](test::ProductMachine& m) {
+         test::AddAgentRegistry(m.registry());
+         m.faults().fail("FindFirstFileW", platform::kErrorAccessDenied,
+                         "*.tmp");
+       },
+       {"  scratch files (*.tmp, *.log): could not all be searched (error 5: "
+        "Access is denied.); 0 files deleted, 0 files kept"}},
+      {"a deletion refused for another reason: one pair of parentheses",
+       [&](test::ProductMachine& m) {
+         test::AddAgentRegistry(m.registry());
+         m.files().addFile(log + "\\odd.log");
+         m.faults().fail("DeleteFileW", 1117, "odd.log");
+       },
+       {"    kept: " + log + "\\odd.log (error 1117)"}},
+      {"an entry past the system's path limit",
+       [&](test::ProductMachine& m) {
+         test::AddAgentRegistry(m.registry());
+         std::string deep = log;
+         while (deep.size() < 32767 - 300) {
+           deep += "\\" + std::string(250, 'd');
+         }
+         m.files().addFile(deep + "\\" + std::string(250, 'f'));
+       },
+       {"  LOG: 0 files and 0 directories deleted, 1 file and "}},
+      {"a share's install directory keeps its leading backslashes",
+       [](test::ProductMachine& m) {
+         test::AddAgentRegistry(m.registry(), "\\\\server\\share\\Agent");
+         m.files().addFile("\\\\server\\share\\Agent\\LOG\\held.log");
+         m.files().holdOpen("\\\\server\\share\\Agent\\LOG\\held.log");
+       },
+       {"Install directory cleanup: \\\\server\\share\\Agent",
+        "    kept: \\\\server\\share\\Agent\\LOG\\held.log (in use (error 32: "
+        "The process cannot access the file because it is being used by "
+        "another process.))"}},
+      {"not an absolute path",
+       [](test::ProductMachine& m) {
+         test::AddAgentRegistry(m.registry(), "Agent\\Files");
+       },
+       {"Install directory cleanup: skipped: \"Agent\\Files\" is not an "
+        "absolute path"}},
+      {"a path that cannot be resolved",
+       [](test::ProductMachine& m) {
+         test::AddAgentRegistry(m.registry());
+         m.faults().fail("GetFullPathNameW", platform::kErrorInvalidParameter);
+       },
+       {"Install directory cleanup: skipped: \"C:\\Agent\" could not be "
+        "resolved (error 87: The parameter is incorrect.)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto machine = CleanMachine();
+    c.arrange(*machine);
+    const std::vector<std::string> lines = RunLines(*machine);
+    for (const std::string& line : c.lines) {
+      const bool prefix = line.back() == ' ';
+      const bool found = prefix ? std::any_of(lines.begin(), lines.end(),
+                                              [&](const std::string& l) {
+                                                return l.rfind(line, 0) == 0;
+                                              })
+                                : Has(lines, line);
+      EXPECT_TRUE(found) << line << "\n" << Joined(lines);
+    }
+  }
+}
+
+}  // namespace
