@@ -12,10 +12,11 @@
 #include "fake/wide_text.h"
 #include "product/constants.h"
 #include "report/report.h"
+#include "support.h"
 
 namespace {
 
-constexpr const char* kTemp = "C:\\windows\\Temp";
+using test::kTemp;
 // The names the default fake machine's run gets, for attempts 0, 1, ...
 std::string Name(unsigned attempt) {
   std::string name = "UninstallAgent-20240517-140309-4242";

@@ -17,8 +17,7 @@
 
 namespace {
 
-const std::u16string kReport =
-    u"C:\\windows\\Temp\\UninstallAgent-20240517-140309-4242.log";
+const std::u16string kReport = test::kReportPath;
 
 // The writes of the header: the byte-order mark, then one per line.
 const std::vector<std::string> kHeaderWrites = {
@@ -47,7 +46,7 @@ std::string Joined(const std::vector<std::string>& writes, std::size_t n) {
 const std::string kHeader = Joined(kHeaderWrites, kHeaderWrites.size());
 
 struct ReportWriter : ::testing::Test {
-  ReportWriter() { machine.files().addDirectory("C:\\windows\\Temp"); }
+  ReportWriter() { machine.files().addDirectory(test::kTemp); }
 
   report::Report Start() {
     return report::StartReport(machine.newFiles(), machine.systemInfo(),
@@ -250,7 +249,7 @@ TEST_F(ReportWriter, ABoundedListWritesItsFirstEntriesThenHowManyMore) {
   };
   for (const Case& c : cases) {
     fake::Machine m;
-    m.files().addDirectory("C:\\windows\\Temp");
+    m.files().addDirectory(test::kTemp);
     report::Report report =
         report::StartReport(m.newFiles(), m.systemInfo(), m.clock());
     {
@@ -291,7 +290,7 @@ TEST_F(ReportWriter, AFailedWriteStopsTheReportSilently) {
   for (const unsigned failing : {1u, 3u, 13u}) {
     SCOPED_TRACE(failing);
     fake::Machine m;
-    m.files().addDirectory("C:\\windows\\Temp");
+    m.files().addDirectory(test::kTemp);
     m.faults().fail("WriteFile", platform::kErrorDiskFull, "", failing);
     report::Report report =
         report::StartReport(m.newFiles(), m.systemInfo(), m.clock());
