@@ -85,6 +85,13 @@ class ServiceRemovalTest(unittest.TestCase):
     def test_service_that_stops_at_once(self):
         self.check_stop("service-stops-at-once", agent.STOPS_AT_ONCE)
 
+    def test_service_that_reports_stopping_late(self):
+        """The stop request's reply still says running; the service reports
+        stop-pending only 300 ms later, from its worker thread. The run
+        waits for it to stop before it goes on: the launch follows the stop
+        by the whole pause."""
+        self.check_stop("service-stops-late", agent.LATE_STOP_PENDING)
+
     def test_window_of_another_title_is_left_open(self):
         with harness.Prefix("admin-window-other-title") as prefix:
             agent.start_admin_window(prefix, "--title",
