@@ -68,6 +68,7 @@ TEST(ReportLines, AFullRun) {
                          "first: stop pending, checkpoint 2, wait hint 1000 "
                          "ms; last: stopped, checkpoint 0, wait hint 0 ms",
               kService + "deleted; no message box",
+              // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
               "Progress dialog: shown while the services were removed; "
               "closed itself",
               "Setup library VANDREL.dll: the product's own uninstall entry "
@@ -85,6 +86,7 @@ TEST(ReportLines, AFullRun) {
           },
           kAgentTreeDeleted),
       {
+          // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
           "Registry value RaviraZizavUV of HKLM\\SOFTWARE\\kelvarn\\Products: "
           "deleted",
           "Registry key HKLM\\SOFTWARE\\kelvarn\\Products: deleted",
@@ -104,6 +106,7 @@ TEST(ReportLines, ARunWithNothingInstalled) {
       kService + "removing",
       kService + "not installed",
       "Progress dialog: shown while the services were removed; closed itself",
+      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
       "Setup library VANDREL.dll: the product's own uninstall entry (ordinal "
       "101) called; it returned",
       "Install directory: none: the agent's registry tree "
@@ -309,6 +312,7 @@ TEST(ReportLines, AnotherProductKeepsTheListAndTheMakersKey) {
   const std::vector<std::string> lines = RunLines(*machine);
   const std::vector<std::string> tail(lines.end() - 5, lines.end());
   EXPECT_EQ(tail, (std::vector<std::string>{
+                      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
                       "Registry value RaviraZizavUV of "
                       "HKLM\\SOFTWARE\\kelvarn\\Products: deleted",
                       "Registry key HKLM\\SOFTWARE\\kelvarn\\Products: kept: "
@@ -336,6 +340,7 @@ TEST(ReportLines, AnUnknownSubkeyKeepsItsAncestors) {
            kVersionKey + "\\common: deleted",
            kVersionKey + "\\parameters: kept: it holds subkey \"Added\"",
            kVersionKey + ": kept: it holds subkey \"parameters\"",
+           // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
            "Registry key HKLM\\SOFTWARE\\kelvarn\\brimvaleagent: kept: it "
            "holds subkey \"currentversion\"",
            "Registry key HKLM\\SOFTWARE\\kelvarn\\Products: deleted",
@@ -628,6 +633,7 @@ TEST(ReportLines, TheRemainsReadsOnlyRead) {
                 "OpenSCManagerA(0x1) -> 0",
                 "OpenServiceA(Client Agent for Brimvale, 0x4) -> 1060",
                 "CloseServiceHandle(SCManager) -> 0",
+                // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
                 "RegOpenKeyExA(HKLM\\SOFTWARE\\kelvarn\\brimvaleagent, "
                 "0x20019) -> 2",
                 "RegOpenKeyExA(HKLM\\SOFTWARE\\Kelvarn\\Products, 0x20019) -> "
@@ -674,7 +680,7 @@ TEST(ReportLines, TheCleanupNamesWhatItKeptAndWhy) {
                   "and 2 directories kept"))
       << Joined(lines);
   for (const std::string& kept : {
-           "    kept: " + log + "\\held.log" + inUse,
+           "    kept: " + log + ("\\held.log" + inUse),
            "    kept: " + log +
                "\\locked.log (read-only (error 5: Access is "
                "denied.))",

@@ -57,11 +57,17 @@ std::unique_ptr<ProductMachine> AgentMachine(const AgentOptions& options) {
   }
   const std::string root =
       options.installPath ? *options.installPath : kInstallPath;
+  const auto below = [&root](const std::string& file) {
+    std::string path = root;
+    path += '\\';
+    path += file;
+    return path;
+  };
   for (const std::string& file : options.files) {
-    machine->files().addFile(root + "\\" + file);
+    machine->files().addFile(below(file));
   }
   for (const std::string& file : options.heldOpen) {
-    machine->files().holdOpen(root + "\\" + file);
+    machine->files().holdOpen(below(file));
   }
   return machine;
 }
