@@ -62,6 +62,11 @@ class FakeWorld final : public World {
                 std::uint32_t type) override {
     machine_.registry().setValue(path, name, data, type);
   }
+  void setWideValue(const std::string& path, const std::string& name,
+                    const std::vector<std::uint8_t>& data,
+                    std::uint32_t type) override {
+    machine_.registry().setWideValue(path, name, data, type);
+  }
   bool keyExists(const std::string& path) override {
     return machine_.registry().keyExists(path);
   }

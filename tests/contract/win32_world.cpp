@@ -202,6 +202,9 @@ class Win32World final : public World {
   void setValue(const std::string& path, const std::string& name,
                 const std::vector<std::uint8_t>& data,
                 std::uint32_t type) override;
+  void setWideValue(const std::string& path, const std::string& name,
+                    const std::vector<std::uint8_t>& data,
+                    std::uint32_t type) override;
   bool keyExists(const std::string& path) override;
 
   std::string scratchRoot() const override { return scratchRoot_; }
@@ -330,6 +333,20 @@ void Win32World::setValue(const std::string& path, const std::string& name,
                                     static_cast<DWORD>(data.size()));
   RegCloseKey(key);
   requireSuccess(error, "RegSetValueExA " + name);
+}
+
+void Win32World::setWideValue(const std::string& path, const std::string& name,
+                              const std::vector<std::uint8_t>& data,
+                              std::uint32_t type) {
+  HKEY key = nullptr;
+  requireSuccess(RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr,
+                                 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                 "RegCreateKeyExA " + path);
+  const LONG error =
+      RegSetValueExW(key, wide(name).c_str(), 0, type, data.data(),
+                     static_cast<DWORD>(data.size()));
+  RegCloseKey(key);
+  requireSuccess(error, "RegSetValueExW " + name);
 }
 
 bool Win32World::keyExists(const std::string& path) {

@@ -69,9 +69,15 @@ class World {
   // Registry set-up; paths are below HKLM. The scratch key exists, empty.
   virtual std::string registryScratch() const = 0;
   virtual void createKey(const std::string& path) = 0;
+  // As RegSetValueExA sets it: a string type's bytes are ANSI text, which
+  // the registry keeps as UTF-16.
   virtual void setValue(const std::string& path, const std::string& name,
                         const std::vector<std::uint8_t>& data,
                         std::uint32_t type) = 0;
+  // As RegSetValueExW sets it: the bytes kept as given.
+  virtual void setWideValue(const std::string& path, const std::string& name,
+                            const std::vector<std::uint8_t>& data,
+                            std::uint32_t type) = 0;
   virtual bool keyExists(const std::string& path) = 0;
 
   // File set-up; full paths in UTF-8, of any length, possibly in the

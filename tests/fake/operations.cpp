@@ -20,6 +20,7 @@ constexpr std::string_view kOperations[] = {
     // registry
     "RegOpenKeyExA",
     "RegQueryValueExA",
+    "RegQueryValueExW",
     "RegDeleteKeyA",
     "RegDeleteValueA",
     "RegEnumValueA",

@@ -32,6 +32,9 @@ class Win32Registry final : public Registry {
   Error regQueryValueEx(KeyHandle key, const char* valueName,
                         std::uint32_t* type, std::uint8_t* data,
                         std::uint32_t* size) override;
+  Error regQueryValueExW(KeyHandle key, const char16_t* valueName,
+                         std::uint32_t* type, std::uint8_t* data,
+                         std::uint32_t* size) override;
   Error regDeleteKey(KeyHandle key, const char* subKey) override;
   Error regDeleteValue(KeyHandle key, const char* valueName) override;
   Error regEnumKeyEx(KeyHandle key, std::uint32_t index, char* name,
