@@ -7,9 +7,10 @@
 
 namespace launch {
 
-// Creates the uninstaller's process detached, with the inherited
-// environment and directory and no inherited handles, and releases its
-// handles, thread first. The program neither waits for it nor reads its
+// Creates the uninstaller's process detached (CreateProcessW, so the
+// command line arrives as built), with the inherited environment and
+// directory and no inherited handles, and releases its handles, thread
+// first. The program neither waits for it nor reads its
 // outcome. The report gets the command line and whether it started;
 // returns whether it started.
 bool LaunchUninstaller(platform::Processes& processes, report::Report& report,

@@ -236,6 +236,8 @@ class Win32World final : public World {
 
   std::string createService() override;
   Program harmlessProgram() override;
+  Program directoryMaker(const std::string& path) override;
+  bool waitForPath(const std::string& path) override;
 
  private:
   static std::u16string environment(const wchar_t* name);
@@ -537,6 +539,18 @@ std::string Win32World::createService() {
 
 Program Win32World::harmlessProgram() {
   return {systemDirectory() + "\\cmd.exe", "cmd.exe /c exit 0"};
+}
+
+Program Win32World::directoryMaker(const std::string& path) {
+  return {systemDirectory() + "\\cmd.exe", "cmd.exe /c mkdir " + quoted(path)};
+}
+
+bool Win32World::waitForPath(const std::string& path) {
+  constexpr int kPolls = 1500;  // 30 s: a started cmd.exe takes well under 1
+  for (int poll = 0; poll < kPolls && !exists(path); ++poll) {
+    Sleep(20);
+  }
+  return exists(path);
 }
 
 }  // namespace

@@ -130,6 +130,11 @@ class World {
   // A new stopped service with a unique name, which it returns.
   virtual std::string createService() = 0;
   virtual Program harmlessProgram() = 0;
+  // A program that makes the directory at path (a full path in UTF-8), its
+  // name passed on the command line as it is; and whether the directory is
+  // there, or comes within 30 s (a started program's effect).
+  virtual Program directoryMaker(const std::string& path) = 0;
+  virtual bool waitForPath(const std::string& path) = 0;
 };
 
 // The world of this build: the fake machine natively, the real machine in

@@ -27,7 +27,7 @@ constexpr std::string_view kOperations[] = {
     "RegEnumKeyExA",
     "RegCloseKey",
     // files
-    "GetWindowsDirectoryA",
+    "GetWindowsDirectoryW",
     "FindClose",
     "FindFirstFileW",
     "FindNextFileW",
@@ -36,7 +36,7 @@ constexpr std::string_view kOperations[] = {
     "GetFileAttributesW",
     "GetFullPathNameW",
     // processes and time
-    "CreateProcessA",
+    "CreateProcessW",
     "CloseHandle",
     "Sleep",
     "GetTickCount",

@@ -215,7 +215,7 @@ TEST(ReportLines, AWaitThatHitsTheBoundCondensesItsReads) {
 
 TEST(ReportLines, AFailedLaunch) {
   auto machine = AgentMachine();
-  machine->faults().fail("CreateProcessA", platform::kErrorFileNotFound);
+  machine->faults().fail("CreateProcessW", platform::kErrorFileNotFound);
   EXPECT_TRUE(Has(RunLines(*machine),
                   "Outside uninstaller: did not start (error 2: The system "
                   "cannot find the file specified.); command line: "
@@ -405,7 +405,7 @@ TEST(ReportLines, EachWayAStepEnds) {
        [](test::ProductMachine& m) {
          test::AddAgentRegistry(m.registry(), "C:\\" + std::string(297, 'p'));
        },
-       "Install directory: none: value Path too long: 301 bytes, 255 fit "
+       "Install directory: none: value Path too long: 602 bytes, 510 fit "
        "(error 234: More data is available.)"},
       {"a drive root",
        [](test::ProductMachine& m) {
@@ -426,7 +426,7 @@ TEST(ReportLines, EachWayAStepEnds) {
          m.files().setWindowsDirectory("C:\\" + std::string(130, 'w'));
        },
        "Outside uninstaller: not started: no command line (the Windows "
-       "directory did not fit its 128-byte buffer)"},
+       "directory did not fit its 128-character buffer)"},
       {"no uninstaller name",
        [](test::ProductMachine& m) {
          test::AddAgentRegistry(m.registry());

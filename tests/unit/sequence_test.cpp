@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "agent_keys.h"
+#include "fake/code_page.h"
+#include "fake/wide_text.h"
 #include "support.h"
 
 namespace {
@@ -34,17 +36,17 @@ TEST(Sequence, PhasesRunInTheirOrder) {
   EXPECT_EQ(test::RunProgram(machine), 1);
 
   const std::vector<long> order = {
-      At(machine, "GetWindowsDirectoryA"),
+      At(machine, "GetWindowsDirectoryW"),
       At(machine, "CreateDialogParamA"),
       At(machine, "DeleteService"),
       At(machine, "SetupEntry101"),
-      At(machine, "RegQueryValueExA", "Path"),
+      At(machine, "RegQueryValueExW", "Path"),
       At(machine, "FindFirstFileW", "\\\\?\\C:\\Agent\\LOG\\*"),
       At(machine, "FindFirstFileW", "\\\\?\\C:\\Agent\\DRINFO\\*"),
       At(machine, "FindFirstFileW", "\\\\?\\C:\\Agent\\*.tmp"),
       At(machine, "FindFirstFileW", "\\\\?\\C:\\Agent\\*.log"),
       At(machine, "Sleep", "2000"),
-      At(machine, "CreateProcessA"),
+      At(machine, "CreateProcessW"),
       At(machine, "RegDeleteKeyA"),
   };
   for (std::size_t i = 0; i < order.size(); ++i) {
@@ -57,7 +59,7 @@ TEST(Sequence, PhasesRunInTheirOrder) {
   EXPECT_EQ(machine.log().calls("SetupEntry101").at(0).args.at(0),
             "quit queued");
   EXPECT_EQ(machine.processes().launches().at(0).commandLine,
-            "C:\\windows\\uninst.exe -a -fC:\\Agent\\DeIsL1.isu");
+            u"C:\\windows\\uninst.exe -a -fC:\\Agent\\DeIsL1.isu");
   EXPECT_FALSE(machine.files().exists("C:\\Agent\\LOG"));
   EXPECT_FALSE(machine.files().exists("C:\\Agent\\run.tmp"));
   EXPECT_TRUE(machine.files().exists("C:\\Agent\\DeIsL1.isu"));
@@ -78,7 +80,7 @@ TEST(Sequence, WithoutAnyAgentConfiguration) {
   EXPECT_EQ(machine.log().count("SetupEntry101"), 1u);
   EXPECT_EQ(machine.files().snapshot(), files);
   EXPECT_EQ(machine.log().count("FindFirstFileW"), 0u);
-  EXPECT_EQ(machine.log().count("CreateProcessA"), 0u);
+  EXPECT_EQ(machine.log().count("CreateProcessW"), 0u);
   EXPECT_EQ(test::CallArgs(machine.log(), "Sleep"),
             std::vector<std::string>{"2000"});
 }
@@ -149,9 +151,10 @@ TEST(Sequence, CleanupOnlyBelowARootOfAnAbsolutePath) {
       EXPECT_EQ(files.snapshot().size(), before.size() - 5);
     }
     ASSERT_EQ(machine.processes().launches().size(), 1u);
-    EXPECT_EQ(
-        machine.processes().launches()[0].commandLine,
-        std::string("C:\\windows\\uninst.exe -a -f") + c.path + "\\DeIsL1.isu");
+    // The path as set (ANSI) is kept as its UTF-16 text and read so.
+    EXPECT_EQ(machine.processes().launches()[0].commandLine,
+              u"C:\\windows\\uninst.exe -a -f" + fake::fromWindows1252(c.path) +
+                  u"\\DeIsL1.isu");
     EXPECT_EQ(test::CallArgs(machine.log(), "Sleep"),
               std::vector<std::string>{"2000"});
     EXPECT_FALSE(machine.registry().keyExists("SOFTWARE\\kelvarn"));
@@ -178,7 +181,7 @@ TEST(Sequence, ALaunchHappensWhetherOrNotTheUninstallFileExists) {
   test::AddAgentRegistry(machine.registry(), "C:\\Agent");
   test::RunProgram(machine);
   ASSERT_EQ(machine.processes().launches().size(), 1u);
-  EXPECT_LT(At(machine, "CreateProcessA"), At(machine, "RegDeleteKeyA"));
+  EXPECT_LT(At(machine, "CreateProcessW"), At(machine, "RegDeleteKeyA"));
 }
 
 // Without a progress dialog the services still go, before anything else,

@@ -46,7 +46,8 @@ class Win32Registry final : public Registry {
 
 class Win32Files final : public Files {
  public:
-  std::uint32_t getWindowsDirectory(char* buffer, std::uint32_t size) override;
+  std::uint32_t getWindowsDirectory(char16_t* buffer,
+                                    std::uint32_t size) override;
   Error getFullPathName(const std::u16string& path,
                         std::u16string& fullPath) override;
   Error getFileAttributes(const std::u16string& path,
@@ -110,6 +111,7 @@ class Win32Desktop : public Desktop {
   int messageBox(WindowHandle owner, const char* text, const char* caption,
                  std::uint32_t type) override;
   std::string loadString(std::uint16_t id) override;
+  std::u16string loadStringW(std::uint16_t id) override;
   IconHandle loadIcon(std::uint16_t id) override;
   DeviceContext beginPaint(WindowHandle window) override;
   void endPaint(WindowHandle window) override;
