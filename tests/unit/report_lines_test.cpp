@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "agent_keys.h"
 #include "product/resource_ids.h"
 #include "support.h"
 
@@ -420,6 +421,28 @@ TEST(ReportLines, EachWayAStepEnds) {
        },
        "Install directory: \"C:\\Agent \xC3\xA9t\xC3\xA9\" (value Path of "
        "HKLM\\SOFTWARE\\kelvarn\\brimvaleagent\\currentversion\\common)"},
+      {"a path the code page cannot hold",
+       [](test::ProductMachine& m) {
+         test::AddAgentRegistry(m.registry());
+         m.registry().setWideString(
+             test::kCommonKey, "Path",
+             u"C:\\\u0410\u0433\u0435\u043D\u0442 \u0100");
+       },
+       "Install directory: \"C:\\\u0410\u0433\u0435\u043D\u0442 \u0100\" "
+       "(value Path of "
+       "HKLM\\SOFTWARE\\kelvarn\\brimvaleagent\\currentversion\\common)",
+       {"Install directory cleanup: C:\\\u0410\u0433\u0435\u043D\u0442 \u0100",
+        "Outside uninstaller: started; command line: "
+        "C:\\windows\\uninst.exe -a -fC:\\\u0410\u0433\u0435\u043D\u0442 "
+        "\u0100\\DeIsL1.isu"}},
+      {"a relative path the code page cannot hold",
+       [](test::ProductMachine& m) {
+         test::AddAgentRegistry(m.registry());
+         m.registry().setWideString(test::kCommonKey, "Path",
+                                    u"\u65E5\u5FD7\\\u0100gent");
+       },
+       "Install directory cleanup: skipped: \"\u65E5\u5FD7\\\u0100gent\" is "
+       "not an absolute path"},
       {"Windows directory too long",
        [](test::ProductMachine& m) {
          test::AddAgentRegistry(m.registry());

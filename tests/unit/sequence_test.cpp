@@ -68,6 +68,44 @@ TEST(Sequence, PhasesRunInTheirOrder) {
   EXPECT_EQ(machine.badCloses(), 0u);
 }
 
+// An install path the ANSI code page cannot hold, beside an existing
+// "C:\Agent" that an ANSI read would reach by best fit ("C:\Āgent") or
+// lose to '?' ("C:\Агент" as "C:\?????"): read wide, its own directory is
+// cleaned and the uninstaller started on its own DeIsL1.isu, and nothing
+// of "C:\Agent" is touched.
+TEST(Sequence, AnInstallPathOutsideTheCodePageCleansItsOwnDirectoryOnly) {
+  const std::vector<std::string> files = {
+      "\\LOG\\agent.log", "\\DRINFO\\disk.inf", "\\DeIsL1.isu", "\\run.tmp"};
+  for (const std::string path :
+       {"C:\\\u0410\u0433\u0435\u043D\u0442", "C:\\\u0100gent"}) {
+    SCOPED_TRACE(path);
+    auto machine = test::CleanMachine();
+    test::AddAgentRegistry(machine->registry());
+    machine->registry().setWideString(test::kCommonKey, "Path",
+                                      fake::widen(path));
+    for (const std::string& root : {path, std::string("C:\\Agent")}) {
+      for (const std::string& file : files) {
+        machine->files().addFile(root + file, platform::kFileAttributeNormal);
+      }
+    }
+    const std::vector<std::string> lines = test::RunLines(*machine);
+
+    for (const char* gone : {"\\LOG", "\\DRINFO", "\\run.tmp"}) {
+      EXPECT_FALSE(machine->files().exists(path + gone)) << gone;
+    }
+    EXPECT_TRUE(machine->files().exists(path + "\\DeIsL1.isu"));
+    for (const std::string& file : files) {
+      EXPECT_TRUE(machine->files().exists("C:\\Agent" + file)) << file;
+    }
+    ASSERT_EQ(machine->processes().launches().size(), 1u);
+    EXPECT_EQ(
+        machine->processes().launches()[0].commandLine,
+        u"C:\\windows\\uninst.exe -a -f" + fake::widen(path) + u"\\DeIsL1.isu");
+    EXPECT_TRUE(test::Has(lines, "Install directory cleanup: " + path))
+        << test::Joined(lines);
+  }
+}
+
 // No configuration at all: the dialog still runs, the setup library is still
 // called, nothing is deleted and nothing launched, and the pause is taken.
 TEST(Sequence, WithoutAnyAgentConfiguration) {
