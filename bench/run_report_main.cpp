@@ -237,6 +237,12 @@ class TimedRegistry final : public platform::Registry {
     return t_.whenRemains(
         [&] { return real_.regQueryValueEx(key, name, type, data, size); });
   }
+  platform::Error regQueryValueExW(platform::KeyHandle key,
+                                   const char16_t* name, std::uint32_t* type,
+                                   std::uint8_t* data,
+                                   std::uint32_t* size) override {
+    return real_.regQueryValueExW(key, name, type, data, size);
+  }
   platform::Error regDeleteKey(platform::KeyHandle key,
                                const char* subKey) override {
     return real_.regDeleteKey(key, subKey);

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <string>
 
 #include "cleanup/delete_tree.h"
 #include "cleanup/install_directory_to_clean.h"
@@ -17,9 +18,14 @@ int main(int argc, char** argv) {
   platform::win32::Win32Files files;
   platform::win32::Win32SystemInfo system;
   report::Report noReport;
-  // The directory in the long-path form, as the program resolves it.
+  // The directory in the long-path form, as the program resolves the
+  // install path it reads (UTF-16).
+  std::u16string path;
+  if (system.multiByteToWideChar(platform::kCpAcp, 0, argv[1], path) != 0) {
+    return 2;
+  }
   const auto directory =
-      cleanup::InstallDirectoryToClean(system, files, noReport, argv[1]);
+      cleanup::InstallDirectoryToClean(files, noReport, path);
   if (!directory) {
     return 2;
   }

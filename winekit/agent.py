@@ -42,11 +42,15 @@ REFUSES_STOP = ["--refuses-stop"]
 ENDLESS = ["--endless", "--hint-ms", "2000", "--checkpoint-ms", "500"]
 
 
-def install_registry(prefix, install_path=INSTALL_DIR, other_products=None):
+def install_registry(prefix, install_path=INSTALL_DIR, other_products=None,
+                     wide_path=False):
     """The agent's tree with its install path, and the maker's product
-    list holding this product's entry and any others given."""
+    list holding this product's entry and any others given. The path is
+    set with the ANSI function, or with the wide one when wide_path (text
+    the ANSI code page cannot hold)."""
     commands = [["reg-create", COMMON_KEY],
-                ["reg-set", COMMON_KEY, "Path", install_path],
+                ["reg-set-w" if wide_path else "reg-set", COMMON_KEY, "Path",
+                 install_path],
                 ["reg-create", CURRENT_KEY + r"\Compression\pkw"],
                 ["reg-create", CURRENT_KEY + r"\Encryption\FW"],
                 ["reg-create", CURRENT_KEY + r"\parameters"],

@@ -185,10 +185,12 @@ class Prefix:
         return self.windows_dir + "\\uninst.record"
 
     def lines(self, path):
-        """The lines of a file in the prefix (a Windows path); none if it
-        does not exist."""
+        """The lines of a file in the prefix (a Windows path), read as
+        UTF-8 (as the stand-ins write their records); none if it does not
+        exist."""
         try:
-            with open(self.unix(path)) as file:
+            with open(self.unix(path), encoding="utf-8",
+                      errors="replace") as file:
                 return file.read().splitlines()
         except FileNotFoundError:
             return []

@@ -22,12 +22,14 @@
 
 namespace {
 
-// The Windows directory, or empty text when it does not fit its buffer.
+// The Windows directory, or empty text when it does not fit its buffer. It
+// is read wide, as every text on the way to the uninstaller's start: no
+// code page stands between the system's path and the one started.
 void ReadWindowsDirectory(platform::Files& files, app::UninstallState& state) {
   const std::uint32_t length = files.getWindowsDirectory(
-      state.windowsDirectory, sizeof state.windowsDirectory);
-  if (length >= sizeof state.windowsDirectory) {
-    state.windowsDirectory[0] = '\0';  // did not fit: nothing was written
+      state.windowsDirectory, product::kWindowsDirectoryCapacity);
+  if (length >= product::kWindowsDirectoryCapacity) {
+    state.windowsDirectory[0] = u'\0';  // did not fit: nothing was written
   }
 }
 
@@ -75,8 +77,8 @@ bool CUninstallApp::InitInstance() {
   }
   // Never a drive's or share's root, nor a path that is not absolute.
   if (const std::optional<std::u16string> directory =
-          cleanup::InstallDirectoryToClean(platform.systemInfo, platform.files,
-                                           report, state.installPath)) {
+          cleanup::InstallDirectoryToClean(platform.files, report,
+                                           state.installPath)) {
     state.kept =
         cleanup::CleanInstallDirectory(platform.files, report, *directory);
   }

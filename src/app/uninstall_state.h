@@ -13,10 +13,11 @@ namespace app {
 
 struct UninstallState {
   // Where the outside uninstaller lives; empty when it did not fit.
-  char windowsDirectory[product::kWindowsDirectoryCapacity] = {};
-  // The agent's install directory as read from the registry; empty when
-  // the key or value is missing or the value does not fit.
-  char installPath[product::kInstallPathCapacity] = {};
+  char16_t windowsDirectory[product::kWindowsDirectoryCapacity] = {};
+  // The agent's install directory as read from the registry, UTF-16 as
+  // stored; empty when the key or value is missing or the value does not
+  // fit.
+  char16_t installPath[product::kInstallPathCapacity] = {};
   // Whether the install directory was read, or why not.
   registry::InstallPath installPathRead = registry::InstallPath::kUnknown;
   // The outside uninstaller's command once built, or why there is none.

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "product/constants.h"
+#include "report/report_text.h"
 
 namespace cleanup {
 
@@ -57,23 +58,14 @@ struct Resolution {
   std::string why;
 };
 
-Resolution Resolve(platform::SystemInfo& system, platform::Files& files,
-                   const report::Report& report, const char* installPath) {
-  // A byte the code page does not define fails rather than become a
-  // stand-in character that could name another directory.
-  std::u16string wide;
-  const platform::Error converted = system.multiByteToWideChar(
-      platform::kCpAcp, platform::kMbErrInvalidChars, installPath, wide);
-  if (converted != platform::kErrorSuccess) {
-    return {std::nullopt,
-            "could not be read as text of the system's code page " +
-                report.inParens(converted)};
-  }
-  if (!IsAbsolute(wide)) {
+Resolution Resolve(platform::Files& files, const report::Report& report,
+                   std::u16string_view installPath) {
+  if (!IsAbsolute(installPath)) {
     return {std::nullopt, "is not an absolute path"};
   }
   std::u16string full;
-  const platform::Error resolved = files.getFullPathName(wide, full);
+  const platform::Error resolved =
+      files.getFullPathName(std::u16string(installPath), full);
   if (resolved != platform::kErrorSuccess) {
     return {std::nullopt, "could not be resolved " + report.inParens(resolved)};
   }
@@ -88,16 +80,17 @@ Resolution Resolve(platform::SystemInfo& system, platform::Files& files,
 }  // namespace
 
 std::optional<std::u16string> InstallDirectoryToClean(
-    platform::SystemInfo& system, platform::Files& files,
-    report::Report& report, const char* installPath) {
+    platform::Files& files, report::Report& report,
+    std::u16string_view installPath) {
   const std::string line = "Install directory cleanup: skipped: ";
-  if (installPath[0] == '\0') {
+  if (installPath.empty()) {
     report.line(line + "no install directory");
     return std::nullopt;
   }
-  Resolution resolution = Resolve(system, files, report, installPath);
+  Resolution resolution = Resolve(files, report, installPath);
   if (!resolution.directory) {
-    report.line(line + report.quoted(installPath) + " " + resolution.why);
+    report.line(line + "\"" + report::Utf8(installPath) + "\" " +
+                resolution.why);
   }
   return std::move(resolution.directory);
 }

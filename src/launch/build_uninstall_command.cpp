@@ -1,6 +1,6 @@
 #include "launch/build_uninstall_command.h"
 
-#include <cstdio>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -12,35 +12,47 @@ namespace launch {
 
 namespace {
 
-// Formats into a buffer of N bytes: nullopt when the text would not fit.
-template <std::size_t N, typename... Args>
-std::optional<std::string> FormatWithin(const char* format, Args... args) {
-  char buffer[N];
-  const int length = std::snprintf(buffer, N, format, args...);
-  if (length < 0 || static_cast<std::size_t>(length) >= N) {
+// The format with each "%s" replaced by the next text, as it is; nullopt
+// when the result and its terminator would not fit a buffer of capacity
+// units.
+std::optional<std::u16string> FormatWithin(
+    std::uint32_t capacity, std::u16string_view format,
+    std::initializer_list<std::u16string_view> texts) {
+  constexpr std::u16string_view kSlot = u"%s";
+  std::u16string result;
+  const auto* text = texts.begin();
+  for (std::size_t at = 0; at < format.size();) {
+    if (format.substr(at, kSlot.size()) == kSlot && text != texts.end()) {
+      result += *text++;
+      at += kSlot.size();
+    } else {
+      result += format[at++];
+    }
+  }
+  if (result.size() >= capacity) {
     return std::nullopt;
   }
-  return std::string(buffer, static_cast<std::size_t>(length));
+  return result;
 }
 
 }  // namespace
 
 CommandBuild BuildUninstallCommand(platform::Desktop& desktop,
-                                   const char* windowsDirectory,
-                                   const char* installPath) {
-  if (windowsDirectory[0] == '\0') {
+                                   std::u16string_view windowsDirectory,
+                                   std::u16string_view installPath) {
+  if (windowsDirectory.empty()) {
     return {std::nullopt, NoCommand::kNoWindowsDirectory};
   }
-  const std::string uninstaller = desktop.loadString(IDS_UNINSTALLER_EXE);
+  const std::u16string uninstaller = desktop.loadStringW(IDS_UNINSTALLER_EXE);
   if (uninstaller.empty()) {
     return {std::nullopt, NoCommand::kNoUninstallerName};
   }
-  std::optional<std::string> application = FormatWithin<platform::kMaxPath>(
-      "%s\\%s", windowsDirectory, uninstaller.c_str());
-  std::optional<std::string> commandLine =
-      FormatWithin<product::kCommandLineCapacity>(
-          product::kUninstallCommandFormat, windowsDirectory,
-          uninstaller.c_str(), installPath);
+  std::optional<std::u16string> application =
+      FormatWithin(platform::kMaxPath, product::kUninstallerPathFormat,
+                   {windowsDirectory, uninstaller});
+  std::optional<std::u16string> commandLine = FormatWithin(
+      product::kCommandLineCapacity, product::kUninstallCommandFormat,
+      {windowsDirectory, uninstaller, installPath});
   if (!application || !commandLine) {
     return {std::nullopt, NoCommand::kTooLong};
   }

@@ -6,6 +6,7 @@
 #include "platform/handles.h"
 #include "product/constants.h"
 #include "product/resource_ids.h"
+#include "report/report_text.h"
 
 namespace launch {
 
@@ -15,9 +16,9 @@ namespace {
 platform::Error Start(platform::Processes& processes,
                       const UninstallCommand& command) {
   // Process creation may write into the command line: hand it a copy.
-  std::vector<char> commandLine(command.commandLine.begin(),
-                                command.commandLine.end());
-  commandLine.push_back('\0');
+  std::vector<char16_t> commandLine(command.commandLine.begin(),
+                                    command.commandLine.end());
+  commandLine.push_back(u'\0');
 
   platform::CreateProcessRequest request;
   request.applicationName = command.applicationName.c_str();
@@ -45,7 +46,7 @@ std::string NoCommandText(NoCommand reason) {
     case NoCommand::kNoWindowsDirectory:
       return "the Windows directory did not fit its " +
              std::to_string(product::kWindowsDirectoryCapacity) +
-             "-byte buffer";
+             "-character buffer";
     case NoCommand::kNoUninstallerName:
       return "the uninstaller's name (string " +
              std::to_string(IDS_UNINSTALLER_EXE) + ") is missing";
@@ -64,7 +65,7 @@ bool LaunchUninstaller(platform::Processes& processes, report::Report& report,
               (error == platform::kErrorSuccess
                    ? std::string("started")
                    : "did not start " + report.inParens(error)) +
-              "; command line: " + report.fromAnsi(command.commandLine));
+              "; command line: " + report::Utf8(command.commandLine));
   return error == platform::kErrorSuccess;
 }
 

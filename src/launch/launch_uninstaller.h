@@ -7,11 +7,12 @@
 
 namespace launch {
 
-// Creates the uninstaller's process detached, with the inherited
-// environment and directory and no inherited handles, and releases its
-// handles, thread first. The program neither waits for it nor reads its
-// outcome. The report gets the command line and whether it started;
-// returns whether it started.
+// Creates the uninstaller's process detached (CreateProcessW, so the
+// command line arrives as built), with the inherited environment and
+// directory and no inherited handles, and releases its handles, thread
+// first. The program neither waits for it nor reads its outcome. The
+// report gets the command line and whether it started; returns whether it
+// started.
 bool LaunchUninstaller(platform::Processes& processes, report::Report& report,
                        const UninstallCommand& command);
 // The report's line when no command line was built, and nothing started.

@@ -6,12 +6,15 @@
 
 namespace launch {
 
+// Both texts are UTF-16, as the Windows directory, the uninstaller's name
+// and the install path were read: nothing is converted on their way to
+// the process.
 struct UninstallCommand {
   // The uninstaller's own path, handed to process creation as the program
   // to run, so the unquoted command line cannot name another program.
-  std::string applicationName;
+  std::u16string applicationName;
   // "<Windows dir>\uninst.exe -a -f<install path>\DeIsL1.isu", unquoted.
-  std::string commandLine;
+  std::u16string commandLine;
 };
 
 // Why no command was built.

@@ -114,9 +114,11 @@ class Desktop {
   // MessageBoxA, modal and owned by owner.
   virtual int messageBox(WindowHandle owner, const char* text,
                          const char* caption, std::uint32_t type) = 0;
-  // The program's string resource, whole whatever its length; empty when the
-  // identifier is missing.
+  // The program's string resource in the ANSI code page, whole whatever its
+  // length; empty when the identifier is missing.
   virtual std::string loadString(std::uint16_t id) = 0;
+  // The same string as stored (LoadStringW): UTF-16, with no conversion.
+  virtual std::u16string loadStringW(std::uint16_t id) = 0;
   // LoadIconA on the program's own resources: null when absent.
   virtual IconHandle loadIcon(std::uint16_t id) = 0;
 

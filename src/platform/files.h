@@ -21,9 +21,9 @@ class Files {
  public:
   virtual ~Files() = default;
 
-  // GetWindowsDirectoryA: the length written, or the size needed when the
-  // buffer is too small (then nothing is written).
-  virtual std::uint32_t getWindowsDirectory(char* buffer,
+  // GetWindowsDirectoryW: the length written, or the size needed when the
+  // buffer is too small (then nothing is written); both in UTF-16 units.
+  virtual std::uint32_t getWindowsDirectory(char16_t* buffer,
                                             std::uint32_t size) = 0;
   // GetFullPathNameW: the path as the system resolves it ("." and ".."
   // resolved, a relative path against the current directory).

@@ -7,13 +7,13 @@
 
 namespace platform {
 
-// The parts of CreateProcessA's arguments the program sets. Security
+// The parts of CreateProcessW's arguments the program sets. Security
 // attributes, environment and current directory are always null (inherited)
-// and handles are never inherited; every STARTUPINFOA field other than its
+// and handles are never inherited; every STARTUPINFOW field other than its
 // size is zero.
 struct CreateProcessRequest {
-  const char* applicationName = nullptr;
-  char* commandLine = nullptr;
+  const char16_t* applicationName = nullptr;
+  char16_t* commandLine = nullptr;
   std::uint32_t creationFlags = 0;
   std::uint32_t startupInfoSize = 0;
 };
@@ -30,8 +30,10 @@ class Processes {
  public:
   virtual ~Processes() = default;
 
-  // sizeof(STARTUPINFOA) on this platform (68 in a 32-bit build).
+  // sizeof(STARTUPINFOW) on this platform (68 in a 32-bit build).
   virtual std::uint32_t startupInfoSize() const = 0;
+  // CreateProcessW: the text goes to the new process as it is, with no
+  // conversion through a code page.
   virtual Error createProcess(const CreateProcessRequest& request,
                               ProcessInformation& information) = 0;
   virtual Error closeHandle(KernelHandle handle) = 0;

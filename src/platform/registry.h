@@ -1,5 +1,6 @@
 // The registry operations the program relies on, in the shapes of the
-// ANSI registry API. Every call returns a Windows error number.
+// ANSI registry API, and the wide query for text the ANSI code page may not
+// hold. Every call returns a Windows error number.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,12 @@ class Registry {
   virtual Error regQueryValueEx(KeyHandle key, const char* valueName,
                                 std::uint32_t* type, std::uint8_t* data,
                                 std::uint32_t* size) = 0;
+  // RegQueryValueExW(key, name, nullptr, type, data, size): the data as
+  // stored, a string as its UTF-16 text, with no conversion; *size counts
+  // bytes, as above.
+  virtual Error regQueryValueExW(KeyHandle key, const char16_t* valueName,
+                                 std::uint32_t* type, std::uint8_t* data,
+                                 std::uint32_t* size) = 0;
   // RegDeleteKeyA: deletes one subkey that has no subkeys of its own.
   virtual Error regDeleteKey(KeyHandle key, const char* subKey) = 0;
   virtual Error regDeleteValue(KeyHandle key, const char* valueName) = 0;

@@ -12,10 +12,11 @@ namespace product {
 inline constexpr const char* kSetupLibraryName = "VANDREL.dll";
 inline constexpr unsigned kSetupLibraryEntryOrdinal = 101;
 
-// The agent's install directory: value "Path" of this key.
+// The agent's install directory: value "Path" of this key, read with the
+// wide function (its name in UTF-16).
 inline constexpr const char* kCommonKey =
     "SOFTWARE\\kelvarn\\brimvaleagent\\currentversion\\common";
-inline constexpr const char* kPathValue = "Path";
+inline constexpr const char16_t* kPathValue = u"Path";
 
 inline constexpr const char* kSoftwareKey = "SOFTWARE";
 inline constexpr const char* kMakerKey = "SOFTWARE\\kelvarn";
@@ -62,15 +63,20 @@ inline constexpr const char16_t* kLongPathPrefix = u"\\\\?\\";
 inline constexpr const char16_t* kLongUncPrefix = u"\\\\?\\UNC\\";
 inline constexpr std::uint32_t kMaxLongPathLength = 32767;
 
-// The outside uninstaller's command line.
-inline constexpr const char* kUninstallCommandFormat =
-    "%s\\%s -a -f%s\\DeIsL1.isu";
+// The outside uninstaller's command line, in UTF-16: each "%s" takes the
+// next text as it is.
+inline constexpr const char16_t* kUninstallCommandFormat =
+    u"%s\\%s -a -f%s\\DeIsL1.isu";
+// The uninstaller's own path: the Windows directory and its file name.
+inline constexpr const char16_t* kUninstallerPathFormat = u"%s\\%s";
 
-// Buffer capacities, in bytes.
+// Buffer capacities of the wide texts, in UTF-16 units, terminator
+// included.
 inline constexpr std::uint32_t kWindowsDirectoryCapacity = 128;
 inline constexpr std::uint32_t kInstallPathCapacity = 256;
 inline constexpr std::uint32_t kInstallPathReadCapacity = 255;
 inline constexpr std::uint32_t kCommandLineCapacity = 512;
+// Buffer capacities of ANSI texts, in bytes.
 inline constexpr std::uint32_t kValueNameCapacity = 255;
 // A registry key name is at most 255 characters, its terminator beside it.
 inline constexpr std::uint32_t kSubkeyNameCapacity = 256;

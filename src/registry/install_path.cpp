@@ -13,7 +13,11 @@ namespace {
 
 constexpr std::string_view kLine = "Install directory: ";
 
-std::string ValueName() { return std::string("value ") + product::kPathValue; }
+std::string ValueName() { return "value " + report::Utf8(product::kPathValue); }
+
+// The read's capacity in bytes, as the registry counts it.
+constexpr std::uint32_t kReadBytes =
+    product::kInstallPathReadCapacity * sizeof(char16_t);
 
 // Why a query of the value that failed with error left no directory.
 void QueryFailedLine(report::Report& report, platform::Error error,
@@ -23,8 +27,7 @@ void QueryFailedLine(report::Report& report, platform::Error error,
   } else if (error == platform::kErrorMoreData) {
     report.line(std::string(kLine) + "none: " + ValueName() +
                 " too long: " + std::to_string(size) + " bytes, " +
-                std::to_string(product::kInstallPathReadCapacity) + " fit " +
-                report.inParens(error));
+                std::to_string(kReadBytes) + " fit " + report.inParens(error));
   } else {
     report.line(std::string(kLine) + "none: " + ValueName() + " unreadable " +
                 report.inParens(error));
@@ -43,7 +46,7 @@ bool AgentKeyPresent(platform::Registry& registry) {
 
 InstallPath ReadInstallPath(
     platform::Registry& registry, report::Report& report,
-    char (&installPath)[product::kInstallPathCapacity]) {
+    char16_t (&installPath)[product::kInstallPathCapacity]) {
   const std::string line(kLine);
   const std::string key = report::HklmPath(product::kCommonKey);
   platform::KeyOwner opened(registry);
@@ -66,22 +69,23 @@ InstallPath ReadInstallPath(
     return InstallPath::kUnknown;
   }
   std::uint32_t type = 0;
-  std::uint32_t size = product::kInstallPathReadCapacity;
+  std::uint32_t size = kReadBytes;
   auto* data = reinterpret_cast<std::uint8_t*>(installPath);
-  const platform::Error queryError = registry.regQueryValueEx(
+  const platform::Error queryError = registry.regQueryValueExW(
       opened.get(), product::kPathValue, &type, data, &size);
   if (queryError != platform::kErrorSuccess) {
-    installPath[0] = '\0';
+    installPath[0] = u'\0';
     QueryFailedLine(report, queryError, size);
     return InstallPath::kUnknown;
   }
-  // The stored data need not carry its own terminator.
-  const std::uint32_t end = size < product::kInstallPathReadCapacity
-                                ? size
-                                : product::kInstallPathReadCapacity;
-  installPath[end] = '\0';
-  report.line(line + report.quoted(installPath) + " (" + ValueName() + " of " +
-              key + ")");
+  // The stored data need not carry its own terminator, nor fill its last
+  // unit: a trailing odd byte is dropped.
+  const std::uint32_t units = size / sizeof(char16_t);
+  installPath[units < product::kInstallPathReadCapacity
+                  ? units
+                  : product::kInstallPathReadCapacity] = u'\0';
+  report.line(line + "\"" + report::Utf8(installPath) + "\" (" + ValueName() +
+              " of " + key + ")");
   return InstallPath::kRead;
 }
 

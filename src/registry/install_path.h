@@ -15,13 +15,17 @@ enum class InstallPath {
 };
 
 // Fills installPath from the value "Path" of the agent's "common" key,
-// opened for reading. A missing key or value, or a value that does not fit,
-// leaves the path empty; without its key the agent's own key is looked for,
-// to tell a machine without the agent from one whose files cannot be
-// found. The text is always terminated inside its buffer. The report gets
-// the directory read, or why there is none.
-InstallPath ReadInstallPath(platform::Registry& registry,
-                            report::Report& report,
-                            char (&installPath)[product::kInstallPathCapacity]);
+// opened for reading, with the wide function: the text as stored, with no
+// code page between the registry and the disk (an ANSI read turns what the
+// code page lacks into '?' or, best fit, into another directory's name).
+// The value is read with a capacity of 255 UTF-16 units; one that does not
+// fit, or a missing key or value, leaves the path empty. Without its key
+// the agent's own key is looked for, to tell a machine without the agent
+// from one whose files cannot be found. The stored type is not looked at;
+// the text is always terminated inside its buffer, a trailing odd byte
+// dropped. The report gets the directory read, or why there is none.
+InstallPath ReadInstallPath(
+    platform::Registry& registry, report::Report& report,
+    char16_t (&installPath)[product::kInstallPathCapacity]);
 
 }  // namespace registry

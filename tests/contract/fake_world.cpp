@@ -63,6 +63,11 @@ class FakeWorld final : public World {
                 std::uint32_t type) override {
     machine_.registry().setValue(path, name, data, type);
   }
+  void setWideValue(const std::string& path, const std::string& name,
+                    const std::vector<std::uint8_t>& data,
+                    std::uint32_t type) override {
+    machine_.registry().setWideValue(path, name, data, type);
+  }
   bool keyExists(const std::string& path) override {
     return machine_.registry().keyExists(path);
   }
@@ -142,11 +147,27 @@ class FakeWorld final : public World {
     machine_.services().add(name, stopped);
     return name;
   }
-  Program harmlessProgram() override {
-    return {"C:\\windows\\system32\\cmd.exe", "cmd.exe /c exit 0"};
+  Program harmlessProgram() override { return {kCmd, "cmd.exe /c exit 0"}; }
+  // The machine's "cmd.exe /c mkdir" makes the directory its command line
+  // names, as the process received it.
+  Program directoryMaker(const std::string& path) override {
+    machine_.processes().onStart([this](const fake::ProcessLaunch& launch) {
+      const std::u16string prefix = u"cmd.exe /c mkdir \"";
+      const std::u16string& line = launch.commandLine;
+      if (launch.applicationName == fake::widen(kCmd) &&
+          line.rfind(prefix, 0) == 0 && line.back() == u'"') {
+        machine_.files().addDirectory(fake::narrow(
+            line.substr(prefix.size(), line.size() - prefix.size() - 1)));
+      }
+    });
+    return {kCmd, "cmd.exe /c mkdir \"" + path + "\""};
+  }
+  bool waitForPath(const std::string& path) override {
+    return machine_.files().exists(path);
   }
 
  private:
+  static constexpr const char* kCmd = "C:\\windows\\system32\\cmd.exe";
   // Longer than any buffer: a computer name (MAX_COMPUTERNAME_LENGTH is
   // 15), an account name (UNLEN is 256), paths (MAX_PATH is 260).
   inline static const std::u16string kComputerName =

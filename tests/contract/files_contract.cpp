@@ -306,14 +306,16 @@ TEST_F(FilesContract, FullPathNamesResolveRootsHoweverSpelled) {
   EXPECT_EQ(result.substr(result.size() - 6), u"\\Agent");
 }
 
+// Counted in UTF-16 units, the terminator included in the size needed.
 TEST_F(FilesContract, WindowsDirectoryTellsSizeNeededWhenBufferTooSmall) {
-  char tiny[3] = {'z', 'z', 'z'};
-  const std::uint32_t needed = files().getWindowsDirectory(tiny, sizeof tiny);
-  EXPECT_GT(needed, sizeof tiny);
-  std::vector<char> buffer(needed);
+  char16_t tiny[3] = {u'z', u'z', u'z'};
+  const std::uint32_t needed = files().getWindowsDirectory(tiny, 3);
+  EXPECT_GT(needed, 3u);
+  EXPECT_EQ(std::u16string(tiny, 3), u"zzz");
+  std::vector<char16_t> buffer(needed, u'z');
   EXPECT_EQ(files().getWindowsDirectory(buffer.data(), needed), needed - 1);
-  EXPECT_EQ(std::strlen(buffer.data()), needed - 1);
-  EXPECT_EQ(std::string(buffer.data(), 2).substr(1), ":");
+  EXPECT_EQ(std::u16string(buffer.data()).size(), needed - 1);
+  EXPECT_EQ(std::u16string(buffer.data(), 2).substr(1), u":");
 }
 
 }  // namespace

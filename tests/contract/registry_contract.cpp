@@ -1,6 +1,10 @@
 // What the program relies on of the registry operations.
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "contract/contract_test.h"
@@ -209,6 +213,125 @@ TEST_F(RegistryContract, ValueStoredWithoutTerminatorGetsNoneOrOneAdded) {
       platform::kErrorSuccess);
   EXPECT_EQ(std::string(data, data + 3), "abc");
   EXPECT_TRUE(size == 3 || (size == 4 && data[3] == 0)) << size;
+}
+
+// --- The wide query: the data as stored, sizes in bytes.
+
+// UTF-16 little-endian bytes of text, with a terminator when asked.
+std::vector<std::uint8_t> Utf16(std::u16string_view text, bool terminated) {
+  std::vector<std::uint8_t> bytes;
+  for (const char16_t unit : text) {
+    bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+    bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
+  }
+  if (terminated) {
+    bytes.insert(bytes.end(), {0, 0});
+  }
+  return bytes;
+}
+
+// A string set through the wide function comes back through it whole,
+// whatever the code page holds; set through the ANSI function it is kept
+// as its UTF-16 text, which the wide query gives.
+TEST_F(RegistryContract, WideQueryGivesTheTextAsStored) {
+  const std::u16string cyrillic = u"C:\\\u0410\u0433\u0435\u043D\u0442";
+  world->setWideValue(scratch("Wide"), "Path", Utf16(cyrillic, true), kRegSz);
+  world->setValue(scratch("Wide"), "Ansi",
+                  {'C', ':', '\\', 'C', 'a', 'f', 0xE9, 0}, kRegSz);
+  KeyOwner key(registry());
+  ASSERT_EQ(open(scratch("Wide"), platform::kKeyRead, key),
+            platform::kErrorSuccess);
+  const std::pair<const char16_t*, std::u16string> cases[] = {
+      {u"Path", cyrillic}, {u"ansi", u"C:\\Caf\u00E9"}};
+  for (const auto& [name, text] : cases) {
+    std::uint8_t data[64] = {};
+    std::uint32_t size = sizeof data;
+    std::uint32_t type = 0;
+    ASSERT_EQ(registry().regQueryValueExW(key.get(), name, &type, data, &size),
+              platform::kErrorSuccess);
+    EXPECT_EQ(type, kRegSz);
+    EXPECT_EQ(std::vector<std::uint8_t>(data, data + size), Utf16(text, true));
+  }
+  std::uint32_t size = 8;
+  std::uint8_t data[8];
+  EXPECT_EQ(
+      registry().regQueryValueExW(key.get(), u"Absent", nullptr, data, &size),
+      platform::kErrorFileNotFound);
+}
+
+// The ANSI query of the same text turns what the code page lacks into '?'
+// and, worse, a Latin letter it lacks into its best fit: "C:\Āgent" reads
+// as "C:\Agent", another directory's name. Hence the wide read.
+TEST_F(RegistryContract, AnsiQueryOfTextTheCodePageLacksLosesIt) {
+  if (world->ansiCodePage() != 1252) {
+    GTEST_SKIP() << "the figures are those of code page 1252";
+  }
+  world->setWideValue(scratch("Lossy"), "Cyrillic",
+                      Utf16(u"C:\\\u0410\u0433\u0435\u043D\u0442", true),
+                      kRegSz);
+  world->setWideValue(scratch("Lossy"), "Macron",
+                      Utf16(u"C:\\\u0100gent", true), kRegSz);
+  KeyOwner key(registry());
+  ASSERT_EQ(open(scratch("Lossy"), platform::kKeyRead, key),
+            platform::kErrorSuccess);
+  const std::pair<const char*, std::string> cases[] = {
+      {"Cyrillic", "C:\\?????"}, {"Macron", "C:\\Agent"}};
+  for (const auto& [name, text] : cases) {
+    char data[32] = {};
+    std::uint32_t size = sizeof data;
+    ASSERT_EQ(registry().regQueryValueEx(key.get(), name, nullptr,
+                                         reinterpret_cast<std::uint8_t*>(data),
+                                         &size),
+              platform::kErrorSuccess);
+    EXPECT_EQ(size, text.size() + 1) << name;
+    EXPECT_EQ(std::string(data), text) << name;
+  }
+}
+
+// Too small a buffer: 234 and the size needed, in bytes; an odd count of
+// bytes is kept and given as stored; a string stored without a terminator
+// is given without one (Wine adds one where there is room).
+TEST_F(RegistryContract, WideQueryCountsBytesAndGivesOddCountsAsStored) {
+  world->setWideValue(scratch("Sizes"), "Path", Utf16(u"C:\\Agent", true),
+                      kRegSz);
+  world->setWideValue(scratch("Sizes"), "Odd", {'A', 0, 'B'}, kRegBinary);
+  world->setWideValue(scratch("Sizes"), "Bare", Utf16(u"abc", false), kRegSz);
+  KeyOwner key(registry());
+  ASSERT_EQ(open(scratch("Sizes"), platform::kKeyRead, key),
+            platform::kErrorSuccess);
+  std::uint8_t data[32];
+  std::uint32_t size = 17;
+  EXPECT_EQ(
+      registry().regQueryValueExW(key.get(), u"Path", nullptr, data, &size),
+      platform::kErrorMoreData);
+  EXPECT_EQ(size, 18u);
+  size = 18;
+  EXPECT_EQ(
+      registry().regQueryValueExW(key.get(), u"Path", nullptr, data, &size),
+      platform::kErrorSuccess);
+  EXPECT_EQ(size, 18u);
+
+  size = 2;
+  EXPECT_EQ(
+      registry().regQueryValueExW(key.get(), u"Odd", nullptr, data, &size),
+      platform::kErrorMoreData);
+  EXPECT_EQ(size, 3u);
+  std::fill(std::begin(data), std::end(data), std::uint8_t{'z'});
+  size = 3;
+  ASSERT_EQ(
+      registry().regQueryValueExW(key.get(), u"Odd", nullptr, data, &size),
+      platform::kErrorSuccess);
+  EXPECT_EQ(size, 3u);
+  EXPECT_EQ(std::vector<std::uint8_t>(data, data + 4),
+            (std::vector<std::uint8_t>{'A', 0, 'B', 'z'}));
+
+  std::fill(std::begin(data), std::end(data), std::uint8_t{'z'});
+  size = sizeof data;
+  ASSERT_EQ(
+      registry().regQueryValueExW(key.get(), u"Bare", nullptr, data, &size),
+      platform::kErrorSuccess);
+  EXPECT_EQ(std::vector<std::uint8_t>(data, data + 6), Utf16(u"abc", false));
+  EXPECT_TRUE(size == 6 || (size == 8 && data[6] == 0 && data[7] == 0)) << size;
 }
 
 TEST_F(RegistryContract, SubkeyDeletesThroughParentOpenedForReading) {

@@ -203,6 +203,9 @@ class Win32World final : public World {
   void setValue(const std::string& path, const std::string& name,
                 const std::vector<std::uint8_t>& data,
                 std::uint32_t type) override;
+  void setWideValue(const std::string& path, const std::string& name,
+                    const std::vector<std::uint8_t>& data,
+                    std::uint32_t type) override;
   bool keyExists(const std::string& path) override;
 
   std::string scratchRoot() const override { return scratchRoot_; }
@@ -249,6 +252,8 @@ class Win32World final : public World {
 
   std::string createService() override;
   Program harmlessProgram() override;
+  Program directoryMaker(const std::string& path) override;
+  bool waitForPath(const std::string& path) override;
 
  private:
   static std::u16string environment(const wchar_t* name);
@@ -347,6 +352,20 @@ void Win32World::setValue(const std::string& path, const std::string& name,
                                     static_cast<DWORD>(data.size()));
   RegCloseKey(key);
   requireSuccess(error, "RegSetValueExA " + name);
+}
+
+void Win32World::setWideValue(const std::string& path, const std::string& name,
+                              const std::vector<std::uint8_t>& data,
+                              std::uint32_t type) {
+  HKEY key = nullptr;
+  requireSuccess(RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr,
+                                 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                 "RegCreateKeyExA " + path);
+  const LONG error =
+      RegSetValueExW(key, wide(name).c_str(), 0, type, data.data(),
+                     static_cast<DWORD>(data.size()));
+  RegCloseKey(key);
+  requireSuccess(error, "RegSetValueExW " + name);
 }
 
 bool Win32World::keyExists(const std::string& path) {
@@ -537,6 +556,18 @@ std::string Win32World::createService() {
 
 Program Win32World::harmlessProgram() {
   return {systemDirectory() + "\\cmd.exe", "cmd.exe /c exit 0"};
+}
+
+Program Win32World::directoryMaker(const std::string& path) {
+  return {systemDirectory() + "\\cmd.exe", "cmd.exe /c mkdir " + quoted(path)};
+}
+
+bool Win32World::waitForPath(const std::string& path) {
+  constexpr int kPolls = 1500;  // 30 s: a started cmd.exe takes well under 1
+  for (int poll = 0; poll < kPolls && !exists(path); ++poll) {
+    Sleep(20);
+  }
+  return exists(path);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "contract/contract_test.h"
+#include "fake/wide_text.h"
 #include "platform/handles.h"
 #include "platform/win32/native_cast.h"
 
@@ -77,6 +78,9 @@ class WindowsOnlyContract : public ContractTest {
     line.push_back('\0');
     return line;
   }
+  std::u16string application() const {
+    return fake::widen(program.applicationName);
+  }
 
   Program program = world->harmlessProgram();
 };
@@ -103,9 +107,10 @@ TEST_F(WindowsOnlyContract, StartedProcessInheritsNoHandle) {
   }
 
   platform::Processes& processes = world->processes();
-  std::vector<char> line = commandLine();
+  const std::u16string applicationName = application();
+  std::u16string line = fake::widen(program.commandLine);
   platform::CreateProcessRequest request;
-  request.applicationName = program.applicationName.c_str();
+  request.applicationName = applicationName.c_str();
   request.commandLine = line.data();
   request.creationFlags = platform::kDetachedProcess | CREATE_SUSPENDED;
   request.startupInfoSize = processes.startupInfoSize();

@@ -70,9 +70,15 @@ class World {
   // Registry set-up; paths are below HKLM. The scratch key exists, empty.
   virtual std::string registryScratch() const = 0;
   virtual void createKey(const std::string& path) = 0;
+  // As RegSetValueExA sets it: a string type's bytes are ANSI text, which
+  // the registry keeps as UTF-16.
   virtual void setValue(const std::string& path, const std::string& name,
                         const std::vector<std::uint8_t>& data,
                         std::uint32_t type) = 0;
+  // As RegSetValueExW sets it: the bytes kept as given.
+  virtual void setWideValue(const std::string& path, const std::string& name,
+                            const std::vector<std::uint8_t>& data,
+                            std::uint32_t type) = 0;
   virtual bool keyExists(const std::string& path) = 0;
 
   // File set-up; full paths in UTF-8, of any length, possibly in the
@@ -144,6 +150,11 @@ class World {
   // A new stopped service with a unique name, which it returns.
   virtual std::string createService() = 0;
   virtual Program harmlessProgram() = 0;
+  // A program that makes the directory at path (a full path in UTF-8), its
+  // name passed on the command line as it is; and whether the directory is
+  // there, or comes within 30 s (a started program's effect).
+  virtual Program directoryMaker(const std::string& path) = 0;
+  virtual bool waitForPath(const std::string& path) = 0;
 };
 
 // The world of this build: the fake machine natively, the real machine in

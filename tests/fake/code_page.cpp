@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <string_view>
 
 #include "fake/wide_text.h"
 
@@ -19,6 +21,34 @@ constexpr std::array<char16_t, 32> kWindows1252High = {
 constexpr unsigned char kHighStart = 0x80;
 constexpr unsigned char kHighEnd = 0xA0;
 
+// Best-fit letters for Latin Extended-A (U+0100 to U+017F), '?' where the
+// fake has none; the letters 1252 holds itself (Œ, Š, Ÿ, Ž and their small
+// forms) come from its own table first.
+constexpr char16_t kLatinExtendedAStart = 0x0100;
+constexpr std::string_view kLatinExtendedABestFit =
+    "AaAaAaCcCcCcCcDd"
+    "DdEeEeEeEeEeGgGg"
+    "GgGgHhHhIiIiIiIi"
+    "Ii??JjKk?LlLlLlL"
+    "lLlNnNnNn???OoOo"
+    "Oo??RrRrRrSsSsSs"
+    "??TtTtTtUuUuUuUu"
+    "UuUuWwYy?ZzZz???";
+static_assert(kLatinExtendedABestFit.size() == 0x80);
+
+// The byte for a unit 1252 holds, or nothing.
+std::optional<char> windows1252Byte(char16_t unit) {
+  const auto* high =
+      std::find(kWindows1252High.begin(), kWindows1252High.end(), unit);
+  if (high != kWindows1252High.end()) {
+    return static_cast<char>(kHighStart + (high - kWindows1252High.begin()));
+  }
+  if (unit < kHighStart || (unit >= kHighEnd && unit <= 0xFF)) {
+    return static_cast<char>(unit);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::u16string fromWindows1252(std::string_view text) {
@@ -35,13 +65,19 @@ std::u16string fromWindows1252(std::string_view text) {
 std::string toWindows1252(std::u16string_view text) {
   std::string bytes;
   for (const char16_t unit : text) {
-    const auto* high =
-        std::find(kWindows1252High.begin(), kWindows1252High.end(), unit);
-    if (high != kWindows1252High.end()) {
-      bytes +=
-          static_cast<char>(kHighStart + (high - kWindows1252High.begin()));
-    } else if (unit < kHighStart || (unit >= kHighEnd && unit <= 0xFF)) {
-      bytes += static_cast<char>(unit);
+    bytes += windows1252Byte(unit).value_or('?');
+  }
+  return bytes;
+}
+
+std::string toWindows1252BestFit(std::u16string_view text) {
+  std::string bytes;
+  for (const char16_t unit : text) {
+    if (const std::optional<char> byte = windows1252Byte(unit)) {
+      bytes += *byte;
+    } else if (unit >= kLatinExtendedAStart &&
+               unit < kLatinExtendedAStart + kLatinExtendedABestFit.size()) {
+      bytes += kLatinExtendedABestFit[unit - kLatinExtendedAStart];
     } else {
       bytes += '?';
     }

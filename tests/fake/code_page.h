@@ -13,6 +13,12 @@ namespace fake {
 std::u16string fromWindows1252(std::string_view text);
 // UTF-16 to Windows-1252, '?' for what it cannot hold.
 std::string toWindows1252(std::u16string_view text);
+// UTF-16 to Windows-1252 as the system's own conversions make it (the
+// registry's ANSI functions, for one): a Latin letter with a diacritic that
+// 1252 lacks becomes its base letter, as the best-fit table has it ("Ā"
+// becomes "A", "ł" becomes "l"); anything else it cannot hold becomes '?'
+// (all of Cyrillic, for one).
+std::string toWindows1252BestFit(std::u16string_view text);
 // UTF-8 to UTF-16: nothing for malformed UTF-8 when strict, else U+FFFD in
 // place of each malformed sequence.
 std::optional<std::u16string> fromUtf8(std::string_view text, bool strict);

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <utility>
 
+#include "fake/code_page.h"
 #include "fake/text.h"
 
 namespace fake {
@@ -407,6 +408,16 @@ std::string FakeDesktop::loadString(std::uint16_t id) {
     return {};
   }
   return found->second;
+}
+
+std::u16string FakeDesktop::loadStringW(std::uint16_t id) {
+  Invocation call(context_, "LoadStringW", {std::to_string(id)});
+  const auto found = strings_.find(id);
+  if (call.fault() != 0 || found == strings_.end()) {
+    call.finish(call.fault());
+    return {};
+  }
+  return fromWindows1252(found->second);
 }
 
 platform::IconHandle FakeDesktop::loadIcon(std::uint16_t id) {

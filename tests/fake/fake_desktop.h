@@ -111,6 +111,7 @@ class FakeDesktop final : public platform::Desktop {
   int messageBox(platform::WindowHandle owner, const char* text,
                  const char* caption, std::uint32_t type) override;
   std::string loadString(std::uint16_t id) override;
+  std::u16string loadStringW(std::uint16_t id) override;
   platform::IconHandle loadIcon(std::uint16_t id) override;
   platform::Error getProcessWindowStation(
       platform::WindowStationHandle& station) override;
@@ -130,6 +131,8 @@ class FakeDesktop final : public platform::Desktop {
   }
   void setIconic(platform::WindowHandle window, bool iconic);
   void setWorkArea(platform::Rect area) { workArea_ = area; }
+  // Text of the ANSI code page, as loadString gives it; loadStringW gives
+  // its UTF-16 form.
   void setString(std::uint16_t id, std::string text) {
     strings_[id] = std::move(text);
   }

@@ -1,5 +1,6 @@
 #include "fake/fake_files.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -22,18 +23,20 @@ ParsedPath FakeFiles::apiPath(const std::u16string& path) const {
   return parsePath(path, currentDirectory_, true);
 }
 
-std::uint32_t FakeFiles::getWindowsDirectory(char* buffer, std::uint32_t size) {
-  Invocation call(context_, "GetWindowsDirectoryA", {std::to_string(size)});
+std::uint32_t FakeFiles::getWindowsDirectory(char16_t* buffer,
+                                             std::uint32_t size) {
+  Invocation call(context_, "GetWindowsDirectoryW", {std::to_string(size)});
   if (call.fault() != 0) {
     call.finish(call.fault());
     return 0;
   }
-  const auto length = static_cast<std::uint32_t>(windowsDirectory_.size());
+  const std::u16string directory = widen(windowsDirectory_);
+  const auto length = static_cast<std::uint32_t>(directory.size());
   if (buffer == nullptr || size < length + 1) {
     call.finish(platform::kErrorMoreData);
     return length + 1;
   }
-  std::memcpy(buffer, windowsDirectory_.c_str(), length + 1);
+  std::copy(directory.c_str(), directory.c_str() + length + 1, buffer);
   call.finish(platform::kErrorSuccess);
   return length;
 }

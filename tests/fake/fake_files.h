@@ -21,7 +21,8 @@ class FakeFiles final : public platform::Files {
  public:
   explicit FakeFiles(Context& context) : context_(context) {}
 
-  std::uint32_t getWindowsDirectory(char* buffer, std::uint32_t size) override;
+  std::uint32_t getWindowsDirectory(char16_t* buffer,
+                                    std::uint32_t size) override;
   platform::Error getFullPathName(const std::u16string& path,
                                   std::u16string& fullPath) override;
   platform::Error getFileAttributes(const std::u16string& path,
@@ -49,6 +50,7 @@ class FakeFiles final : public platform::Files {
   void addDirectoryLink(std::string_view path, std::string_view target);
   // Makes removing a link fail with 145, as Wine does.
   void linkRemovalRefused(bool refused) { linkRemovalRefused_ = refused; }
+  // In UTF-8, as every set-up path.
   void setWindowsDirectory(std::string directory) {
     windowsDirectory_ = std::move(directory);
   }

@@ -227,13 +227,14 @@ TEST_F(FakeFilesTest, DeletionErrors) {
                 "C:\\d\\held.txt file 0x80 open", "C:\\d\\ro.txt file 0x1"}));
 }
 
+// Counted in UTF-16 units, whatever the code page could hold.
 TEST_F(FakeFilesTest, WindowsDirectoryNeedsRoomForItsTerminator) {
-  files().setWindowsDirectory("C:\\WINNT");
-  char buffer[9] = "unused!";
+  files().setWindowsDirectory("C:\\W\u00CFNNT");
+  char16_t buffer[9] = u"unused!";
   EXPECT_EQ(files().getWindowsDirectory(buffer, 8), 9u);
-  EXPECT_STREQ(buffer, "unused!");
+  EXPECT_EQ(std::u16string(buffer), u"unused!");
   EXPECT_EQ(files().getWindowsDirectory(buffer, 9), 8u);
-  EXPECT_STREQ(buffer, "C:\\WINNT");
+  EXPECT_EQ(std::u16string(buffer), u"C:\\W\u00CFNNT");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "fake/fake_processes.h"
 
+#include "fake/wide_text.h"
+
 namespace fake {
 
 platform::Error FakeProcesses::createProcess(
@@ -10,13 +12,14 @@ platform::Error FakeProcesses::createProcess(
     launch.applicationName = request.applicationName;
   }
   launch.commandLine =
-      request.commandLine == nullptr ? "" : request.commandLine;
+      request.commandLine == nullptr ? u"" : request.commandLine;
   launch.creationFlags = request.creationFlags;
   launch.startupInfoSize = request.startupInfoSize;
   Invocation call(
-      context_, "CreateProcessA",
-      {launch.applicationName.value_or("(null)"), launch.commandLine,
-       hex(launch.creationFlags), std::to_string(launch.startupInfoSize)});
+      context_, "CreateProcessW",
+      {launch.applicationName ? narrow(*launch.applicationName) : "(null)",
+       narrow(launch.commandLine), hex(launch.creationFlags),
+       std::to_string(launch.startupInfoSize)});
   information = {};
   launch.result = call.fault();
   launches_.push_back(launch);
@@ -25,6 +28,9 @@ platform::Error FakeProcesses::createProcess(
     information.thread.value = context_.handles.open(HandleKind::Thread);
     information.processId = nextId_++;
     information.threadId = nextId_++;
+    if (started_) {
+      started_(launch);
+    }
     return platform::kErrorSuccess;
   });
 }

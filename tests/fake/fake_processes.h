@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fake/context.h"
@@ -12,9 +14,10 @@
 
 namespace fake {
 
+// What a request asked for: the wide texts as given, with no conversion.
 struct ProcessLaunch {
-  std::optional<std::string> applicationName;  // nullopt when null
-  std::string commandLine;                     // a copy, taken at the call
+  std::optional<std::u16string> applicationName;  // nullopt when null
+  std::u16string commandLine;                     // a copy, taken at the call
   std::uint32_t creationFlags = 0;
   std::uint32_t startupInfoSize = 0;
   platform::Error result = platform::kErrorSuccess;
@@ -34,10 +37,16 @@ class FakeProcesses final : public platform::Processes {
 
   // Every request, failed ones included.
   const std::vector<ProcessLaunch>& launches() const { return launches_; }
+  // What a process that starts does on the machine, for a world that
+  // models a program's effect; nothing by default.
+  void onStart(std::function<void(const ProcessLaunch&)> started) {
+    started_ = std::move(started);
+  }
 
  private:
   Context& context_;
   std::vector<ProcessLaunch> launches_;
+  std::function<void(const ProcessLaunch&)> started_;
   std::uint32_t nextId_ = 1000;
 };
 

@@ -3,7 +3,10 @@
 #include <cstring>
 #include <iterator>
 
+#include "fake/code_page.h"
+#include "fake/registry_data.h"
 #include "fake/text.h"
+#include "fake/wide_text.h"
 
 namespace fake {
 namespace {
@@ -101,32 +104,66 @@ platform::Error FakeRegistry::regQueryValueEx(platform::KeyHandle key,
   Invocation call(context_, "RegQueryValueExA",
                   {pathOf(key), nameArg(valueName), capacity});
   return call.complete([&] {
-    platform::Error error = 0;
-    OpenKey* open = use(key, kKeyQueryValue, error);
-    if (open == nullptr) {
-      return error;
-    }
-    const RegistryValue* value =
-        open->key->value(valueName == nullptr ? "" : valueName);
-    if (value == nullptr) {
-      return platform::kErrorFileNotFound;
-    }
-    if (data != nullptr && size == nullptr) {
-      return platform::kErrorInvalidParameter;
-    }
-    if (type != nullptr) {
-      *type = value->type;
-    }
-    const auto stored = static_cast<std::uint32_t>(value->data.size());
-    const bool fits = data == nullptr || *size >= stored;
-    if (data != nullptr && fits && stored != 0) {
-      std::memcpy(data, value->data.data(), stored);
-    }
-    if (size != nullptr) {
-      *size = stored;
-    }
-    return fits ? platform::kErrorSuccess : platform::kErrorMoreData;
+    return query(key, valueName == nullptr ? "" : valueName, true, type, data,
+                 size);
   });
+}
+
+platform::Error FakeRegistry::regQueryValueExW(platform::KeyHandle key,
+                                               const char16_t* valueName,
+                                               std::uint32_t* type,
+                                               std::uint8_t* data,
+                                               std::uint32_t* size) {
+  const std::u16string name = valueName == nullptr ? u"" : valueName;
+  const std::string capacity =
+      data == nullptr || size == nullptr ? "null" : std::to_string(*size);
+  Invocation call(
+      context_, "RegQueryValueExW",
+      {pathOf(key), name.empty() ? "(default)" : narrow(name), capacity});
+  return call.complete([&] {
+    // Names are kept in the ANSI code page: one it cannot hold names no
+    // value here.
+    const std::string ansiName = toWindows1252(name);
+    if (fromWindows1252(ansiName) != name) {
+      platform::Error error = 0;
+      return use(key, kKeyQueryValue, error) == nullptr
+                 ? error
+                 : platform::kErrorFileNotFound;
+    }
+    return query(key, ansiName, false, type, data, size);
+  });
+}
+
+platform::Error FakeRegistry::query(platform::KeyHandle key,
+                                    const std::string& valueName, bool ansi,
+                                    std::uint32_t* type, std::uint8_t* data,
+                                    std::uint32_t* size) {
+  platform::Error error = 0;
+  OpenKey* open = use(key, kKeyQueryValue, error);
+  if (open == nullptr) {
+    return error;
+  }
+  const RegistryValue* value = open->key->value(valueName);
+  if (value == nullptr) {
+    return platform::kErrorFileNotFound;
+  }
+  if (data != nullptr && size == nullptr) {
+    return platform::kErrorInvalidParameter;
+  }
+  if (type != nullptr) {
+    *type = value->type;
+  }
+  const std::vector<std::uint8_t> given =
+      ansi ? ansiFromKept(value->type, value->data) : value->data;
+  const auto stored = static_cast<std::uint32_t>(given.size());
+  const bool fits = data == nullptr || *size >= stored;
+  if (data != nullptr && fits && stored != 0) {
+    std::memcpy(data, given.data(), stored);
+  }
+  if (size != nullptr) {
+    *size = stored;
+  }
+  return fits ? platform::kErrorSuccess : platform::kErrorMoreData;
 }
 
 platform::Error FakeRegistry::regDeleteKey(platform::KeyHandle key,
@@ -266,6 +303,20 @@ void FakeRegistry::setString(std::string_view path, std::string_view name,
 void FakeRegistry::setValue(std::string_view path, std::string_view name,
                             std::vector<std::uint8_t> data,
                             std::uint32_t type) {
+  setWideValue(path, name, keptFromAnsi(type, std::move(data)), type);
+}
+
+void FakeRegistry::setWideString(std::string_view path, std::string_view name,
+                                 std::u16string_view text) {
+  std::vector<std::uint8_t> data = utf16Bytes(text);
+  data.push_back(0);
+  data.push_back(0);
+  setWideValue(path, name, std::move(data), kRegSz);
+}
+
+void FakeRegistry::setWideValue(std::string_view path, std::string_view name,
+                                std::vector<std::uint8_t> data,
+                                std::uint32_t type) {
   RegistryKey& key = hive_.create(path);
   if (RegistryValue* existing = key.value(name)) {
     existing->type = type;
@@ -295,7 +346,7 @@ std::optional<std::vector<std::uint8_t>> FakeRegistry::value(
   if (found == nullptr) {
     return std::nullopt;
   }
-  return found->data;
+  return ansiFromKept(found->type, found->data);
 }
 
 }  // namespace fake

@@ -27,6 +27,10 @@ class FakeRegistry final : public platform::Registry {
                                   const char* valueName, std::uint32_t* type,
                                   std::uint8_t* data,
                                   std::uint32_t* size) override;
+  platform::Error regQueryValueExW(platform::KeyHandle key,
+                                   const char16_t* valueName,
+                                   std::uint32_t* type, std::uint8_t* data,
+                                   std::uint32_t* size) override;
   platform::Error regDeleteKey(platform::KeyHandle key,
                                const char* subKey) override;
   platform::Error regDeleteValue(platform::KeyHandle key,
@@ -37,18 +41,30 @@ class FakeRegistry final : public platform::Registry {
                                char* name, std::uint32_t* nameSize) override;
   platform::Error regCloseKey(platform::KeyHandle key) override;
 
-  // Set-up and inspection. Paths are below HKLM, "HKLM\\" optional.
+  // Set-up and inspection. Paths are below HKLM, "HKLM\\" optional; key and
+  // value names are kept in the ANSI code page (Windows-1252). Values are
+  // kept as NT keeps them (see registry_data.h): a string as UTF-16.
   void createKey(std::string_view path);
-  // A REG_SZ value stored with its terminating NUL, as installers store it.
+  // A REG_SZ value stored with its terminating NUL, as installers store it,
+  // set as RegSetValueExA sets it: text of the ANSI code page.
   void setString(std::string_view path, std::string_view name,
                  std::string_view text);
+  // As RegSetValueExA sets it: a string type's bytes are ANSI text.
   void setValue(std::string_view path, std::string_view name,
                 std::vector<std::uint8_t> data, std::uint32_t type);
+  // A REG_SZ value of UTF-16 text and its terminator, as RegSetValueExW
+  // sets it: text no code page need hold.
+  void setWideString(std::string_view path, std::string_view name,
+                     std::u16string_view text);
+  // As RegSetValueExW sets it: the bytes kept as given.
+  void setWideValue(std::string_view path, std::string_view name,
+                    std::vector<std::uint8_t> data, std::uint32_t type);
   // Opens of the key asking for more than granted fail with 5; so does
   // deleting it unless granted includes DELETE (0x10000).
   void denyAccess(std::string_view path, std::uint32_t granted);
   bool keyExists(std::string_view path) const;
   bool valueExists(std::string_view path, std::string_view name) const;
+  // The value's data as RegQueryValueExA gives it.
   std::optional<std::vector<std::uint8_t>> value(std::string_view path,
                                                  std::string_view name) const;
   std::vector<std::string> snapshot() const { return hive_.snapshot(); }
@@ -66,6 +82,10 @@ class FakeRegistry final : public platform::Registry {
   std::string pathOf(platform::KeyHandle handle) const;
   bool granted(const RegistryKey& key, std::uint32_t access) const;
   platform::Error deleteLeaf(RegistryKey& target);
+  // Both queries: the data kept, or as the ANSI function gives it.
+  platform::Error query(platform::KeyHandle key, const std::string& valueName,
+                        bool ansi, std::uint32_t* type, std::uint8_t* data,
+                        std::uint32_t* size);
 
   Context& context_;
   RegistryHive hive_;

@@ -109,6 +109,85 @@ TEST_F(FakeRegistryTest, QueryReturnsStoredBytesOnlyWhenTheyFit) {
   registry().regCloseKey(key);
 }
 
+// Strings are kept as UTF-16, as NT keeps them: the wide query gives the
+// text as set, the ANSI one gives it in Windows-1252 as Windows does, '?'
+// for what 1252 lacks and the best fit for a Latin letter with a mark
+// ("\u0100" becomes 'A', so "C:\\\u0100gent" reads as another directory's
+// name). A string set through the ANSI function is kept as its UTF-16.
+TEST_F(FakeRegistryTest, StringsAreKeptAsUtf16AndReadInTheCodePageBestFit) {
+  struct Case {
+    const char* name;
+    std::u16string wide;  // what the wide query gives, terminator included
+    std::string ansi;     // what the ANSI query gives, terminator included
+  };
+  const std::u16string cyrillic = u"C:\\\u0410\u0433\u0435\u043D\u0442";
+  const Case cases[] = {
+      {"Cyrillic", cyrillic, std::string("C:\\?????", 9)},
+      {"Macron", u"C:\\\u0100gent", std::string("C:\\Agent", 9)},
+      {"Marks", u"\u0141\u00F3d\u017A \u20AC",
+       std::string("L\xF3"
+                   "dz \x80",
+                   7)},
+      {"Astral", u"\U0001D49C", std::string("??", 3)},
+      {"AnsiSet", u"Caf\u00E9", std::string("Caf\xE9", 5)},
+  };
+  for (const Case& c : cases) {
+    if (std::string(c.name) == "AnsiSet") {
+      registry().setString("SOFTWARE\\K", c.name, "Caf\xE9");
+    } else {
+      registry().setWideString("SOFTWARE\\K", c.name, c.wide);
+    }
+  }
+  const KeyHandle key = open("SOFTWARE\\K");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::u16string name(c.name, c.name + std::string(c.name).size());
+    char16_t wide[32] = {};
+    std::uint32_t size = sizeof wide;
+    ASSERT_EQ(registry().regQueryValueExW(key, name.c_str(), nullptr,
+                                          reinterpret_cast<std::uint8_t*>(wide),
+                                          &size),
+              0u);
+    EXPECT_EQ(size, (c.wide.size() + 1) * 2);
+    EXPECT_EQ(std::u16string(wide), c.wide);
+    char ansi[32] = {};
+    size = sizeof ansi;
+    ASSERT_EQ(
+        registry().regQueryValueEx(
+            key, c.name, nullptr, reinterpret_cast<std::uint8_t*>(ansi), &size),
+        0u);
+    EXPECT_EQ(std::string(ansi, size), c.ansi);
+  }
+  EXPECT_EQ(
+      registry().value("SOFTWARE\\K", "Macron"),
+      (std::vector<std::uint8_t>{'C', ':', '\\', 'A', 'g', 'e', 'n', 't', 0}));
+  // A wide name 1252 cannot hold names no value here.
+  std::uint32_t size = 0;
+  EXPECT_EQ(
+      registry().regQueryValueExW(key, u"\u0410", nullptr, nullptr, &size), 2u);
+  registry().regCloseKey(key);
+  EXPECT_EQ(machine.log().calls("RegQueryValueExW").front().args,
+            (std::vector<std::string>{"HKLM\\SOFTWARE\\K", "Cyrillic", "64"}));
+}
+
+// Other types are kept and given as the bytes set, an odd count included.
+TEST_F(FakeRegistryTest, OtherTypesAreKeptAsTheirBytes) {
+  registry().setValue("SOFTWARE\\K", "Blob", {0xE9, 0, 'x'}, kRegBinary);
+  const KeyHandle key = open("SOFTWARE\\K");
+  for (const bool wide : {false, true}) {
+    std::uint8_t data[4] = {'z', 'z', 'z', 'z'};
+    std::uint32_t size = sizeof data;
+    ASSERT_EQ(
+        wide ? registry().regQueryValueExW(key, u"blob", nullptr, data, &size)
+             : registry().regQueryValueEx(key, "blob", nullptr, data, &size),
+        0u);
+    EXPECT_EQ(size, 3u);
+    EXPECT_EQ(std::vector<std::uint8_t>(data, data + 4),
+              (std::vector<std::uint8_t>{0xE9, 0, 'x', 'z'}));
+  }
+  registry().regCloseKey(key);
+}
+
 TEST_F(FakeRegistryTest, EnumeratesNamesInTheOrderTheyWereSet) {
   for (const char* name : {"zeta", "Alpha", "mid"}) {
     registry().setString("SOFTWARE\\K", name, "x");
@@ -133,12 +212,16 @@ TEST_F(FakeRegistryTest, EnumeratesNamesInTheOrderTheyWereSet) {
 TEST_F(FakeRegistryTest, SnapshotDescribesKeysAndValues) {
   registry().setString("SOFTWARE\\Kelvarn", "Path", "C:\\A");
   registry().setValue("software\\kelvarn", "Flags", {1, 0, 0, 0}, kRegDword);
+  registry().setWideString("SOFTWARE\\Kelvarn", "Wide", u"\u0410\u00E9");
+  registry().setWideValue("SOFTWARE\\Kelvarn", "Odd", {'A', 0, 'B'}, kRegSz);
   registry().createKey("SOFTWARE\\Kelvarn\\Empty");
   EXPECT_EQ(registry().snapshot(),
             (std::vector<std::string>{
                 "HKLM\\SOFTWARE", "HKLM\\SOFTWARE\\Kelvarn",
                 "HKLM\\SOFTWARE\\Kelvarn : Flags = REG_DWORD 01 00 00 00",
+                "HKLM\\SOFTWARE\\Kelvarn : Odd = REG_SZ \"A\" +\\x42",
                 "HKLM\\SOFTWARE\\Kelvarn : Path = REG_SZ \"C:\\A\\x00\"",
+                "HKLM\\SOFTWARE\\Kelvarn : Wide = REG_SZ \"\\u0410\\xE9\\x00\"",
                 "HKLM\\SOFTWARE\\Kelvarn\\Empty"}));
 }
 

@@ -105,14 +105,14 @@ TEST(Handles, BadClosesAreRefusedCountedAndLogged) {
   Machine machine;
   platform::ProcessInformation process;
   platform::CreateProcessRequest request;
-  char commandLine[] = "C:\\A\\uninst.exe -a";
+  char16_t commandLine[] = u"C:\\A\\uninst.exe -a";
   request.commandLine = commandLine;
   request.creationFlags = platform::kDetachedProcess;
   request.startupInfoSize = 68;
   ASSERT_EQ(machine.processes().createProcess(request, process), 0u);
-  commandLine[0] = 'X';  // the request was copied at the call
+  commandLine[0] = u'X';  // the request was copied at the call
   EXPECT_EQ(machine.processes().launches().at(0).commandLine,
-            "C:\\A\\uninst.exe -a");
+            u"C:\\A\\uninst.exe -a");
   EXPECT_EQ(machine.openHandleCount(), 2u);
 
   EXPECT_EQ(machine.processes().closeHandle(process.thread), 0u);
@@ -233,7 +233,7 @@ TEST(MachineTest, UnknownOperationNamesAreRefused) {
   Machine machine;
   EXPECT_THROW(machine.log().count("DeleteServiceA"), std::invalid_argument);
   EXPECT_THROW(machine.log().calls("RegDeleteKey"), std::invalid_argument);
-  EXPECT_THROW(machine.faults().fail("CreateProcessW", 5),
+  EXPECT_THROW(machine.faults().fail("CreateProcessA", 5),
                std::invalid_argument);
   EXPECT_EQ(machine.log().count("DeleteService"), 0u);
 }

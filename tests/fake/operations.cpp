@@ -20,13 +20,14 @@ constexpr std::string_view kOperations[] = {
     // registry
     "RegOpenKeyExA",
     "RegQueryValueExA",
+    "RegQueryValueExW",
     "RegDeleteKeyA",
     "RegDeleteValueA",
     "RegEnumValueA",
     "RegEnumKeyExA",
     "RegCloseKey",
     // files
-    "GetWindowsDirectoryA",
+    "GetWindowsDirectoryW",
     "FindClose",
     "FindFirstFileW",
     "FindNextFileW",
@@ -35,7 +36,7 @@ constexpr std::string_view kOperations[] = {
     "GetFileAttributesW",
     "GetFullPathNameW",
     // processes and time
-    "CreateProcessA",
+    "CreateProcessW",
     "CloseHandle",
     "Sleep",
     "GetTickCount",

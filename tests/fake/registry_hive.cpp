@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "fake/registry_data.h"
 #include "fake/text.h"
 
 namespace fake {
@@ -37,22 +38,38 @@ std::string typeName(std::uint32_t type) {
   }
 }
 
-// Text for string types, with unprintable bytes escaped; hex otherwise.
+// A string type's UTF-16 text in quotes, each unit outside printable ASCII
+// escaped ("\x00", "\u0410") and a trailing odd byte shown after it
+// (" +\x41"); hex bytes for any other type.
 std::string dataText(const RegistryValue& value) {
-  const bool text = value.type == kRegSz || value.type == 2 || value.type == 7;
   std::string result;
-  for (const std::uint8_t byte : value.data) {
+  if (!isStringType(value.type)) {
+    for (const std::uint8_t byte : value.data) {
+      char hexByte[4];
+      (void)std::snprintf(hexByte, sizeof hexByte, "%02X", byte);
+      result += (result.empty() ? "" : " ") + std::string(hexByte);
+    }
+    return result;
+  }
+  for (const char16_t unit : utf16Units(value.data)) {
     char escaped[8];
-    if (text && byte >= 0x20 && byte < 0x7F) {
-      escaped[0] = static_cast<char>(byte);
+    if (unit >= 0x20 && unit < 0x7F) {
+      escaped[0] = static_cast<char>(unit);
       escaped[1] = '\0';
     } else {
-      (void)std::snprintf(escaped, sizeof escaped, text ? "\\x%02X" : "%02X",
-                          byte);
+      (void)std::snprintf(escaped, sizeof escaped,
+                          unit <= 0xFF ? "\\x%02X" : "\\u%04X",
+                          static_cast<unsigned>(unit));
     }
-    result += (text || result.empty() ? "" : " ") + std::string(escaped);
+    result += escaped;
   }
-  return text ? "\"" + result + "\"" : result;
+  result = "\"" + result + "\"";
+  if (value.data.size() % 2 != 0) {
+    char odd[8];
+    (void)std::snprintf(odd, sizeof odd, "\\x%02X", value.data.back());
+    result += std::string(" +") + odd;
+  }
+  return result;
 }
 
 void describe(const RegistryKey& key, std::vector<std::string>& lines) {

@@ -116,13 +116,17 @@ std::vector<std::string> Violations(property::RandomMachine& m,
     found.push_back("launched " + std::to_string(launches.size()) + " times");
   }
   if (!launches.empty()) {
-    const std::string program = m.windowsDirectory + "\\uninst.exe";
-    const std::string expected =
-        program + " -a -f" + m.installPath + "\\DeIsL1.isu";
+    // The install path as stored, UTF-16 all the way: no '?' and no best
+    // fit in what the uninstaller is given.
+    const std::u16string program =
+        fake::widen(m.windowsDirectory + "\\uninst.exe");
+    const std::u16string expected =
+        program + u" -a -f" + fake::widen(m.installPath) + u"\\DeIsL1.isu";
     if (!m.pathStored || m.windowsDirectory.size() >= 128 ||
         launches[0].commandLine != expected ||
         launches[0].applicationName != program) {
-      found.push_back("malformed launch: " + launches[0].commandLine);
+      found.push_back("malformed launch: " +
+                      fake::narrow(launches[0].commandLine));
     }
   }
   return found;

@@ -3,6 +3,8 @@
 #include <array>
 
 #include "agent_keys.h"
+#include "fake/code_page.h"
+#include "fake/wide_text.h"
 #include "support.h"
 
 namespace property {
@@ -75,10 +77,19 @@ void RandomMachine::MakeRegistry() {
   }
   if (Chance(0.85)) {
     ChooseInstallPath();
-    registry.setString(kVersion + "\\common", "Path", installPath);
+    const std::u16string wide = fake::widen(installPath);
+    pathSetWide =
+        fake::fromWindows1252(fake::toWindows1252(wide)) != wide || Chance(0.5);
+    if (pathSetWide) {
+      registry.setWideString(kVersion + "\\common", "Path", wide);
+    } else {
+      registry.setString(kVersion + "\\common", "Path",
+                         fake::toWindows1252(wide));
+    }
     pathStored = true;
     keys.push_back({kVersion + "\\common", true});
-    story.push_back("Path = '" + installPath + "'");
+    story.push_back("Path = '" + installPath + "'" +
+                    (pathSetWide ? " (set wide)" : " (set ANSI)"));
   }
   if (Chance(0.8)) {
     registry.setString(test::kProductsKey, test::kProductEntry, "1");
@@ -139,8 +150,9 @@ void RandomMachine::ChooseInstallPath() {
     installPath = kNoCleanup[random() % kNoCleanup.size()];
     return;
   }
-  cleanDirectory = Chance(0.1) ? "\\\\server\\share\\" + Name(20)
-                               : "C:\\" + Name(Chance(0.1) ? 240 : 20);
+  const std::string name =
+      Chance(0.25) ? InstallName() : Name(Chance(0.1) ? 240 : 20);
+  cleanDirectory = Chance(0.1) ? "\\\\server\\share\\" + name : "C:\\" + name;
   static const std::array<const char*, 4> kSpellings = {"\\.", "\\",
                                                         "\\sub\\..", "\\.\\"};
   installPath = cleanDirectory;
@@ -155,6 +167,18 @@ std::string RandomMachine::WideName() {
   static const std::array<const char*, 8> kWide = {
       "журнал", "データ", "日志", "作業", "𝒜𝒷𝒸", "😀", "Ωμέγα", "Straße"};
   return kWide[random() % kWide.size()] + std::to_string(random() % 10);
+}
+
+// An install directory's name outside the ANSI code page: one it cannot
+// hold at all, or one of Latin letters 1252 lacks, whose best fit names
+// another directory ("Āgent" reads as "Agent" through the ANSI function).
+std::string RandomMachine::InstallName() {
+  static const std::array<const char*, 4> kBestFit = {"Āgent", "Agënt Łog",
+                                                      "Ĉlient Ŧools", "Ōffice"};
+  if (Chance(0.5)) {
+    return kBestFit[random() % kBestFit.size()] + std::to_string(random() % 10);
+  }
+  return WideName();
 }
 
 std::string RandomMachine::EntryName(std::size_t maxLength) {
@@ -258,11 +282,31 @@ void RandomMachine::MakeBystanders() {
   }
 }
 
+// Where an ANSI read of the install path would lead by best fit, when that
+// is another directory: a tree with scratch files of its own, all of which
+// stays.
+void RandomMachine::MakeBestFitTwin() {
+  const std::string twin = fake::narrow(fake::fromWindows1252(
+      fake::toWindows1252BestFit(fake::widen(cleanDirectory))));
+  if (twin == cleanDirectory || twin.find('?') != std::string::npos) {
+    return;
+  }
+  MakeTree(twin, 2, false);
+  for (const char* name : {"\\a.tmp", "\\b.LOG", "\\LOG\\x.log"}) {
+    if (!machine.files().exists(twin + name)) {
+      machine.files().addFile(twin + name, platform::kFileAttributeNormal);
+      entries.push_back({twin + name, false});
+    }
+  }
+  story.push_back("best-fit twin " + twin);
+}
+
 void RandomMachine::MakeInstallDirectory() {
   if (cleanDirectory.empty()) {
     MakeBystanders();
     return;
   }
+  MakeBestFitTwin();
   const std::string installPath = cleanDirectory;  // as it resolves
   if (Chance(0.1)) {  // the install directory itself is a link: it is used
     const std::string real = "C:\\Real" + Name(8);

@@ -38,7 +38,11 @@ struct RandomMachine {
   std::mt19937 random;
   fake::Machine machine;
   std::string windowsDirectory = "C:\\windows";
-  std::string installPath;  // as stored in "Path"; empty when not stored
+  // As stored in "Path", in UTF-8; empty when not stored. Set through the
+  // wide function when the ANSI code page cannot hold it (or by chance),
+  // else through the ANSI one.
+  std::string installPath;
+  bool pathSetWide = false;
   // The directory the cleanup works in, as Windows resolves the install
   // path; empty when none may be cleaned (a root, a relative path).
   std::string cleanDirectory;
@@ -58,7 +62,9 @@ struct RandomMachine {
   std::string Name(std::size_t maxLength);
   std::string EntryName(std::size_t maxLength);
   std::string WideName();
+  std::string InstallName();
   void ChooseInstallPath();
+  void MakeBestFitTwin();
   void MakeBystanders();
   void MakeDeepChain(const std::string& directory, bool mayGo);
   void MakeRegistry();

@@ -384,25 +384,27 @@ TEST_F(Cleanup, BareExtensionNamesAreScratchFiles) {
   ExpectAllClosed();
 }
 
-// The install path is read in the ANSI code page and converted once,
-// refusing a byte the code page does not define (which would otherwise
-// become a stand-in character naming another directory): a path that
-// cannot be converted is not cleaned, nor even resolved.
-TEST_F(Cleanup, TheInstallPathIsConvertedOnceRefusingUndefinedBytes) {
-  const std::optional<std::u16string> directory =
-      cleanup::InstallDirectoryToClean(machine.systemInfo(), files(), noReport,
-                                       "C:\\Agent Caf\xE9");
-  ASSERT_TRUE(directory.has_value());
-  EXPECT_EQ(*directory, Long("C:\\Agent Caf\u00E9"));
-  EXPECT_EQ(test::CallArgs(machine.log(), "MultiByteToWideChar"),
-            std::vector<std::string>{"0 0x8 C:\\Agent Caf\xE9"});
+// The install path is used as read, UTF-16, with no code page between the
+// registry and the disk: a name no ANSI code page holds, and a Latin letter
+// that 1252 would turn into its best fit ("Ā" into "A"), name their
+// own directory, and no conversion is asked for. A path that cannot be
+// resolved is not cleaned.
+TEST_F(Cleanup, TheInstallPathIsUsedAsReadWithNoConversion) {
+  for (const std::u16string path :
+       {u"C:\\\u0410\u0433\u0435\u043D\u0442", u"C:\\\u0100gent",
+        u"C:\\\u65E5\u5FD7 \U0001D49C"}) {
+    const std::optional<std::u16string> directory =
+        cleanup::InstallDirectoryToClean(files(), noReport, path);
+    ASSERT_TRUE(directory.has_value());
+    EXPECT_EQ(*directory, u"\\\\?\\" + path);
+  }
+  EXPECT_EQ(machine.log().count("MultiByteToWideChar"), 0u);
+  EXPECT_EQ(machine.log().count("WideCharToMultiByte"), 0u);
 
-  machine.faults().fail("MultiByteToWideChar",
-                        platform::kErrorNoUnicodeTranslation);
-  EXPECT_FALSE(cleanup::InstallDirectoryToClean(machine.systemInfo(), files(),
-                                                noReport, "C:\\Agent")
+  machine.faults().fail("GetFullPathNameW", platform::kErrorInvalidParameter);
+  EXPECT_FALSE(cleanup::InstallDirectoryToClean(files(), noReport, u"C:\\Agent")
                    .has_value());
-  EXPECT_EQ(machine.log().count("GetFullPathNameW"), 1u);
+  EXPECT_EQ(machine.log().count("GetFullPathNameW"), 4u);
 }
 
 }  // namespace

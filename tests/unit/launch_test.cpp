@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "fake/wide_text.h"
 #include "launch/build_uninstall_command.h"
 #include "launch/launch_uninstaller.h"
 #include "support.h"
@@ -10,54 +11,74 @@
 namespace {
 
 std::optional<launch::UninstallCommand> Build(fake::Machine& machine,
-                                              const std::string& windows,
-                                              const std::string& install) {
-  return launch::BuildUninstallCommand(machine.desktop(), windows.c_str(),
-                                       install.c_str())
+                                              const std::u16string& windows,
+                                              const std::u16string& install) {
+  return launch::BuildUninstallCommand(machine.desktop(), windows, install)
       .command;
 }
 
+// The texts go in as they are, UTF-16, nothing converted, quoted or
+// expanded (a "%s" in a path stays as it is); the longest the buffers
+// hold makes 409 units, which fits the 512 of the command line.
 TEST(UninstallCommand, ExactTextForEachShapeOfPath) {
   struct Case {
-    std::string windows;
-    std::string install;
-    std::string expected;
+    std::u16string windows;
+    std::u16string install;
+    std::u16string expected;
   };
-  const std::string longWindows = "C:\\" + std::string(124, 'w');  // 127
-  const std::string longInstall = "D:\\" + std::string(251, 'i');  // 254
+  const std::u16string longWindows = u"C:\\" + std::u16string(124, u'w');
+  const std::u16string longInstall = u"D:\\" + std::u16string(251, u'i');
   const Case cases[] = {
-      {"C:\\WINNT", "C:\\Agent",
-       "C:\\WINNT\\uninst.exe -a -fC:\\Agent\\DeIsL1.isu"},
-      {"C:\\windows", "C:\\Program Files\\Agent",
-       "C:\\windows\\uninst.exe -a -fC:\\Program Files\\Agent\\DeIsL1.isu"},
+      {u"C:\\WINNT", u"C:\\Agent",
+       u"C:\\WINNT\\uninst.exe -a -fC:\\Agent\\DeIsL1.isu"},
+      {u"C:\\windows", u"C:\\Program Files\\Agent",
+       u"C:\\windows\\uninst.exe -a -fC:\\Program Files\\Agent\\DeIsL1.isu"},
+      {u"C:\\windows", u"C:\\\u0410\u0433\u0435\u043D\u0442 \u0100gent %s",
+       u"C:\\windows\\uninst.exe -a -fC:\\\u0410\u0433\u0435\u043D\u0442 "
+       u"\u0100gent %s\\DeIsL1.isu"},
       {longWindows, longInstall,
-       longWindows + "\\uninst.exe -a -f" + longInstall + "\\DeIsL1.isu"},
+       longWindows + u"\\uninst.exe -a -f" + longInstall + u"\\DeIsL1.isu"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.expected.substr(0, 40));
+    SCOPED_TRACE(fake::narrow(c.expected.substr(0, 40)));
     test::ProductMachine machine;
     const std::optional<launch::UninstallCommand> command =
         Build(machine, c.windows, c.install);
     ASSERT_TRUE(command.has_value());
     EXPECT_EQ(command->commandLine, c.expected);
-    EXPECT_EQ(command->applicationName, c.windows + "\\uninst.exe");
+    EXPECT_EQ(command->applicationName, c.windows + u"\\uninst.exe");
+    EXPECT_EQ(machine.log().count("LoadStringW"), 1u);
   }
-  EXPECT_EQ(std::string(longWindows + "\\uninst.exe -a -f" + longInstall +
-                        "\\DeIsL1.isu")
-                .size(),
-            409u);
+  EXPECT_EQ(cases[3].expected.size(), 409u);
+}
+
+// The command line holds 511 units and its terminator; a line one longer,
+// or an uninstaller's path past the system's limit, is not built.
+TEST(UninstallCommand, TheLineFitsItsBufferOf512Units) {
+  const std::u16string windows = u"C:\\windows";  // 10 units
+  // 10 + 11 ("\\uninst.exe") + 3 (" -a") + 3 (" -f") + 11 ("\\DeIsL1.isu")
+  const std::size_t fixed = 38;
+  test::ProductMachine machine;
+  const std::u16string fits(511 - fixed, u'\u0436');
+  const std::optional<launch::UninstallCommand> longest =
+      Build(machine, windows, fits);
+  ASSERT_TRUE(longest.has_value());
+  EXPECT_EQ(longest->commandLine.size(), 511u);
+  EXPECT_FALSE(Build(machine, windows, fits + u'x').has_value());
+  EXPECT_FALSE(Build(machine, u"C:\\" + std::u16string(250, u'w'), u"C:\\Agent")
+                   .has_value());
 }
 
 TEST(UninstallCommand, NothingIsBuiltWithoutAWindowsDirectory) {
   test::ProductMachine machine;
-  EXPECT_FALSE(Build(machine, "", "C:\\Agent").has_value());
+  EXPECT_FALSE(Build(machine, u"", u"C:\\Agent").has_value());
 }
 
 TEST(Launch, DetachedWithTheUninstallersPathAndTheStartupRecordSize) {
   auto machine_ = test::CleanMachine();
   test::ProductMachine& machine = *machine_;
   const std::optional<launch::UninstallCommand> command =
-      Build(machine, "C:\\WINNT", "C:\\Agent");
+      Build(machine, u"C:\\WINNT", u"C:\\Agent");
   ASSERT_TRUE(command.has_value());
   report::Report report = test::StartStepReport(machine);
   launch::LaunchUninstaller(machine.processes(), report, *command);
@@ -69,9 +90,9 @@ TEST(Launch, DetachedWithTheUninstallersPathAndTheStartupRecordSize) {
 
   ASSERT_EQ(machine.processes().launches().size(), 1u);
   const fake::ProcessLaunch& launch = machine.processes().launches()[0];
-  EXPECT_EQ(launch.applicationName, std::string("C:\\WINNT\\uninst.exe"));
+  EXPECT_EQ(launch.applicationName, std::u16string(u"C:\\WINNT\\uninst.exe"));
   EXPECT_EQ(launch.commandLine,
-            "C:\\WINNT\\uninst.exe -a -fC:\\Agent\\DeIsL1.isu");
+            u"C:\\WINNT\\uninst.exe -a -fC:\\Agent\\DeIsL1.isu");
   EXPECT_EQ(launch.creationFlags, platform::kDetachedProcess);
   EXPECT_EQ(launch.startupInfoSize, 68u);
   // Released thread first, then process; nothing waited for.
@@ -86,13 +107,38 @@ TEST(Launch, DetachedWithTheUninstallersPathAndTheStartupRecordSize) {
   EXPECT_EQ(machine.log().count("Sleep"), 0u);
 }
 
+// The command line goes to process creation wide, as built, and the report
+// shows it as UTF-8: no code page between the install path and the
+// uninstaller.
+TEST(Launch, TheCommandLineGoesWideAndTheReportShowsItAsUtf8) {
+  auto machine_ = test::CleanMachine();
+  test::ProductMachine& machine = *machine_;
+  const std::optional<launch::UninstallCommand> command =
+      Build(machine, u"C:\\WINNT", u"C:\\\u0410\u0433\u0435\u043D\u0442");
+  ASSERT_TRUE(command.has_value());
+  report::Report report = test::StartStepReport(machine);
+  launch::LaunchUninstaller(machine.processes(), report, *command);
+  EXPECT_EQ(test::StepLines(machine),
+            (std::vector<std::string>{
+                "Outside uninstaller: started; command line: "
+                "C:\\WINNT\\uninst.exe -a "
+                "-fC:\\\u0410\u0433\u0435\u043D\u0442\\DeIsL1.isu"}));
+  report.close();
+  ASSERT_EQ(machine.processes().launches().size(), 1u);
+  EXPECT_EQ(machine.processes().launches()[0].commandLine,
+            u"C:\\WINNT\\uninst.exe -a "
+            u"-fC:\\\u0410\u0433\u0435\u043D\u0442\\DeIsL1.isu");
+  EXPECT_EQ(machine.log().count("CreateProcessW"), 1u);
+  EXPECT_EQ(machine.log().count("WideCharToMultiByte"), 0u);
+}
+
 // A failed start shows no message; the report names its error.
 TEST(Launch, AFailedStartIsNotReported) {
   auto machine_ = test::CleanMachine();
   test::ProductMachine& machine = *machine_;
-  machine.faults().fail("CreateProcessA", platform::kErrorFileNotFound);
+  machine.faults().fail("CreateProcessW", platform::kErrorFileNotFound);
   const std::optional<launch::UninstallCommand> command =
-      Build(machine, "C:\\WINNT", "C:\\Agent");
+      Build(machine, u"C:\\WINNT", u"C:\\Agent");
   ASSERT_TRUE(command.has_value());
   report::Report report = test::StartStepReport(machine);
   launch::LaunchUninstaller(machine.processes(), report, *command);
@@ -117,7 +163,7 @@ namespace {
 // the Windows directory itself is never run.
 TEST(UninstallCommand, NothingIsBuiltWithoutTheUninstallersName) {
   fake::Machine machine;  // no string table
-  EXPECT_FALSE(Build(machine, "C:\\WINNT", "C:\\Agent").has_value());
+  EXPECT_FALSE(Build(machine, u"C:\\WINNT", u"C:\\Agent").has_value());
 }
 
 }  // namespace

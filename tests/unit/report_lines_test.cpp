@@ -298,7 +298,7 @@ TEST(ReportLines, AWaitThatHitsTheBoundCondensesItsReads) {
 
 TEST(ReportLines, AFailedLaunch) {
   auto machine = AgentMachine();
-  machine->faults().fail("CreateProcessA", platform::kErrorFileNotFound);
+  machine->faults().fail("CreateProcessW", platform::kErrorFileNotFound);
   EXPECT_TRUE(Has(RunLines(*machine),
                   "Outside uninstaller: did not start (error 2: The system "
                   "cannot find the file specified.); command line: "
@@ -490,7 +490,7 @@ TEST(ReportLines, EachWayAStepEnds) {
        [](test::ProductMachine& m) {
          test::AddAgentRegistry(m.registry(), "C:\\" + std::string(297, 'p'));
        },
-       "Install directory: none: value Path too long: 301 bytes, 255 fit "
+       "Install directory: none: value Path too long: 602 bytes, 510 fit "
        "(error 234: More data is available.)"},
       {"a drive root",
        [](test::ProductMachine& m) {
@@ -505,13 +505,35 @@ TEST(ReportLines, EachWayAStepEnds) {
        },
        "Install directory: \"C:\\Agent \xC3\xA9t\xC3\xA9\" (value Path of "
        "HKLM\\SOFTWARE\\kelvarn\\brimvaleagent\\currentversion\\common)"},
+      {"a path the code page cannot hold",
+       [](test::ProductMachine& m) {
+         test::AddAgentRegistry(m.registry());
+         m.registry().setWideString(
+             test::kCommonKey, "Path",
+             u"C:\\\u0410\u0433\u0435\u043D\u0442 \u0100");
+       },
+       "Install directory: \"C:\\\u0410\u0433\u0435\u043D\u0442 \u0100\" "
+       "(value Path of "
+       "HKLM\\SOFTWARE\\kelvarn\\brimvaleagent\\currentversion\\common)",
+       {"Install directory cleanup: C:\\\u0410\u0433\u0435\u043D\u0442 \u0100",
+        "Outside uninstaller: started; command line: "
+        "C:\\windows\\uninst.exe -a -fC:\\\u0410\u0433\u0435\u043D\u0442 "
+        "\u0100\\DeIsL1.isu"}},
+      {"a relative path the code page cannot hold",
+       [](test::ProductMachine& m) {
+         test::AddAgentRegistry(m.registry());
+         m.registry().setWideString(test::kCommonKey, "Path",
+                                    u"\u65E5\u5FD7\\\u0100gent");
+       },
+       "Install directory cleanup: skipped: \"\u65E5\u5FD7\\\u0100gent\" is "
+       "not an absolute path"},
       {"Windows directory too long",
        [](test::ProductMachine& m) {
          test::AddAgentRegistry(m.registry());
          m.files().setWindowsDirectory("C:\\" + std::string(130, 'w'));
        },
        "Outside uninstaller: not started: no command line (the Windows "
-       "directory did not fit its 128-byte buffer)"},
+       "directory did not fit its 128-character buffer)"},
       {"no uninstaller name",
        [](test::ProductMachine& m) {
          test::AddAgentRegistry(m.registry());

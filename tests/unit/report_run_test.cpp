@@ -94,7 +94,7 @@ TEST(ReportRun, TheRunOpensItsReportFirstAndClosesItLast) {
   EXPECT_NE(content.find("\r\n+2."), std::string::npos) << content;
   const fake::CallLog& log = machine->log();
   EXPECT_LT(test::FirstCall(log, "CreateFileW"),
-            test::FirstCall(log, "GetWindowsDirectoryA"));
+            test::FirstCall(log, "GetWindowsDirectoryW"));
   EXPECT_GT(test::FirstCall(log, "CloseHandle", "file"),
             test::FirstCall(log, "RegDeleteKeyA"));
   EXPECT_EQ(machine->openHandleCount(), 0u);

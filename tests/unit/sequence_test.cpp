@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "agent_keys.h"
+#include "fake/code_page.h"
+#include "fake/wide_text.h"
 #include "support.h"
 
 namespace {
@@ -34,17 +36,17 @@ TEST(Sequence, PhasesRunInTheirOrder) {
   EXPECT_EQ(test::RunProgram(machine), 1);
 
   const std::vector<long> order = {
-      At(machine, "GetWindowsDirectoryA"),
+      At(machine, "GetWindowsDirectoryW"),
       At(machine, "CreateDialogParamA"),
       At(machine, "DeleteService"),
       At(machine, "SetupEntry101"),
-      At(machine, "RegQueryValueExA", "Path"),
+      At(machine, "RegQueryValueExW", "Path"),
       At(machine, "FindFirstFileW", "\\\\?\\C:\\Agent\\LOG\\*"),
       At(machine, "FindFirstFileW", "\\\\?\\C:\\Agent\\DRINFO\\*"),
       At(machine, "FindFirstFileW", "\\\\?\\C:\\Agent\\*.tmp"),
       At(machine, "FindFirstFileW", "\\\\?\\C:\\Agent\\*.log"),
       At(machine, "Sleep", "2000"),
-      At(machine, "CreateProcessA"),
+      At(machine, "CreateProcessW"),
       At(machine, "RegDeleteKeyA"),
   };
   for (std::size_t i = 0; i < order.size(); ++i) {
@@ -57,13 +59,51 @@ TEST(Sequence, PhasesRunInTheirOrder) {
   EXPECT_EQ(machine.log().calls("SetupEntry101").at(0).args.at(0),
             "quit queued");
   EXPECT_EQ(machine.processes().launches().at(0).commandLine,
-            "C:\\windows\\uninst.exe -a -fC:\\Agent\\DeIsL1.isu");
+            u"C:\\windows\\uninst.exe -a -fC:\\Agent\\DeIsL1.isu");
   EXPECT_FALSE(machine.files().exists("C:\\Agent\\LOG"));
   EXPECT_FALSE(machine.files().exists("C:\\Agent\\run.tmp"));
   EXPECT_TRUE(machine.files().exists("C:\\Agent\\DeIsL1.isu"));
   EXPECT_FALSE(machine.registry().keyExists(test::kMakerKey));
   EXPECT_EQ(machine.openHandleCount(), 0u);
   EXPECT_EQ(machine.badCloses(), 0u);
+}
+
+// An install path the ANSI code page cannot hold, beside an existing
+// "C:\Agent" that an ANSI read would reach by best fit ("C:\Āgent") or
+// lose to '?' ("C:\Агент" as "C:\?????"): read wide, its own directory is
+// cleaned and the uninstaller started on its own DeIsL1.isu, and nothing
+// of "C:\Agent" is touched.
+TEST(Sequence, AnInstallPathOutsideTheCodePageCleansItsOwnDirectoryOnly) {
+  const std::vector<std::string> files = {
+      "\\LOG\\agent.log", "\\DRINFO\\disk.inf", "\\DeIsL1.isu", "\\run.tmp"};
+  for (const std::string path :
+       {"C:\\\u0410\u0433\u0435\u043D\u0442", "C:\\\u0100gent"}) {
+    SCOPED_TRACE(path);
+    auto machine = test::CleanMachine();
+    test::AddAgentRegistry(machine->registry());
+    machine->registry().setWideString(test::kCommonKey, "Path",
+                                      fake::widen(path));
+    for (const std::string& root : {path, std::string("C:\\Agent")}) {
+      for (const std::string& file : files) {
+        machine->files().addFile(root + file, platform::kFileAttributeNormal);
+      }
+    }
+    const std::vector<std::string> lines = test::RunLines(*machine);
+
+    for (const char* gone : {"\\LOG", "\\DRINFO", "\\run.tmp"}) {
+      EXPECT_FALSE(machine->files().exists(path + gone)) << gone;
+    }
+    EXPECT_TRUE(machine->files().exists(path + "\\DeIsL1.isu"));
+    for (const std::string& file : files) {
+      EXPECT_TRUE(machine->files().exists("C:\\Agent" + file)) << file;
+    }
+    ASSERT_EQ(machine->processes().launches().size(), 1u);
+    EXPECT_EQ(
+        machine->processes().launches()[0].commandLine,
+        u"C:\\windows\\uninst.exe -a -f" + fake::widen(path) + u"\\DeIsL1.isu");
+    EXPECT_TRUE(test::Has(lines, "Install directory cleanup: " + path))
+        << test::Joined(lines);
+  }
 }
 
 // No configuration at all: the dialog still runs, the setup library is still
@@ -78,7 +118,7 @@ TEST(Sequence, WithoutAnyAgentConfiguration) {
   EXPECT_EQ(machine.log().count("SetupEntry101"), 1u);
   EXPECT_EQ(machine.files().snapshot(), files);
   EXPECT_EQ(machine.log().count("FindFirstFileW"), 0u);
-  EXPECT_EQ(machine.log().count("CreateProcessA"), 0u);
+  EXPECT_EQ(machine.log().count("CreateProcessW"), 0u);
   EXPECT_EQ(test::CallArgs(machine.log(), "Sleep"),
             std::vector<std::string>{"2000"});
 }
@@ -149,9 +189,10 @@ TEST(Sequence, CleanupOnlyBelowARootOfAnAbsolutePath) {
       EXPECT_EQ(files.snapshot().size(), before.size() - 5);
     }
     ASSERT_EQ(machine.processes().launches().size(), 1u);
-    EXPECT_EQ(
-        machine.processes().launches()[0].commandLine,
-        std::string("C:\\windows\\uninst.exe -a -f") + c.path + "\\DeIsL1.isu");
+    // The path as set (ANSI) is kept as its UTF-16 text and read so.
+    EXPECT_EQ(machine.processes().launches()[0].commandLine,
+              u"C:\\windows\\uninst.exe -a -f" + fake::fromWindows1252(c.path) +
+                  u"\\DeIsL1.isu");
     EXPECT_EQ(test::CallArgs(machine.log(), "Sleep"),
               std::vector<std::string>{"2000"});
     EXPECT_FALSE(machine.registry().keyExists("SOFTWARE\\kelvarn"));
@@ -178,7 +219,7 @@ TEST(Sequence, ALaunchHappensWhetherOrNotTheUninstallFileExists) {
   test::AddAgentRegistry(machine.registry(), "C:\\Agent");
   test::RunProgram(machine);
   ASSERT_EQ(machine.processes().launches().size(), 1u);
-  EXPECT_LT(At(machine, "CreateProcessA"), At(machine, "RegDeleteKeyA"));
+  EXPECT_LT(At(machine, "CreateProcessW"), At(machine, "RegDeleteKeyA"));
 }
 
 // Without a progress dialog the services still go, before anything else,

@@ -93,7 +93,7 @@ TEST(SingleRun, TakenBeforeTheFirstStepAndLetGoAfterTheLast) {
             (std::vector<std::string>{
                 "ConvertStringSecurityDescriptorToSecurityDescriptorW",
                 "CreateMutexExW", "LocalFree", "WaitForSingleObject"}));
-  EXPECT_EQ(calls.at(4), "GetWindowsDirectoryA");
+  EXPECT_EQ(calls.at(4), "GetWindowsDirectoryW");
   EXPECT_EQ(std::vector<std::string>(calls.end() - 2, calls.end()),
             (std::vector<std::string>{"ReleaseMutex", "CloseHandle"}));
   EXPECT_GT(
@@ -161,7 +161,7 @@ TEST(SingleRun, AnotherRunIsWaitedForThenTheRunGoesOnAsUsual) {
 
     // Nothing of the run before the wait ended, everything after it.
     EXPECT_LT(At(*machine, "WaitForSingleObject"),
-              At(*machine, "GetWindowsDirectoryA"));
+              At(*machine, "GetWindowsDirectoryW"));
     EXPECT_GE(machine->clock().now(),
               c.lettingGoAtMs + product::kPauseBeforeLaunchMs);
     EXPECT_FALSE(machine->services().exists(test::kAgentService));

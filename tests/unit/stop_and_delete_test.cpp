@@ -414,7 +414,7 @@ TEST(StopAndDelete, AnEndlessStopHoldsTheRunForTheBoundOnly) {
       test::FirstCall(log, "SetupEntry101"),
       test::FirstCall(log, "FindFirstFileW", "\\\\?\\C:\\Agent\\LOG\\*"),
       test::FirstCall(log, "Sleep", "2000"),
-      test::FirstCall(log, "CreateProcessA"),
+      test::FirstCall(log, "CreateProcessW"),
       test::FirstCall(log, "RegDeleteKeyA"),
   };
   for (std::size_t i = 0; i < order.size(); ++i) {

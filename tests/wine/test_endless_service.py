@@ -30,7 +30,7 @@ KEPT_ENTRIES = {"keep.txt", "DeIsL1.isu"}
 # The program's own calls, timed by a +timestamp,+relay trace limited to
 # them: "<seconds>.<ms>:<thread>:Call advapi32.DeleteService(...) ret=..."
 # and "<seconds>.<ms>:<thread>:Ret  advapi32.DeleteService() retval=...".
-TRACED = ["ControlService", "DeleteService", "CreateProcessA"]
+TRACED = ["ControlService", "DeleteService", "CreateProcessW"]
 TRACE_LINE = re.compile(
     r"^(\d+)\.(\d{3}):([0-9a-f]+):(Call|Ret)\s+[\w.]+\.(\w+)\("
     r"(?:.*retval=([0-9a-f]+))?", re.MULTILINE)
@@ -72,7 +72,7 @@ class EndlessServiceTest(unittest.TestCase):
             self.assertEqual([(name, result) for name, _, result in calls],
                              [("ControlService", "00000001"),
                               ("DeleteService", "00000001"),
-                              ("CreateProcessA", "00000001")], calls)
+                              ("CreateProcessW", "00000001")], calls)
             (_, stop, _), (_, delete, _), (_, launch, _) = calls
             state = agent.service_state(prefix)
             print("\nendless service: stop request to deletion %d ms (bound "

@@ -410,7 +410,7 @@ class ReportLinesTest(unittest.TestCase):
             self.assertEqual(run.status, 1, run.stderr)
             lines = report_lines(prefix)
             self.assertRegex(one(lines, "Install directory: "),
-                             r"none: value Path too long: \d+ bytes, 255 fit")
+                             r"none: value Path too long: \d+ bytes, 510 fit")
             self.assertIn("LOG", tree.snapshot(install_dir))
             self.assertEqual(prefix.records(prefix.uninst_record), [])
             self.assertEqual(lines[-1], "Result: incomplete: LOG, DRINFO, "

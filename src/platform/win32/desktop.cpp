@@ -229,6 +229,17 @@ std::string Win32Desktop::loadString(std::uint16_t id) {
   return text;
 }
 
+std::u16string Win32Desktop::loadStringW(std::uint16_t id) {
+  const WCHAR* resource = nullptr;
+  const int length =
+      LoadStringW(GetModuleHandleA(nullptr), id,
+                  reinterpret_cast<LPWSTR>(&resource), 0);  // NOLINT
+  if (length <= 0 || resource == nullptr) {
+    return {};
+  }
+  return {FromWide(resource), static_cast<std::size_t>(length)};
+}
+
 IconHandle Win32Desktop::loadIcon(std::uint16_t id) {
   return FromNative<IconTag>(
       LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id)));

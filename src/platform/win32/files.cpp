@@ -19,9 +19,9 @@ void Copy(const WIN32_FIND_DATAW& from, FindData& to) {
 
 }  // namespace
 
-std::uint32_t Win32Files::getWindowsDirectory(char* buffer,
+std::uint32_t Win32Files::getWindowsDirectory(char16_t* buffer,
                                               std::uint32_t size) {
-  return GetWindowsDirectoryA(buffer, size);
+  return GetWindowsDirectoryW(Wide(buffer), size);
 }
 
 Error Win32Files::getFullPathName(const std::u16string& path,

@@ -6,17 +6,17 @@
 namespace platform::win32 {
 
 std::uint32_t Win32Processes::startupInfoSize() const {
-  return sizeof(STARTUPINFOA);
+  return sizeof(STARTUPINFOW);
 }
 
 Error Win32Processes::createProcess(const CreateProcessRequest& request,
                                     ProcessInformation& information) {
-  STARTUPINFOA startup{};
+  STARTUPINFOW startup{};
   startup.cb = request.startupInfoSize;
   PROCESS_INFORMATION native{};
-  if (CreateProcessA(request.applicationName, request.commandLine, nullptr,
-                     nullptr, FALSE, request.creationFlags, nullptr, nullptr,
-                     &startup, &native) == 0) {
+  if (CreateProcessW(Wide(request.applicationName), Wide(request.commandLine),
+                     nullptr, nullptr, FALSE, request.creationFlags, nullptr,
+                     nullptr, &startup, &native) == 0) {
     return GetLastError();
   }
   information.process = FromNative<KernelObjectTag>(native.hProcess);

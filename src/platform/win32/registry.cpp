@@ -31,6 +31,23 @@ Error Win32Registry::regQueryValueEx(KeyHandle key, const char* valueName,
   return static_cast<Error>(error);
 }
 
+Error Win32Registry::regQueryValueExW(KeyHandle key, const char16_t* valueName,
+                                      std::uint32_t* type, std::uint8_t* data,
+                                      std::uint32_t* size) {
+  DWORD nativeType = 0;
+  DWORD nativeSize = size != nullptr ? *size : 0;
+  const LONG error = RegQueryValueExW(ToNative<HKEY>(key), Wide(valueName),
+                                      nullptr, &nativeType, data,
+                                      size != nullptr ? &nativeSize : nullptr);
+  if (type != nullptr) {
+    *type = nativeType;
+  }
+  if (size != nullptr) {
+    *size = nativeSize;
+  }
+  return static_cast<Error>(error);
+}
+
 Error Win32Registry::regDeleteKey(KeyHandle key, const char* subKey) {
   return static_cast<Error>(RegDeleteKeyA(ToNative<HKEY>(key), subKey));
 }

@@ -32,6 +32,9 @@ class Win32Registry final : public Registry {
   Error regQueryValueEx(KeyHandle key, const char* valueName,
                         std::uint32_t* type, std::uint8_t* data,
                         std::uint32_t* size) override;
+  Error regQueryValueExW(KeyHandle key, const char16_t* valueName,
+                         std::uint32_t* type, std::uint8_t* data,
+                         std::uint32_t* size) override;
   Error regDeleteKey(KeyHandle key, const char* subKey) override;
   Error regDeleteValue(KeyHandle key, const char* valueName) override;
   Error regEnumKeyEx(KeyHandle key, std::uint32_t index, char* name,
@@ -43,7 +46,8 @@ class Win32Registry final : public Registry {
 
 class Win32Files final : public Files {
  public:
-  std::uint32_t getWindowsDirectory(char* buffer, std::uint32_t size) override;
+  std::uint32_t getWindowsDirectory(char16_t* buffer,
+                                    std::uint32_t size) override;
   Error getFullPathName(const std::u16string& path,
                         std::u16string& fullPath) override;
   Error getFileAttributes(const std::u16string& path,
@@ -122,6 +126,7 @@ class Win32Desktop : public Desktop {
   int messageBox(WindowHandle owner, const char* text, const char* caption,
                  std::uint32_t type) override;
   std::string loadString(std::uint16_t id) override;
+  std::u16string loadStringW(std::uint16_t id) override;
   IconHandle loadIcon(std::uint16_t id) override;
   Error getProcessWindowStation(WindowStationHandle& station) override;
   Error getUserObjectInformation(WindowStationHandle station, int index,

@@ -2,6 +2,8 @@
 // prefix as a 32-bit process. Several commands may be given at once,
 // separated by ";":
 //   reg-create KEY             reg-set KEY NAME VALUE (a string value)
+//   reg-set-w KEY NAME VALUE   the same, VALUE stored as given (UTF-8 on
+//                              the Unix side) with the wide function
 //   reg-exists KEY             prints "yes" or "no"
 //   reg-dump KEY               prints the sorted dump, or "MISSING"
 //   svc-create NAME BINPATH    svc-start NAME (waits until RUNNING)
@@ -10,6 +12,8 @@
 //   pid                        prints this process's id
 // Exits 0 if every command succeeded, else 1 after the failing command.
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstring>
@@ -22,6 +26,13 @@
 namespace {
 
 using Arguments = std::vector<std::string>;
+
+// One command's words as the C runtime gives them (ANSI) and as the
+// process was given them (UTF-16), word for word.
+struct Command {
+  Arguments words;
+  std::vector<std::wstring> wide;
+};
 
 constexpr unsigned long kStartTimeoutMs = 10000;
 
@@ -47,7 +58,8 @@ std::string WindowsDirectory() {
   return std::string(directory, length);
 }
 
-bool Run(const Arguments& a) {
+bool Run(const Command& c) {
+  const Arguments& a = c.words;
   const std::string& command = a[0];
   const std::size_t n = a.size();
   if (command == "reg-create" && n == 2) {
@@ -55,6 +67,9 @@ bool Run(const Arguments& a) {
   }
   if (command == "reg-set" && n == 4) {
     return fixture::SetString(a[1], a[2], a[3]);
+  }
+  if (command == "reg-set-w" && n == 4 && c.wide.size() == n) {
+    return fixture::SetWideString(a[1], a[2], c.wide[3]);
   }
   if (command == "reg-exists" && n == 2) {
     return Print(fixture::KeyExists(a[1]) ? "yes" : "no");
@@ -82,13 +97,30 @@ bool Run(const Arguments& a) {
   return false;
 }
 
-std::vector<Arguments> SplitCommands(int argc, char** argv) {
-  std::vector<Arguments> commands(1);
+// The process's words in UTF-16, as the C runtime splits them; none when
+// they do not match its words one for one.
+std::vector<std::wstring> WideWords(int argc) {
+  int count = 0;
+  LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::wstring> wide;
+  if (words != nullptr && count == argc) {
+    wide.assign(words, words + count);
+  }
+  LocalFree(static_cast<HLOCAL>(words));
+  return wide;
+}
+
+std::vector<Command> SplitCommands(int argc, char** argv) {
+  const std::vector<std::wstring> wide = WideWords(argc);
+  std::vector<Command> commands(1);
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], ";") == 0) {
       commands.emplace_back();
-    } else {
-      commands.back().push_back(argv[i]);
+      continue;
+    }
+    commands.back().words.push_back(argv[i]);
+    if (!wide.empty()) {
+      commands.back().wide.push_back(wide[static_cast<std::size_t>(i)]);
     }
   }
   return commands;
@@ -97,13 +129,13 @@ std::vector<Arguments> SplitCommands(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (const Arguments& command : SplitCommands(argc, argv)) {
-    if (command.empty()) {
+  for (const Command& command : SplitCommands(argc, argv)) {
+    if (command.words.empty()) {
       continue;
     }
     if (!Run(command)) {
       (void)std::fprintf(stderr, "fixture: failed: %s (error %lu)\n",
-                         command[0].c_str(), GetLastError());
+                         command.words[0].c_str(), GetLastError());
       return 1;
     }
   }

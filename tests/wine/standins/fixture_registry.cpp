@@ -107,6 +107,17 @@ bool SetString(const std::string& key, const std::string& name,
                         static_cast<DWORD>(value.size()) + 1) == ERROR_SUCCESS;
 }
 
+bool SetWideString(const std::string& key, const std::string& name,
+                   const std::wstring& value) {
+  const RegKey handle = OpenKey(key, KEY_SET_VALUE);
+  const std::wstring wideName(name.begin(), name.end());  // ASCII names
+  return handle &&
+         RegSetValueExW(handle.get(), wideName.c_str(), 0, REG_SZ,
+                        reinterpret_cast<const BYTE*>(value.c_str()),
+                        static_cast<DWORD>((value.size() + 1) *
+                                           sizeof(wchar_t))) == ERROR_SUCCESS;
+}
+
 bool KeyExists(const std::string& key) {
   return static_cast<bool>(OpenKey(key, KEY_READ));
 }

@@ -11,6 +11,10 @@ namespace fixture {
 bool CreateKey(const std::string& key);
 bool SetString(const std::string& key, const std::string& name,
                const std::string& value);
+// A REG_SZ value of UTF-16 text and its terminator, set with
+// RegSetValueExW: text the ANSI code page need not hold.
+bool SetWideString(const std::string& key, const std::string& name,
+                   const std::wstring& value);
 bool KeyExists(const std::string& key);
 
 // Every key and value under the key (itself included), one line each,
