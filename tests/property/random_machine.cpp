@@ -361,6 +361,12 @@ void RandomMachine::MakeService() {
   behaviour.waitHintMs = Chance(0.1) ? 0xFFFFFFFFu : random() % 3000;
   behaviour.checkPointEveryMs = random() % 1500;
   behaviour.acceptsStop = Chance(0.9);
+  // Now and then one that answers the stop request still running and
+  // reports stop-pending only later, from its worker thread; or never.
+  if (Chance(0.15)) {
+    behaviour.reportsStoppingAfterMs =
+        Chance(0.2) ? fake::kNeverStops : random() % 2000;
+  }
   if (Chance(0.2)) {
     behaviour.deleteError = Chance(0.5) ? platform::kErrorServiceMarkedForDelete
                                         : platform::kErrorAccessDenied;
@@ -370,7 +376,9 @@ void RandomMachine::MakeService() {
                   ", stop " + std::to_string(behaviour.stopDurationMs) +
                   " ms, hint " + std::to_string(behaviour.waitHintMs) +
                   ", checkpoint every " +
-                  std::to_string(behaviour.checkPointEveryMs) + " ms");
+                  std::to_string(behaviour.checkPointEveryMs) +
+                  " ms, reports stopping after " +
+                  std::to_string(behaviour.reportsStoppingAfterMs) + " ms");
 }
 
 // Any call of the platform may fail, except those of the thread's message
