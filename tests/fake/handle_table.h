@@ -10,7 +10,16 @@
 
 namespace fake {
 
-enum class HandleKind { Key, ScManager, Service, Find, Process, Thread, File };
+enum class HandleKind {
+  Key,
+  ScManager,
+  Service,
+  Find,
+  Process,
+  Thread,
+  File,   // a new file (the run report)
+  Entry,  // a file or directory opened for the removal of a tree
+};
 
 class HandleTable {
  public:

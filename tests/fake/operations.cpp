@@ -38,6 +38,9 @@ constexpr std::string_view kOperations[] = {
     "GetFileAttributesW",
     "GetFullPathNameW",
     "MultiByteToWideChar",
+    "NtCreateFile",
+    "GetFileInformationByHandleEx",
+    "SetFileInformationByHandle",
     // processes and time
     "CreateProcessA",
     "CloseHandle",
