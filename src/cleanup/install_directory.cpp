@@ -1,58 +1,26 @@
 #include "cleanup/install_directory.h"
 
 #include "cleanup/delete_scratch_files.h"
-#include "cleanup/delete_tree.h"
+#include "cleanup/delete_subtree.h"
+#include "cleanup/entry_open.h"
 #include "cleanup/path_join.h"
+#include "platform/handles.h"
 
 namespace cleanup {
 
 namespace {
 
-// Whether the subtree may be walked: only when its own attributes, read
-// first, say it is a directory and not a reparse point (a junction or
-// directory symbolic link to anywhere), exactly as for an entry met inside a
-// tree. Anything else (a link, a file, a missing path, attributes that
-// cannot be read) is only asked to go as a directory, which removes a link
-// itself or an empty directory and nothing else.
-//
-// GetFileAttributesW reports the last part of a path itself, a link with
-// its reparse-point bit, on Windows and under Wine alike (Wine follows a
-// Unix symbolic link when it opens one, but not for this query), so no
-// search of the parent is needed.
-bool MayWalk(platform::Error read, std::uint32_t attributes) {
-  return read == platform::kErrorSuccess &&
-         (attributes & (platform::kFileAttributeDirectory |
-                        platform::kFileAttributeReparsePoint)) ==
-             platform::kFileAttributeDirectory;
-}
-
-RemovalTally DeleteSubtree(platform::Files& files,
-                           const std::u16string& directory,
-                           const char16_t* name) {
-  RemovalTally tally;
+// A subtree of an install directory that did not open.
+RemovalTally Unopened(const std::u16string& directory, const char16_t* name,
+                      platform::Error error) {
   std::u16string path;
   if (!JoinPath(path, directory, name)) {
+    RemovalTally tally;
     tally.Kept(true, directory + u"\\" + name, KeptReason::kTooLong,
                platform::kErrorSuccess);
     return tally;
   }
-  std::uint32_t attributes = platform::kInvalidFileAttributes;
-  const platform::Error read = files.getFileAttributes(path, attributes);
-  if (MayWalk(read, attributes)) {
-    return DeleteTree(files, path);
-  }
-  // A link itself, never its target; or nothing there at all.
-  if (read != platform::kErrorSuccess) {
-    attributes = 0;
-  }
-  const platform::Error error = files.removeDirectory(path);
-  if (error == platform::kErrorFileNotFound ||
-      error == platform::kErrorPathNotFound) {
-    tally.present = false;
-  } else {
-    Count(tally, true, path, error, attributes);
-  }
-  return tally;
+  return Unreachable(path, error);
 }
 
 }  // namespace
@@ -60,10 +28,21 @@ RemovalTally DeleteSubtree(platform::Files& files,
 InstallDirectoryCleanup CleanInstallDirectory(platform::Files& files,
                                               const std::u16string& directory) {
   InstallDirectoryCleanup cleanup;
-  cleanup.log = DeleteSubtree(files, directory, product::kLogDirectoryName);
-  cleanup.drinfo =
-      DeleteSubtree(files, directory, product::kDrinfoDirectoryName);
-  cleanup.scratch = DeleteScratchFiles(files, directory);
+  platform::EntryOwner opened(files);
+  platform::Error error = OpenDirectoryByPath(files, directory, opened);
+  if (error != platform::kErrorSuccess) {
+    if (error == platform::kErrorDirectory) {
+      error = platform::kErrorPathNotFound;  // a file holds no subtree
+    }
+    cleanup.log = Unopened(directory, product::kLogDirectoryName, error);
+    cleanup.drinfo = Unopened(directory, product::kDrinfoDirectoryName, error);
+    return cleanup;
+  }
+  cleanup.log =
+      DeleteSubtree(files, opened.get(), directory, product::kLogDirectoryName);
+  cleanup.drinfo = DeleteSubtree(files, opened.get(), directory,
+                                 product::kDrinfoDirectoryName);
+  cleanup.scratch = DeleteScratchFilesIn(files, opened.get(), directory);
   return cleanup;
 }
 

@@ -11,9 +11,11 @@ namespace cleanup {
 // Removes the "LOG" and "DRINFO" subtrees and the top-level scratch files of
 // the install directory, given in the long-path form (see
 // InstallDirectoryToClean). Everything else in it stays, "DeIsL1.isu"
-// included. A "LOG" or "DRINFO" that is itself a directory link is not
-// walked: only the link is asked to go. The install directory itself may be
-// a link; it is used as it resolves. Returns what went and what stayed.
+// included. The install directory is opened once, by its path: it may be a
+// link, and is cleaned where it leads. Everything in it is opened by name
+// in its handle (see DeleteSubtree and DeleteScratchFilesIn): a "LOG" or
+// "DRINFO" that is itself a directory link is not walked, only the link is
+// asked to go. Returns what went and what stayed.
 InstallDirectoryCleanup CleanInstallDirectory(platform::Files& files,
                                               const std::u16string& directory);
 
