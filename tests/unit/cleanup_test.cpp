@@ -292,6 +292,72 @@ TEST_F(Cleanup, ALinkAtTheTopOfASubtreeIsNeverFollowed) {
   }
 }
 
+// A rival process swaps a directory for a junction to data outside between
+// the walk's listing of it (for LOG and DRINFO, the read of their own
+// attributes) and its open: at every level, LOG and DRINFO included, the
+// walk opens the junction itself, sees it on its handle, and only asks it
+// to go. Nothing outside is touched, nor the directory swapped away.
+TEST_F(Cleanup, ADirectorySwappedForAJunctionDuringTheWalkLeadsNowhere) {
+  const char* levels[] = {"C:\\Agent\\LOG", "C:\\Agent\\LOG\\a",
+                          "C:\\Agent\\LOG\\a\\b", "C:\\Agent\\DRINFO",
+                          "C:\\Agent\\DRINFO\\c"};
+  for (const char* level : levels) {
+    for (const bool refused : {false, true}) {
+      SCOPED_TRACE(std::string(level) +
+                   (refused ? ", link removal refused" : ", link removed"));
+      fake::Machine local;
+      fake::FakeFiles& f = local.files();
+      for (const char* path :
+           {"C:\\Agent\\LOG\\a\\b\\f.txt", "C:\\Agent\\LOG\\a\\g.txt",
+            "C:\\Agent\\LOG\\h.txt", "C:\\Agent\\DRINFO\\c\\d.inf",
+            "C:\\Agent\\DRINFO\\e.inf", "C:\\Outside\\precious.db",
+            "C:\\Outside\\sub\\more.db"}) {
+        f.addFile(path, platform::kFileAttributeNormal);
+      }
+      f.linkRemovalRefused(refused);
+      const std::vector<std::string> before = f.snapshot();
+      bool swapped = false;
+      f.setOpenHook([&](const std::string& path) {
+        if (path == level && !swapped) {
+          f.move(path, "C:\\Moved\\away");
+          f.addDirectoryLink(path, "C:\\Outside");
+          swapped = true;
+        }
+      });
+      const cleanup::InstallDirectoryCleanup result =
+          cleanup::CleanInstallDirectory(f, Long("C:\\Agent"));
+
+      ASSERT_TRUE(swapped);
+      for (const std::string& line : before) {
+        if (line.rfind("C:\\Outside", 0) == 0) {
+          EXPECT_TRUE(f.exists(line.substr(0, line.find(' ')))) << line;
+        }
+      }
+      EXPECT_TRUE(f.exists("C:\\Moved\\away"));
+      for (const std::string& listed : test::Listed(local.log())) {
+        EXPECT_NE(listed.rfind("C:\\Outside", 0), 0u) << listed;
+        EXPECT_NE(listed.rfind("C:\\Moved", 0), 0u) << listed;
+      }
+      const std::vector<std::string> asked = test::AskedToGo(local.log());
+      EXPECT_EQ(std::count(asked.begin(), asked.end(), level), 1);
+      EXPECT_EQ(f.exists(level), refused);
+      // Kept, it is told as the link its handle showed.
+      const std::string kept = std::string("\\\\?\\") + level;
+      const bool inLog = kept.find("LOG") != std::string::npos;
+      const cleanup::RemovalTally& tally = inLog ? result.log : result.drinfo;
+      const auto entry = std::find_if(tally.kept.begin(), tally.kept.end(),
+                                      [&](const cleanup::KeptEntry& e) {
+                                        return fake::narrow(e.path) == kept;
+                                      });
+      ASSERT_EQ(entry != tally.kept.end(), refused);
+      if (refused) {
+        EXPECT_EQ(entry->reason, cleanup::KeptReason::kLink);
+      }
+      EXPECT_EQ(local.openHandleCount(), 0u);
+    }
+  }
+}
+
 // The install directory itself may be a link: it is used as it resolves.
 TEST_F(Cleanup, AnInstallDirectoryThatIsALinkIsCleaned) {
   Add({"C:\\Real\\LOG\\a\\b.log", "C:\\Real\\DRINFO\\disk.inf",
