@@ -80,6 +80,8 @@ class FakeFiles final : public platform::Files {
   // directory.
   void setCurrentDirectory(std::string_view directory);
   bool exists(std::string_view path) const;
+  // A directory that is not a link.
+  bool isPlainDirectory(std::string_view path) const;
   std::vector<std::string> snapshot() const { return tree_.snapshot(); }
 
   // A rival process: called with the full path (UTF-8, as set up) of every
