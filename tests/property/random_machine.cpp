@@ -42,7 +42,7 @@ bool Within(const std::string& path, const std::string& directory) {
 }
 
 RandomMachine::RandomMachine(std::uint32_t seedValue)
-    : seed(seedValue), random(seedValue) {
+    : seed(seedValue), random(seedValue), rivalRandom_(seedValue) {
   test::LoadProductStrings(machine.desktop());
   if (Chance(0.1)) {
     windowsDirectory = "C:\\" + std::string(125 + random() % 10, 'W');
