@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Generates the benchmark tree: <root>/LOG with 20 directories of 19
-subdirectories each plus the 20 themselves (400 directories), 50 small files
-in each, 20,000 files in all. Writes the floor's list of Windows paths
+"""Generates the benchmark tree: <root>/LOG with TOP directories of 19
+subdirectories each plus the TOP themselves, 50 small files in each: with
+the default 20, 400 directories and 20,000 files; with 200, 4,000
+directories and 200,000 files. Writes the floor's list of Windows paths
 (files, then directories deepest first) to <list>."""
 import os
 import sys
@@ -9,11 +10,11 @@ import sys
 TOP, SUB, FILES = 20, 19, 50
 
 
-def build(root_unix, root_windows, list_path):
+def build(root_unix, root_windows, list_path, top=TOP):
     files, dirs = [], []
     log_unix, log_windows = os.path.join(root_unix, "LOG"), root_windows + "\\LOG"
     os.makedirs(log_unix, exist_ok=True)
-    for t in range(TOP):
+    for t in range(top):
         top_u, top_w = os.path.join(log_unix, f"d{t:02}"), f"{log_windows}\\d{t:02}"
         level = [(top_u, top_w)] + [
             (os.path.join(top_u, f"s{s:02}"), f"{top_w}\\s{s:02}") for s in range(SUB)]
@@ -34,5 +35,6 @@ def build(root_unix, root_windows, list_path):
 
 
 if __name__ == "__main__":
-    n_files, n_dirs = build(sys.argv[1], sys.argv[2], sys.argv[3])
+    n_files, n_dirs = build(sys.argv[1], sys.argv[2], sys.argv[3],
+                            *[int(a) for a in sys.argv[4:5]])
     print(f"{n_files} files, {n_dirs} directories")

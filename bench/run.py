@@ -6,6 +6,9 @@
   `cmd /c rmdir /s /q`, and by the platform floor (one delete per file and
   one removal per directory from a list, no enumeration); native `rm -rf`
   on the same tree and the cost per entry on the fake machine for scale;
+  then a tree ten times larger (200,000 files in 4,000 directories)
+  removed by the program and by the floor (`rmdir` would take many
+  minutes there, and says nothing the smaller tree does not);
 - service removal latency: a service announcing a 30 s wait hint that stops
   after 200 ms, from the stop request to the service being gone, beside the
   service's own stop and a whole-hint sleep;
@@ -44,6 +47,8 @@ TIMING_FILE = r"C:\records\timing"
 REPORT_MAX_MS = 50
 REPORT_MAX_SHARE = 0.05
 PAUSE_MS = 2000
+# The larger tree: ten times the directories at the top of LOG.
+LARGE_TOP = 10 * make_tree.TOP
 FULL_HINT_MS = agent.LONG_HINT_MS
 PARTS = ("tree", "service", "runs", "demo", "report")
 # The test services the whole runs are timed against.
@@ -72,28 +77,35 @@ def checked(output, what):
     return float(output.stdout.strip().splitlines()[-1])
 
 
-def tree_round(prefix, index):
-    """One round: three fresh copies of the tree, one per remover."""
+def tree_round(prefix, index, top):
+    """One round: fresh copies of the tree (top directories at the top of
+    LOG), one per remover; rmdir only with the smaller tree (None
+    otherwise)."""
+    removers = ("program", "floor", "rmdir") if top == make_tree.TOP \
+        else ("program", "floor")
     trees = {}
-    for name in ("program", "floor", "rmdir"):
-        windows = "C:\\bench%d%s" % (index, name)
+    for name in removers:
+        windows = "C:\\bench%d%s%d" % (index, name, top)
         unix = prefix.unix(windows)
-        make_tree.build(unix, windows, unix + ".list")
+        make_tree.build(unix, windows, unix + ".list", top)
         trees[name] = (windows, unix)
     subprocess.run(["sync"], check=True)
     program = checked(prefix.wine(["C:\\bench_tree_removal.exe",
                                    trees["program"][0] + "\\LOG"],
-                                  timeout=600), "tree removal")
+                                  timeout=1200), "tree removal")
     floor = checked(prefix.wine(["C:\\bench_delete_floor.exe",
                                  prefix.windows_unix_list(trees["floor"])],
-                                timeout=600), "floor")
-    startup = timed_ms(lambda: prefix.wine(["cmd", "/c", "rem"]))
-    rmdir = timed_ms(lambda: prefix.wine(
-        ["cmd", "/c", "rmdir", "/s", "/q", trees["rmdir"][0] + "\\LOG"],
-        timeout=900)) - startup
+                                timeout=1200), "floor")
+    rmdir = None
+    if "rmdir" in trees:
+        startup = timed_ms(lambda: prefix.wine(["cmd", "/c", "rem"]))
+        rmdir = timed_ms(lambda: prefix.wine(
+            ["cmd", "/c", "rmdir", "/s", "/q", trees["rmdir"][0] + "\\LOG"],
+            timeout=900)) - startup
     for name, (_, unix) in trees.items():
         if os.path.exists(os.path.join(unix, "LOG")):
             raise SystemExit(name + " left the tree behind")
+        shutil.rmtree(unix, ignore_errors=True)
     return program, floor, rmdir
 
 
@@ -115,11 +127,14 @@ def fake_ns_per_entry(native_build):
 
 
 def tree_removal(build, native_build):
+    """Both tree sizes; returns the larger of the two (a)/(c) ratios and
+    the smaller tree's removal time."""
     with harness.Prefix("bench-tree") as prefix:
         install_bench_programs(prefix, build)
         prefix.windows_unix_list = lambda t: t[0] + ".list"
-        rounds = [tree_round(prefix, i) for i in range(ROUNDS)]
-    program, floor, rmdir = (statistics.median(r[i] for r in rounds)
+        small = [tree_round(prefix, i, make_tree.TOP) for i in range(ROUNDS)]
+        large = [tree_round(prefix, i, LARGE_TOP) for i in range(ROUNDS)]
+    program, floor, rmdir = (statistics.median(r[i] for r in small)
                              for i in range(3))
     native = statistics.median(native_rm_ms(wine_base.work_dir())
                                for _ in range(ROUNDS))
@@ -137,7 +152,16 @@ def tree_removal(build, native_build):
               "(sanitized build, every call logged)" % (ns / 1000))
     print("  (a)/(b) = %.2f   (a)/(c) = %.2f   (a)/native = %.1f"
           % (program / rmdir, program / floor, program / native))
-    return program / floor, program
+    large_program, large_floor = (statistics.median(r[i] for r in large)
+                                  for i in range(2))
+    large_entries = 200000 + 4001
+    print("Tree removal: 200,000 files in 4,001 directories, median of %d"
+          % ROUNDS)
+    print("  (a) program's tree removal   %8.0f ms  (%.0f us per entry)"
+          % (large_program, 1000 * large_program / large_entries))
+    print("  (c) platform floor           %8.0f ms" % large_floor)
+    print("  (a)/(c) = %.2f" % (large_program / large_floor))
+    return max(program / floor, large_program / large_floor), program
 
 
 def service_latency(build):

@@ -1,7 +1,10 @@
 #include "cleanup/delete_scratch_files.h"
 
 #include <string_view>
+#include <vector>
 
+#include "cleanup/directory_listing.h"
+#include "cleanup/entry_open.h"
 #include "cleanup/path_join.h"
 #include "platform/handles.h"
 
@@ -27,44 +30,53 @@ bool EndsWithNoCase(std::u16string_view name, std::u16string_view suffix) {
   return true;
 }
 
-void DeleteMatching(platform::Files& files, const std::u16string& directory,
-                    std::u16string_view pattern, std::u16string_view extension,
-                    RemovalTally& tally) {
-  std::u16string search;
-  if (!JoinPath(search, directory, pattern)) {
+void Delete(platform::Files& files, platform::EntryHandle directory,
+            const std::u16string& directoryPath,
+            const platform::DirectoryInfo& entry, RemovalTally& tally) {
+  std::u16string path;
+  if (!JoinPath(path, directoryPath, entry.fileName)) {
     return;
   }
-  platform::FindData entry;
-  platform::FindOwner find(files);
-  const platform::Error error =
-      files.findFirstFile(search, entry, find.receive());
-  if (error != platform::kErrorSuccess) {
-    // Nothing matching, or no directory, is no failure of the search.
-    if (!IsAbsent(error) && error != platform::kErrorNoMoreFiles) {
-      tally.searchError = error;
-    }
-    return;
-  }
-  do {
-    std::u16string path;
-    if ((entry.fileAttributes & platform::kFileAttributeDirectory) == 0 &&
-        EndsWithNoCase(entry.fileName, extension) &&
-        JoinPath(path, directory, entry.fileName)) {
-      Count(tally, false, path, files.deleteFile(path), entry.fileAttributes);
-    }
-  } while (files.findNextFile(find.get(), entry) == platform::kErrorSuccess);
-}
+  platform::EntryOwner file(files);
+  Count(tally, false, path,
+        OpenFileToDelete(files, directory, entry.fileName, file),
+        entry.fileAttributes);
+}  // the file goes as its handle closes
 
 }  // namespace
 
+RemovalTally DeleteScratchFilesIn(platform::Files& files,
+                                  platform::EntryHandle opened,
+                                  const std::u16string& directory) {
+  RemovalTally tally;
+  // One listing: the ".tmp" files go as they come, the ".log" files after.
+  std::vector<platform::DirectoryInfo> logs;
+  DirectoryListing listing(files, opened);
+  while (const platform::DirectoryInfo* entry = listing.Next()) {
+    if ((entry->fileAttributes & platform::kFileAttributeDirectory) != 0) {
+      continue;
+    }
+    if (EndsWithNoCase(entry->fileName, product::kTmpExtension)) {
+      Delete(files, opened, directory, *entry, tally);
+    } else if (EndsWithNoCase(entry->fileName, product::kLogExtension)) {
+      logs.push_back(*entry);
+    }
+  }
+  for (const platform::DirectoryInfo& entry : logs) {
+    Delete(files, opened, directory, entry, tally);
+  }
+  tally.searchError = listing.error();
+  return tally;
+}
+
 RemovalTally DeleteScratchFiles(platform::Files& files,
                                 const std::u16string& directory) {
-  RemovalTally tally;
-  DeleteMatching(files, directory, product::kTmpPattern, product::kTmpExtension,
-                 tally);
-  DeleteMatching(files, directory, product::kLogPattern, product::kLogExtension,
-                 tally);
-  return tally;
+  platform::EntryOwner opened(files);
+  if (OpenDirectoryByPath(files, directory, opened) !=
+      platform::kErrorSuccess) {
+    return {};
+  }
+  return DeleteScratchFilesIn(files, opened.get(), directory);
 }
 
 }  // namespace cleanup

@@ -4,8 +4,10 @@
 #include <utility>
 #include <vector>
 
+#include "cleanup/delete_subtree.h"
+#include "cleanup/directory_listing.h"
+#include "cleanup/entry_open.h"
 #include "cleanup/path_join.h"
-#include "platform/handles.h"
 
 namespace cleanup {
 
@@ -15,18 +17,17 @@ bool IsDotEntry(const std::u16string& name) {
   return name == u"." || name == u"..";
 }
 
-// A directory being emptied, with its enumeration open while the walk is
-// in it or below it.
+// A directory being emptied, held open and listed while the walk is in it
+// or below it.
 struct Level {
-  Level(platform::Files& files, std::u16string path)
-      : directory(std::move(path)), find(files) {}
+  Level(platform::Files& files, platform::EntryOwner opened, std::u16string at)
+      : path(std::move(at)),
+        directory(std::move(opened)),
+        listing(files, directory.get()) {}
 
-  std::u16string directory;
-  platform::FindOwner find;
-  platform::FindData entry;
-  bool pending = false;  // entry holds an entry not yet handled
-  // Why its entries could not be listed; 0 when they could.
-  platform::Error listError = platform::kErrorSuccess;
+  std::u16string path;
+  platform::EntryOwner directory;
+  DirectoryListing listing;
 };
 
 class TreeWalk {
@@ -34,77 +35,77 @@ class TreeWalk {
   TreeWalk(platform::Files& files, RemovalTally& tally)
       : files_(files), tally_(tally) {}
 
-  void Run(const std::u16string& directory) {
-    Enter(directory);
+  void Run(platform::EntryOwner directory, std::u16string path) {
+    Enter(std::move(directory), std::move(path));
     while (!levels_.empty()) {
       Step();
     }
   }
 
  private:
-  void Enter(std::u16string directory) {
-    auto level = std::make_unique<Level>(files_, std::move(directory));
-    std::u16string pattern;
-    if (JoinPath(pattern, level->directory, product::kAllEntriesPattern)) {
-      level->listError =
-          files_.findFirstFile(pattern, level->entry, level->find.receive());
-      level->pending = level->listError == platform::kErrorSuccess;
-    }
-    levels_.push_back(std::move(level));
+  void Enter(platform::EntryOwner directory, std::u16string path) {
+    levels_.push_back(
+        std::make_unique<Level>(files_, std::move(directory), std::move(path)));
   }
 
   // Handles the next entry of the deepest directory, or, when it has none
-  // left, closes its enumeration and removes it.
+  // left, asks it to go and closes it.
   void Step() {
     Level& level = *levels_.back();
-    if (!level.pending && !Next(level)) {
-      std::u16string directory = std::move(level.directory);
-      const platform::Error listError = level.listError;
-      levels_.pop_back();
-      const platform::Error error = files_.removeDirectory(directory);
-      if (error != platform::kErrorSuccess &&
-          listError != platform::kErrorSuccess) {
-        // Kept because nothing in it could be listed, so nothing went.
-        tally_.Kept(true, directory, KeptReason::kUnlisted, listError);
-      } else {
-        Count(tally_, true, directory, error,
-              platform::kFileAttributeDirectory);
-      }
+    if (const platform::DirectoryInfo* entry = level.listing.Next()) {
+      Handle(level, *entry);
       return;
     }
-    level.pending = false;
-    Handle(level);
-  }
+    const std::unique_ptr<Level> done = std::move(levels_.back());
+    levels_.pop_back();
+    const platform::Error error = DeleteOnClose(files_, done->directory.get());
+    if (error != platform::kErrorSuccess &&
+        done->listing.error() != platform::kErrorSuccess) {
+      // Kept because nothing in it could be listed, so nothing went.
+      tally_.Kept(true, done->path, KeptReason::kUnlisted,
+                  done->listing.error());
+    } else {
+      Count(tally_, true, done->path, error, platform::kFileAttributeDirectory);
+    }
+  }  // its handle closes here, and the directory goes
 
-  bool Next(Level& level) {
-    return level.find.valid() &&
-           files_.findNextFile(level.find.get(), level.entry) ==
-               platform::kErrorSuccess;
-  }
-
-  void Handle(const Level& level) {
-    const platform::FindData& entry = level.entry;
+  void Handle(const Level& level, const platform::DirectoryInfo& entry) {
     const bool isDirectory =
         (entry.fileAttributes & platform::kFileAttributeDirectory) != 0;
     if (isDirectory && IsDotEntry(entry.fileName)) {
       return;
     }
     std::u16string path;
-    if (!JoinPath(path, level.directory, entry.fileName)) {
-      tally_.Kept(isDirectory, level.directory + u"\\" + entry.fileName,
+    if (!JoinPath(path, level.path, entry.fileName)) {
+      tally_.Kept(isDirectory, level.path + u"\\" + entry.fileName,
                   KeptReason::kTooLong, platform::kErrorSuccess);
       return;
     }
-    if (!isDirectory) {
-      Count(tally_, false, path, files_.deleteFile(path), entry.fileAttributes);
-    } else if ((entry.fileAttributes & platform::kFileAttributeReparsePoint) !=
-               0) {
-      // The link itself, never its target.
-      Count(tally_, true, path, files_.removeDirectory(path),
+    platform::EntryOwner opened(files_);
+    if (!isDirectory) {  // it goes as its handle closes, here
+      Count(tally_, false, path,
+            OpenFileToDelete(files_, level.directory.get(), entry.fileName,
+                             opened),
             entry.fileAttributes);
-    } else {
-      Enter(std::move(path));  // depth first
+      return;
     }
+    const platform::Error error = OpenDirectoryEntry(
+        files_, level.directory.get(), entry.fileName, opened);
+    if (error != platform::kErrorSuccess) {
+      Count(tally_, true, path, error, entry.fileAttributes);
+      return;
+    }
+    // Walked only when the listing (under Wine 8 the only sign of a link)
+    // and the handle both say it is a plain directory.
+    std::uint32_t held = 0;
+    if (IsPlainDirectory(entry.fileAttributes) &&
+        HoldsPlainDirectory(files_, opened.get(), held)) {
+      Enter(std::move(opened), std::move(path));  // depth first
+      return;
+    }
+    // A link itself, never its target.
+    Count(tally_, true, path, DeleteOnClose(files_, opened.get()),
+          entry.fileAttributes | held);
   }
 
   platform::Files& files_;
@@ -112,13 +113,42 @@ class TreeWalk {
   std::vector<std::unique_ptr<Level>> levels_;
 };
 
+// "\\?\C:\Agent\LOG" is "LOG" in "\\?\C:\Agent"; a drive's root keeps its
+// backslash ("\\?\C:\").
+bool SplitLast(const std::u16string& path, std::u16string& parent,
+               std::u16string& name) {
+  const std::size_t slash = path.rfind(u'\\');
+  if (slash == std::u16string::npos || slash + 1 == path.size()) {
+    return false;
+  }
+  parent = path.substr(0, slash);
+  name = path.substr(slash + 1);
+  if (!parent.empty() && parent.back() == u':') {
+    parent += u'\\';
+  }
+  return true;
+}
+
 }  // namespace
+
+void DeleteOpenTree(platform::Files& files, platform::EntryOwner directory,
+                    std::u16string path, RemovalTally& tally) {
+  TreeWalk(files, tally).Run(std::move(directory), std::move(path));
+}
 
 RemovalTally DeleteTree(platform::Files& files,
                         const std::u16string& directory) {
-  RemovalTally tally;
-  TreeWalk(files, tally).Run(directory);
-  return tally;
+  std::u16string parentPath;
+  std::u16string name;
+  platform::EntryOwner parent(files);
+  platform::Error error = platform::kErrorInvalidName;
+  if (SplitLast(directory, parentPath, name)) {
+    error = OpenDirectoryByPath(files, parentPath, parent);
+  }
+  if (error != platform::kErrorSuccess) {
+    return Unreachable(directory, error);
+  }
+  return DeleteSubtree(files, parent.get(), parentPath, name);
 }
 
 }  // namespace cleanup

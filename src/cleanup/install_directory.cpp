@@ -1,81 +1,69 @@
 #include "cleanup/install_directory.h"
 
 #include "cleanup/delete_scratch_files.h"
-#include "cleanup/delete_tree.h"
+#include "cleanup/delete_subtree.h"
+#include "cleanup/entry_open.h"
 #include "cleanup/path_join.h"
 #include "cleanup/removal_lines.h"
+#include "platform/handles.h"
 
 namespace cleanup {
 
 namespace {
 
-// Whether the subtree may be walked: only when its own attributes, read
-// first, say it is a directory and not a reparse point (a junction or
-// directory symbolic link to anywhere), exactly as for an entry met inside a
-// tree. Anything else (a link, a file, a missing path, attributes that
-// cannot be read) is only asked to go as a directory, which removes a link
-// itself or an empty directory and nothing else.
-//
-// GetFileAttributesW reports the last part of a path itself, a link with
-// its reparse-point bit, on Windows and under Wine alike (Wine follows a
-// Unix symbolic link when it opens one, but not for this query), so no
-// search of the parent is needed.
-bool MayWalk(platform::Error read, std::uint32_t attributes) {
-  return read == platform::kErrorSuccess &&
-         (attributes & (platform::kFileAttributeDirectory |
-                        platform::kFileAttributeReparsePoint)) ==
-             platform::kFileAttributeDirectory;
-}
-
-RemovalTally DeleteSubtree(platform::Files& files,
-                           const std::u16string& directory,
-                           const char16_t* name) {
-  RemovalTally tally;
+// A subtree of an install directory that did not open.
+RemovalTally Unopened(const std::u16string& directory, const char16_t* name,
+                      platform::Error error) {
   std::u16string path;
   if (!JoinPath(path, directory, name)) {
+    RemovalTally tally;
     tally.Kept(true, directory + u"\\" + name, KeptReason::kTooLong,
                platform::kErrorSuccess);
     return tally;
   }
-  std::uint32_t attributes = platform::kInvalidFileAttributes;
-  const platform::Error read = files.getFileAttributes(path, attributes);
-  if (MayWalk(read, attributes)) {
-    return DeleteTree(files, path);
-  }
-  // A link itself, never its target; or nothing there at all.
-  if (read != platform::kErrorSuccess) {
-    attributes = 0;
-  }
-  const bool isDirectory =
-      (attributes & platform::kFileAttributeDirectory) != 0;
-  if (read == platform::kErrorSuccess) {
-    tally.found = isDirectory ? Found::kLink : Found::kFile;
-  }
-  const platform::Error error = files.removeDirectory(path);
-  if (IsAbsent(read) && IsAbsent(error)) {
-    tally.found = Found::kNothing;
-  } else {
-    Count(tally, isDirectory || read != platform::kErrorSuccess, path, error,
-          attributes);
-  }
-  return tally;
+  return Unreachable(path, error);
+}
+
+std::size_t KeptOf(const RemovalTally& tally) {
+  return tally.filesKept + tally.directoriesKept;
 }
 
 }  // namespace
 
-KeptCounts CleanInstallDirectory(platform::Files& files, report::Report& report,
-                                 const std::u16string& directory) {
+std::optional<KeptCounts> CleanInstallDirectory(
+    platform::Files& files, report::Report& report,
+    const std::u16string& directory) {
+  platform::EntryOwner opened(files);
+  platform::Error error = OpenDirectoryByPath(files, directory, opened);
   report.line("Install directory cleanup: " + ShownPath(directory));
   KeptCounts kept;
+  if (error != platform::kErrorSuccess) {
+    if (error == platform::kErrorDirectory) {
+      error = platform::kErrorPathNotFound;  // a file holds no subtree
+    }
+    const RemovalTally log =
+        Unopened(directory, product::kLogDirectoryName, error);
+    const RemovalTally drinfo =
+        Unopened(directory, product::kDrinfoDirectoryName, error);
+    TallyLines(report, "LOG", log, false);
+    TallyLines(report, "DRINFO", drinfo, false);
+    RemovalTally scratch;
+    if (!IsAbsent(error)) {
+      scratch.searchError = error;
+    }
+    TallyLines(report, "scratch files (*.tmp, *.log)", scratch, true);
+    return KeptCounts{KeptOf(log), KeptOf(drinfo), 0};
+  }
   const RemovalTally log =
-      DeleteSubtree(files, directory, product::kLogDirectoryName);
+      DeleteSubtree(files, opened.get(), directory, product::kLogDirectoryName);
   TallyLines(report, "LOG", log, false);
-  kept.log = log.filesKept + log.directoriesKept;
-  const RemovalTally drinfo =
-      DeleteSubtree(files, directory, product::kDrinfoDirectoryName);
+  kept.log = KeptOf(log);
+  const RemovalTally drinfo = DeleteSubtree(files, opened.get(), directory,
+                                            product::kDrinfoDirectoryName);
   TallyLines(report, "DRINFO", drinfo, false);
-  kept.drinfo = drinfo.filesKept + drinfo.directoriesKept;
-  const RemovalTally scratch = DeleteScratchFiles(files, directory);
+  kept.drinfo = KeptOf(drinfo);
+  const RemovalTally scratch =
+      DeleteScratchFilesIn(files, opened.get(), directory);
   TallyLines(report, "scratch files (*.tmp, *.log)", scratch, true);
   kept.scratch = scratch.filesKept;
   return kept;

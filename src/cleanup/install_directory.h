@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "platform/files.h"
@@ -19,12 +20,15 @@ struct KeptCounts {
 // Removes the "LOG" and "DRINFO" subtrees and the top-level scratch files of
 // the install directory, given in the long-path form (see
 // InstallDirectoryToClean). Everything else in it stays, "DeIsL1.isu"
-// included. A "LOG" or "DRINFO" that is itself a directory link is not
-// walked: only the link is asked to go. The install directory itself may be
-// a link; it is used as it resolves. The report gets, for each of LOG,
-// DRINFO and the scratch files, what went and what stayed and why; the
-// counts of what stayed are returned.
-KeptCounts CleanInstallDirectory(platform::Files& files, report::Report& report,
-                                 const std::u16string& directory);
+// included. The install directory is opened once, by its path: it may be a
+// link, and is cleaned where it leads. Everything in it is opened by name
+// in its handle (see DeleteSubtree and DeleteScratchFilesIn): a "LOG" or
+// "DRINFO" that is itself a directory link is not walked, only the link is
+// asked to go. The report gets, for each of LOG, DRINFO and the scratch
+// files, what went and what stayed and why; the counts of what stayed are
+// returned.
+std::optional<KeptCounts> CleanInstallDirectory(
+    platform::Files& files, report::Report& report,
+    const std::u16string& directory);
 
 }  // namespace cleanup

@@ -48,6 +48,10 @@ using KeyOwner = PortOwner<
 using FindOwner = PortOwner<
     PortHandleTraits<Files, FindHandle, &Files::findClose, kInvalidFindHandle>,
     Files>;
+using EntryOwner =
+    PortOwner<PortHandleTraits<Files, EntryHandle, &Files::closeHandle,
+                               kInvalidEntryHandle>,
+              Files>;
 using KernelOwner =
     PortOwner<PortHandleTraits<Processes, KernelHandle, &Processes::closeHandle,
                                KernelHandle{}>,

@@ -14,12 +14,10 @@ struct NewFileTag {};
 using FileHandle = Handle<NewFileTag>;
 inline constexpr FileHandle kInvalidFileHandle{~std::uintptr_t{0}};
 
-// CreateFileW's access, sharing, disposition and flags.
+// CreateFileW's access and disposition for a new file (its sharing and
+// flags are in platform/types.h).
 inline constexpr std::uint32_t kGenericWrite = 0x40000000;
-inline constexpr std::uint32_t kFileShareRead = 0x1;
-inline constexpr std::uint32_t kFileShareDelete = 0x4;
 inline constexpr std::uint32_t kCreateNew = 1;
-inline constexpr std::uint32_t kFileFlagOpenReparsePoint = 0x00200000;
 
 class NewFiles {
  public:

@@ -23,7 +23,6 @@ struct SecurityAttributes {
 
 inline constexpr std::uint32_t kSddlRevision1 = 1;
 // Access rights of a mutex.
-inline constexpr std::uint32_t kSynchronize = 0x00100000;
 inline constexpr std::uint32_t kMutexModifyState = 0x0001;
 inline constexpr std::uint32_t kMutexAllAccess = 0x001F0001;
 // CreateMutexExW's flag that makes the caller its owner at once.

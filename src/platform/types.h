@@ -58,11 +58,14 @@ inline constexpr Error kErrorBufferOverflow = 111;
 inline constexpr Error kErrorDiskFull = 112;
 inline constexpr Error kErrorInsufficientBuffer = 122;
 inline constexpr Error kErrorDirNotEmpty = 145;
+inline constexpr Error kErrorInvalidName = 123;
 inline constexpr Error kErrorBadPathname = 161;
 inline constexpr Error kErrorAlreadyExists = 183;
 inline constexpr Error kErrorMoreData = 234;
 inline constexpr Error kErrorNoMoreItems = 259;
 inline constexpr Error kErrorNotOwner = 288;
+inline constexpr Error kErrorFilenameExcedRange = 206;
+inline constexpr Error kErrorDirectory = 267;
 inline constexpr Error kErrorMrMidNotFound = 317;
 inline constexpr Error kErrorNoUnicodeTranslation = 1113;
 inline constexpr Error kErrorTimeout = 1460;
@@ -94,6 +97,30 @@ inline constexpr std::uint32_t kFileAttributeNormal = 0x80;
 inline constexpr std::uint32_t kFileAttributeReparsePoint = 0x400;
 inline constexpr std::uint32_t kInvalidFileAttributes = 0xFFFFFFFF;
 inline constexpr std::uint32_t kMaxPath = 260;
+
+// Opening files and directories: access rights, sharing, CreateFileW's
+// disposition and flags, NtCreateFile's disposition and options (the
+// reparse-point option has the value of CreateFileW's flag).
+inline constexpr std::uint32_t kFileListDirectory = 0x0001;
+inline constexpr std::uint32_t kFileReadAttributes = 0x0080;
+inline constexpr std::uint32_t kDelete = 0x00010000;
+inline constexpr std::uint32_t kSynchronize = 0x00100000;
+inline constexpr std::uint32_t kFileShareRead = 0x1;
+inline constexpr std::uint32_t kFileShareWrite = 0x2;
+inline constexpr std::uint32_t kFileShareDelete = 0x4;
+inline constexpr std::uint32_t kOpenExisting = 3;
+inline constexpr std::uint32_t kFileFlagBackupSemantics = 0x02000000;
+inline constexpr std::uint32_t kFileFlagOpenReparsePoint = 0x00200000;
+inline constexpr std::uint32_t kFileOpen = 1;
+inline constexpr std::uint32_t kFileDirectoryFile = 0x00000001;
+inline constexpr std::uint32_t kFileSynchronousIoNonalert = 0x00000020;
+inline constexpr std::uint32_t kFileNonDirectoryFile = 0x00000040;
+inline constexpr std::uint32_t kFileDeleteOnClose = 0x00001000;
+inline constexpr std::uint32_t kFileOpenForBackupIntent = 0x00004000;
+inline constexpr std::uint32_t kFileOpenReparsePoint = 0x00200000;
+// Reparse tags: a junction (mount point) and a symbolic link.
+inline constexpr std::uint32_t kIoReparseTagMountPoint = 0xA0000003;
+inline constexpr std::uint32_t kIoReparseTagSymlink = 0xA000000C;
 
 // Process creation.
 inline constexpr std::uint32_t kDetachedProcess = 0x8;

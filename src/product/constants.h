@@ -45,14 +45,10 @@ inline constexpr const char* kMakerSubkeyOfSoftware = "kelvarn";
 // This product's entry in the maker's product list.
 inline constexpr const char* kProductEntryValue = "RaviraZizavUV";
 
-// Install directory names and search patterns, in UTF-16 for the wide file
-// functions. Every entry of a directory is searched for with "*", which
-// the long-path form takes literally as every name.
+// Install directory names and the scratch files' extensions, in UTF-16 for
+// the wide file functions.
 inline constexpr const char16_t* kLogDirectoryName = u"LOG";
 inline constexpr const char16_t* kDrinfoDirectoryName = u"DRINFO";
-inline constexpr const char16_t* kAllEntriesPattern = u"*";
-inline constexpr const char16_t* kTmpPattern = u"*.tmp";
-inline constexpr const char16_t* kLogPattern = u"*.log";
 inline constexpr const char16_t* kTmpExtension = u".tmp";
 inline constexpr const char16_t* kLogExtension = u".log";
 
@@ -61,6 +57,8 @@ inline constexpr const char16_t* kLogExtension = u".log";
 // excluded). A share "\\server\share" becomes "\\?\UNC\server\share".
 inline constexpr const char16_t* kLongPathPrefix = u"\\\\?\\";
 inline constexpr const char16_t* kLongUncPrefix = u"\\\\?\\UNC\\";
+// The same path as the native functions name it: "\??\C:\Agent".
+inline constexpr const char16_t* kNtPathPrefix = u"\\??\\";
 inline constexpr std::uint32_t kMaxLongPathLength = 32767;
 
 // The outside uninstaller's command line, in UTF-16: each "%s" takes the

@@ -92,6 +92,9 @@ class FakeWorld final : public World {
   bool pathExists(const std::string& path) override {
     return machine_.files().exists(path);
   }
+  void renameEntry(const std::string& from, const std::string& to) override {
+    machine_.files().move(from, to);
+  }
   bool underWine() const override { return false; }
   unsigned ansiCodePage() const override { return 1252; }
 

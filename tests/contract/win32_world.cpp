@@ -216,6 +216,11 @@ class Win32World final : public World {
   void createDirectoryLink(const std::string& path,
                            const std::string& target) override;
   bool pathExists(const std::string& path) override { return exists(path); }
+  void renameEntry(const std::string& from, const std::string& to) override {
+    require(
+        MoveFileExW(longPath(from).c_str(), longPath(to).c_str(), 0) != FALSE,
+        "MoveFileExW " + from);
+  }
   bool underWine() const override { return wine_.present(); }
   unsigned ansiCodePage() const override { return GetACP(); }
 

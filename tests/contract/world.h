@@ -95,6 +95,9 @@ class World {
   virtual void createDirectoryLink(const std::string& path,
                                    const std::string& target) = 0;
   virtual bool pathExists(const std::string& path) = 0;
+  // Renames an entry, as a rival process would swap one for another; open
+  // handles that share deletion do not keep it from moving.
+  virtual void renameEntry(const std::string& from, const std::string& to) = 0;
 
   // ---- New files and system facts (the run report) ----
   virtual platform::NewFiles& newFiles() = 0;

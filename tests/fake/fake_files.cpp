@@ -236,6 +236,11 @@ bool FakeFiles::exists(std::string_view path) const {
   return tree_.find(widen(path), false).node != nullptr;
 }
 
+bool FakeFiles::isPlainDirectory(std::string_view path) const {
+  const FileNode* node = tree_.find(widen(path), false).node;
+  return node != nullptr && node->isDirectory() && !node->isLink();
+}
+
 void FakeFiles::setReadOnly(std::string_view path) {
   FileNode& node = existing(path);
   node.attributes = (node.attributes & ~platform::kFileAttributeNormal) |

@@ -1,10 +1,16 @@
 // The file system of a fake machine: drive C: (and any share set up),
 // UTF-16 names, the long-path form, full-path resolution, find-file
-// enumeration with Windows name matching, and deletion with Windows errors.
+// enumeration with Windows name matching, deletion with Windows errors,
+// and handles: opens by full name and relative to an open directory, links
+// opened themselves or followed, listings from a handle and deletion by
+// disposition, the entry going when its last handle closes
+// (fake_entry_handles.cpp).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,7 +21,7 @@
 
 namespace fake {
 
-inline constexpr platform::Error kErrorDirectory = 267;
+using platform::kErrorDirectory;
 
 class FakeFiles final : public platform::Files {
  public:
@@ -35,6 +41,22 @@ class FakeFiles final : public platform::Files {
   platform::Error findClose(platform::FindHandle find) override;
   platform::Error deleteFile(const std::u16string& path) override;
   platform::Error removeDirectory(const std::u16string& path) override;
+  platform::Error ntCreateFile(platform::EntryHandle root,
+                               const std::u16string& name, std::uint32_t access,
+                               std::uint32_t shareMode,
+                               std::uint32_t createDisposition,
+                               std::uint32_t createOptions,
+                               platform::EntryHandle& file) override;
+  platform::Error getFileInformationByHandleEx(
+      platform::EntryHandle file,
+      platform::FileAttributeTagInfo& info) override;
+  platform::Error getFileInformationByHandleEx(
+      platform::EntryHandle directory, std::uint32_t infoClass,
+      std::vector<platform::DirectoryInfo>& entries) override;
+  platform::Error setFileInformationByHandle(
+      platform::EntryHandle file,
+      const platform::FileDispositionInfo& info) override;
+  platform::Error closeHandle(platform::EntryHandle file) override;
 
   // Set-up and inspection, with UTF-8 paths: full paths of any length
   // (normalized), or the long-path form for names with trailing dots or
@@ -58,7 +80,23 @@ class FakeFiles final : public platform::Files {
   // directory.
   void setCurrentDirectory(std::string_view directory);
   bool exists(std::string_view path) const;
+  // A directory that is not a link.
+  bool isPlainDirectory(std::string_view path) const;
   std::vector<std::string> snapshot() const { return tree_.snapshot(); }
+
+  // A rival process: called with the full path (UTF-8, as set up) of every
+  // entry about to be opened, by full name or by name in a directory, before
+  // the open looks at
+  // the tree, so it can change what is there between a listing and the
+  // open that follows it.
+  using OpenHook = std::function<void(const std::string& path)>;
+  void setOpenHook(OpenHook hook) { openHook_ = std::move(hook); }
+  // Renames the entry at path, with everything below it, to newPath (its
+  // directory created if missing); handles open on it follow it.
+  void move(std::string_view path, std::string_view newPath);
+  // Most entries one directory listing call returns, so that every walk
+  // reads its directories in several calls.
+  static constexpr std::size_t kListingBatch = 8;
 
  private:
   struct Enumeration {
@@ -67,7 +105,31 @@ class FakeFiles final : public platform::Files {
     std::size_t next = 0;
   };
 
+  // What a handle of the handle-based operations holds.
+  struct OpenEntry {
+    std::shared_ptr<FileNode> node;
+    std::uint32_t access = 0;
+    std::vector<platform::DirectoryInfo> listing;  // taken when it starts
+    std::size_t next = 0;                          // in listing
+    bool listed = false;
+    bool deleteOnClose = false;  // opened with FILE_DELETE_ON_CLOSE
+  };
+
   ParsedPath apiPath(const std::u16string& path) const;
+  platform::Error openByFullName(const std::u16string& name, bool follow,
+                                 std::shared_ptr<FileNode>& node);
+  platform::Error openByName(const OpenEntry& parent,
+                             const std::u16string& name, bool follow,
+                             std::shared_ptr<FileNode>& node);
+  platform::Error openNode(const std::shared_ptr<FileNode>& node,
+                           std::uint32_t access, std::uint32_t options,
+                           platform::EntryHandle& file);
+  platform::Error deletable(const FileNode& node) const;
+  OpenEntry* openEntry(platform::EntryHandle file);
+  std::string describe(platform::EntryHandle file);
+  void listFrom(OpenEntry& entry) const;
+  platform::Error dispose(OpenEntry& entry,
+                          const platform::FileDispositionInfo& info) const;
   platform::Error listDirectory(const std::u16string& pattern,
                                 std::vector<platform::FindData>& entries) const;
   platform::Error removeNode(FileNode& node) const;
@@ -79,6 +141,8 @@ class FakeFiles final : public platform::Files {
   std::u16string currentDirectory_ = u"C:\\windows\\system32";
   bool linkRemovalRefused_ = false;
   std::map<std::uintptr_t, Enumeration> enumerations_;
+  std::map<std::uintptr_t, OpenEntry> entries_;
+  OpenHook openHook_;
 };
 
 }  // namespace fake

@@ -8,6 +8,7 @@
 
 #include "fake/machine.h"
 #include "fake/wide_text.h"
+#include "platform/handles.h"
 
 namespace fake {
 namespace {
@@ -228,6 +229,82 @@ TEST_F(FakeFilesTest, DeletionErrors) {
 }
 
 // Counted in UTF-16 units, whatever the code page could hold.
+// The handle-based operations, where the fake's own choices show: a
+// listing comes kListingBatch entries at a time; an entry taken out of the
+// tree while a handle holds it lives on, detached, until that handle
+// closes; a faulted open hands out no handle.
+class FakeEntryHandlesTest : public FakeFilesTest {
+ protected:
+  platform::Error open(platform::EntryHandle root, const std::string& name,
+                       std::uint32_t options, platform::EntryOwner& entry) {
+    return files().ntCreateFile(
+        root, widen(name),
+        platform::kDelete | platform::kFileListDirectory |
+            platform::kFileReadAttributes,
+        0x7, platform::kFileOpen, options, entry.receive());
+  }
+};
+
+TEST_F(FakeEntryHandlesTest, AListingComesInBatches) {
+  for (int i = 0; i < 20; ++i) {
+    files().addFile("C:\\d\\f" + std::to_string(100 + i));
+  }
+  platform::EntryOwner dir(files());
+  ASSERT_EQ(open(platform::kNoRootDirectory, "\\??\\C:\\d",
+                 platform::kFileDirectoryFile, dir),
+            0u);
+  std::vector<std::size_t> sizes;
+  std::vector<platform::DirectoryInfo> batch;
+  std::uint32_t infoClass = platform::kFileFullDirectoryRestartInfo;
+  platform::Error error = 0;
+  while ((error = files().getFileInformationByHandleEx(dir.get(), infoClass,
+                                                       batch)) == 0) {
+    sizes.push_back(batch.size());
+    infoClass = platform::kFileFullDirectoryInfo;
+  }
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{8, 8, 6}));  // 22 with the dots
+  EXPECT_EQ(error, platform::kErrorNoMoreFiles);
+  EXPECT_TRUE(batch.empty());
+}
+
+TEST_F(FakeEntryHandlesTest, AnEntryHeldOpenOutlivesItsName) {
+  files().addFile("C:\\d\\sub\\inner.txt");
+  platform::EntryOwner dir(files());
+  ASSERT_EQ(open(platform::kNoRootDirectory, "\\??\\C:\\d",
+                 platform::kFileDirectoryFile, dir),
+            0u);
+  platform::EntryOwner sub(files());
+  ASSERT_EQ(open(dir.get(), "sub", platform::kFileDirectoryFile, sub), 0u);
+  EXPECT_EQ(files().deleteFile(u"\\\\?\\C:\\d\\sub\\inner.txt"), 0u);
+  EXPECT_EQ(files().removeDirectory(u"\\\\?\\C:\\d\\sub"), 0u);
+  EXPECT_FALSE(files().exists("C:\\d\\sub"));
+  // The detached directory still answers through its handle.
+  platform::FileAttributeTagInfo info;
+  EXPECT_EQ(files().getFileInformationByHandleEx(sub.get(), info), 0u);
+  EXPECT_EQ(info.fileAttributes, platform::kFileAttributeDirectory);
+  EXPECT_EQ(files().setFileInformationByHandle(
+                sub.get(), platform::FileDispositionInfo{true}),
+            0u);
+  sub.reset();
+  EXPECT_EQ(machine.openHandleCount(), 1u);
+  dir.reset();
+  EXPECT_EQ(machine.openHandleCount(), 0u);
+  EXPECT_EQ(machine.badCloses(), 0u);
+  EXPECT_TRUE(files().exists("C:\\d"));
+}
+
+TEST_F(FakeEntryHandlesTest, AFaultedOpenHandsOutNoHandle) {
+  files().addDirectory("C:\\d");
+  machine.faults().fail("NtCreateFile", platform::kErrorAccessDenied);
+  platform::EntryOwner dir(files());
+  EXPECT_EQ(open(platform::kNoRootDirectory, "\\??\\C:\\d",
+                 platform::kFileDirectoryFile, dir),
+            platform::kErrorAccessDenied);
+  EXPECT_FALSE(dir.valid());
+  EXPECT_EQ(machine.openHandleCount(), 0u);
+  EXPECT_TRUE(machine.log().calls("NtCreateFile").at(0).injected);
+}
+
 TEST_F(FakeFilesTest, WindowsDirectoryNeedsRoomForItsTerminator) {
   files().setWindowsDirectory("C:\\W\u00CFNNT");
   char16_t buffer[9] = u"unused!";

@@ -12,8 +12,8 @@
 
 namespace fake {
 
-inline constexpr platform::Error kErrorInvalidName = 123;
-inline constexpr platform::Error kErrorFilenameExcedRange = 206;
+using platform::kErrorFilenameExcedRange;
+using platform::kErrorInvalidName;
 // The longest path the system takes, in UTF-16 units, terminator excluded.
 inline constexpr std::size_t kMaxLongPath = 32767;
 

@@ -30,9 +30,7 @@ ParsedPath setUpPath(std::u16string_view path) {
   return parsePath(path, kSetUpDirectory, false);
 }
 
-bool FileNode::isRoot() const {
-  return parent != nullptr && parent->parent == nullptr;
-}
+bool FileNode::isRoot() const { return drive; }
 
 std::u16string FileNode::path() const {
   if (parent == nullptr) {
@@ -41,7 +39,7 @@ std::u16string FileNode::path() const {
   return isRoot() ? name : parent->path() + u"\\" + name;
 }
 
-FileTree::FileTree() : root_(std::make_unique<FileNode>()) {
+FileTree::FileTree() : root_(std::make_shared<FileNode>()) {
   root_->attributes = platform::kFileAttributeDirectory;
   addDirectory(u"C:\\");
 }
@@ -101,8 +99,9 @@ FileNode& FileTree::addNode(std::u16string_view path,
   }
   auto& drive = root_->children[upper(parsed.root)];
   if (!drive) {
-    drive = std::make_unique<FileNode>();
+    drive = std::make_shared<FileNode>();
     drive->name = parsed.root;
+    drive->drive = true;
     drive->parent = root_.get();
     drive->attributes = platform::kFileAttributeDirectory;
   }
@@ -111,7 +110,7 @@ FileNode& FileTree::addNode(std::u16string_view path,
     const bool last = i + 1 == parsed.parts.size();
     auto& slot = node->children[upper(parsed.parts[i])];
     if (!slot) {
-      slot = std::make_unique<FileNode>();
+      slot = std::make_shared<FileNode>();
       slot->name = parsed.parts[i];
       slot->parent = node;
       slot->attributes =
@@ -147,8 +146,38 @@ FileNode& FileTree::addDirectoryLink(std::u16string_view path,
   return link;
 }
 
+FileNode::~FileNode() {
+  for (const auto& [upperName, child] : children) {
+    child->parent = nullptr;  // a child a handle still holds lives on
+  }
+}
+
 void FileTree::remove(FileNode& node) {
+  FileNode* parent = node.parent;
+  const std::shared_ptr<FileNode> keep = share(node);
+  node.parent = nullptr;
+  parent->children.erase(upper(node.name));
+}
+
+std::shared_ptr<FileNode> FileTree::share(const FileNode& node) {
+  return node.parent->children.at(upper(node.name));
+}
+
+void FileTree::move(FileNode& node, std::u16string_view newPath) {
+  const std::size_t slash = newPath.rfind(u'\\');
+  if (slash == std::u16string_view::npos) {
+    throw std::invalid_argument("not a full path: " + narrow(newPath));
+  }
+  FileNode& directory = addDirectory(newPath.substr(0, slash));
+  const std::u16string name(newPath.substr(slash + 1));
+  if (directory.children.count(upper(name)) != 0) {
+    throw std::invalid_argument("taken: " + narrow(newPath));
+  }
+  std::shared_ptr<FileNode> moved = share(node);
   node.parent->children.erase(upper(node.name));
+  node.name = name;
+  node.parent = &directory;
+  directory.children[upper(name)] = std::move(moved);
 }
 
 std::vector<std::string> FileTree::snapshot() const {

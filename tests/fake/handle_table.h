@@ -17,9 +17,10 @@ enum class HandleKind {
   Find,
   Process,
   Thread,
-  File,
+  File,   // a new file (the run report)
   Mutex,
   SecurityDescriptor,
+  Entry,  // a file or directory opened for the removal of a tree
 };
 
 class HandleTable {

@@ -1,6 +1,41 @@
 // An in-memory Windows NT machine for tests: every part of the platform
 // port, sharing one call log, one set of faults, one handle table and one
 // virtual clock.
+//
+// Which file models which Windows rule:
+// - operations.cpp: the name of every call, as the Windows function win32/
+//   really calls; context.h logs each call under it (call_log.h), and
+//   faults.h makes any call fail with a chosen error, doing nothing.
+// - handle_table.h: handles of each kind, and closes of a handle not open.
+// - registry_hive.h, fake_registry.h: HKLM with NT semantics: names without
+//   regard to case, access per key, one-level deletion refused for a key
+//   with subkeys (5), a leading backslash refused (161), 259 and 234.
+// - service_model.h, fake_services.h: the service manager: access per
+//   handle (5), 1060, 1061, 1062, 1072, scripted status sequences.
+// - file_path.h: how a file function reads a path: GetFullPathNameW's
+//   resolution, the long-path form taken as given (123), 206 without it.
+// - file_pattern.h: FindFirstFileW's matching, long and 8.3 short names.
+// - file_tree.h: directories, files and junctions, names without regard to
+//   case, nodes that outlive their names while a handle holds them.
+// - fake_files.cpp: the path functions: GetFileAttributesW of the path
+//   itself, FindFirstFileW with "." and "..", DeleteFileW (5 read-only or a
+//   directory, 32 held open), RemoveDirectoryW (145, 267, a junction
+//   removed itself).
+// - fake_entry_handles.cpp: the handle functions: NtCreateFile by name in a
+//   directory's handle or by full NT name, FILE_OPEN_REPARSE_POINT opening
+//   a junction itself, 267, 5, 32, delete pending; listings from a handle;
+//   the delete disposition (5 read-only, 145 not empty) and
+//   FILE_DELETE_ON_CLOSE, the entry going when its last handle closes.
+// - fake_new_files.h, new_file_tree.h: CREATE_NEW never opening a name
+//   taken (80), a handle without shared deletion holding its file (32),
+//   GetTempPathW.
+// - fake_desktop.h, message_queue.h: windows by title, dialogs placed in
+//   the work area, message queues, message boxes, resources, painting.
+// - fake_processes.h: CreateProcessA recorded (flags, start-up size) and
+//   its two handles; fake_clock.h: virtual time, advanced by Sleep.
+// - fake_system_info.h: local time, names, error texts, the code page;
+//   text.h, wide_text.h: ANSI and UTF-16 text, Windows' upper-case mapping.
+// - fake_setup_library.h: the setup library's entry 101.
 #pragma once
 
 #include <cstddef>

@@ -35,6 +35,9 @@ constexpr std::string_view kOperations[] = {
     "RemoveDirectoryW",
     "GetFileAttributesW",
     "GetFullPathNameW",
+    "NtCreateFile",
+    "GetFileInformationByHandleEx",
+    "SetFileInformationByHandle",
     // processes and time
     "CreateProcessW",
     "CloseHandle",

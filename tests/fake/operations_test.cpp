@@ -31,12 +31,15 @@ const std::set<std::string> kHelperCalls = {
     "IsDialogMessageA",   // DispatchMessageA's dialog keys
     "TranslateMessage",   // and its characters
     "LoadResource",       // FindResourceA's template, read
-    "LockResource",      "SizeofResource",
+    "LockResource",
+    "SizeofResource",
     "GetModuleHandleW",   // ntdll, for RtlGetVersion
     "GetProcAddress",     // RtlGetVersion, found in ntdll
     "GetCurrentProcess",  // the process asked about
     "OpenProcessToken",   // its token, asked about its elevation
     "SetLastError",       // cleared before CreateMutexExW, which sets 183
+    "InitializeObjectAttributes",  // NtCreateFile's name and root, set up
+    "RtlNtStatusToDosError",       // its status, as the error the API gives
 };
 
 // "Win32Desktop::hideWindow" -> {"Desktop", "hideWindow"}, and so for

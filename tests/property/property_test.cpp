@@ -1,6 +1,8 @@
-// Whole-program runs on random machines. After each run: nothing outside
-// what the uninstaller is meant to remove was deleted, nothing at all on
-// disk when the install path resolves to a root or is not absolute, every
+// Whole-program runs on random machines, some with a rival process that
+// swaps directories of LOG and DRINFO (and the two themselves) for
+// junctions to data outside during the walk. After each run: nothing
+// outside what the uninstaller is meant to remove was deleted, nothing at all
+// on disk when the install path resolves to a root or is not absolute, every
 // free file in scope gone when no call failed, every handle was closed, the run
 // ended in bounded virtual time, no message box was shown where no one can
 // answer it, and the outside uninstaller was started at most once and only
@@ -35,14 +37,7 @@ std::string Upper(std::string text) {
   return text;
 }
 
-bool Within(const std::string& path, const std::string& directory) {
-  const std::string p = Upper(path);
-  const std::string d = Upper(directory);
-  return p == d || p.rfind(d + "\\", 0) == 0;
-}
-
-// Whether the walk can reach a file: its path in the long-path form, and
-// the search pattern of its directory ("<directory>\*", never longer), fit
+// Whether the walk can reach a file: its path in the long-path form fits
 // the system's limit of 32,767 UTF-16 units.
 bool Reachable(const std::string& path) {
   return 4 + fake::widen(path).size() <= 32767;
@@ -51,8 +46,8 @@ bool Reachable(const std::string& path) {
 // What the cleanup may delete: the two subtrees and top-level scratch files.
 bool MayDelete(const std::string& installPath, const std::string& path,
                bool isDirectory) {
-  if (Within(path, installPath + "\\LOG") ||
-      Within(path, installPath + "\\DRINFO")) {
+  if (property::Within(path, installPath + "\\LOG") ||
+      property::Within(path, installPath + "\\DRINFO")) {
     return true;
   }
   const std::size_t slash = path.find_last_of('\\');
@@ -142,13 +137,14 @@ std::uint32_t EnvironmentNumber(const char* name, std::uint32_t otherwise) {
 // Runs one machine; false, with its report added as a failure, when it
 // broke a property.
 bool RunMachine(std::uint32_t seed, std::uint32_t& launched,
-                std::uint32_t& cleaned) {
+                std::uint32_t& cleaned, std::uint32_t& swapped) {
   property::RandomMachine m(seed);
   const std::vector<std::string> before = m.machine.files().snapshot();
   test::RunProgram(m.machine);
   const std::vector<std::string> found = Violations(m, before);
   launched += m.machine.processes().launches().empty() ? 0 : 1;
   cleaned += m.pathStored && !m.cleanDirectory.empty() ? 1 : 0;
+  swapped += m.swaps > 0 ? 1 : 0;
   if (found.empty()) {
     return true;
   }
@@ -184,14 +180,16 @@ TEST_P(Property, RandomMachinesLoseOnlyWhatTheUninstallerNames) {
   }
   std::uint32_t launched = 0;
   std::uint32_t cleaned = 0;
+  std::uint32_t swapped = 0;
   for (std::uint32_t seed = first; seed <= last; ++seed) {
-    RunMachine(seed, launched, cleaned);
+    RunMachine(seed, launched, cleaned, swapped);
   }
   // The generator must reach the interesting paths, or the test proves little.
   const std::uint32_t count = last - first + 1;
   if (count >= 100) {
     EXPECT_GT(launched, count / 4);
     EXPECT_GT(cleaned, count / 3);
+    EXPECT_GT(swapped, count / 20);
   }
 }
 

@@ -1,6 +1,8 @@
 #include "random_machine.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 
 #include "agent_keys.h"
 #include "fake/code_page.h"
@@ -27,10 +29,22 @@ const std::array<const char*, 8> kAgentKeys = {
 // fake gives whenever it is true.
 const std::array<platform::Error, 8> kErrors = {2, 3, 5, 6, 32, 145, 234, 1060};
 
+std::string Upper(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return std::toupper(c); });
+  return text;
+}
+
 }  // namespace
 
+bool Within(const std::string& path, const std::string& directory) {
+  const std::string p = Upper(path);
+  const std::string d = Upper(directory);
+  return p == d || p.rfind(d + "\\", 0) == 0;
+}
+
 RandomMachine::RandomMachine(std::uint32_t seedValue)
-    : seed(seedValue), random(seedValue) {
+    : seed(seedValue), random(seedValue), rivalRandom_(seedValue) {
   test::LoadProductStrings(machine.desktop());
   if (Chance(0.1)) {
     windowsDirectory = "C:\\" + std::string(125 + random() % 10, 'W');
@@ -40,6 +54,7 @@ RandomMachine::RandomMachine(std::uint32_t seedValue)
   }
   MakeRegistry();
   MakeInstallDirectory();
+  MakeRival();
   MakeService();
   if (Chance(0.7)) {
     machine.desktop().addWindow(test::kAdminTitle, Chance(0.8));
@@ -341,6 +356,45 @@ void RandomMachine::MakeInstallDirectory() {
   }
   // Files named like the patterns at the wrong level.
   MakeTree(installPath + "\\keep", 1, false);
+}
+
+// A rival process that can write in LOG and DRINFO: between the walk's
+// listing and its open it swaps directories there, and the two themselves,
+// for junctions to data outside, all of which must stay.
+void RandomMachine::MakeRival() {
+  if (cleanDirectory.empty() || !Chance(0.3)) {
+    return;
+  }
+  const double rate = std::uniform_real_distribution<>(0.05, 0.6)(random);
+  rivalRandom_.seed(random());
+  story.push_back("rival swapping directories at rate " + std::to_string(rate));
+  const std::string log = cleanDirectory + "\\LOG";
+  const std::string drinfo = cleanDirectory + "\\DRINFO";
+  machine.files().setOpenHook(
+      [this, rate, log, drinfo](const std::string& path) {
+        const bool inScope = Within(path, log) || Within(path, drinfo);
+        if (inScope && machine.files().isPlainDirectory(path) &&
+            std::uniform_real_distribution<>(0, 1)(rivalRandom_) < rate) {
+          Swap(path);
+        }
+      });
+}
+
+// The directory at path moves away; a junction to new data outside takes
+// its name.
+void RandomMachine::Swap(const std::string& path) {
+  fake::FakeFiles& files = machine.files();
+  const std::string number = std::to_string(swaps++);
+  files.move(path, "C:\\Moved\\" + number);
+  const std::string target = "C:\\Outside\\swapped" + number;
+  for (const char* name : {"\\precious.db", "\\sub\\kept.log"}) {
+    files.addFile(target + name, platform::kFileAttributeNormal);
+    entries.push_back({target + name, false});
+  }
+  entries.push_back({target, false, false, true});
+  files.addDirectoryLink(path, target);
+  entries.push_back({path, true, false, true});
+  story.push_back("swapped " + path + " for a junction to " + target);
 }
 
 void RandomMachine::MakeService() {

@@ -31,6 +31,9 @@ struct MadeEntry {
   bool directory = false;  // a directory or a directory link
 };
 
+// Whether path is directory or below it, without regard to ASCII case.
+bool Within(const std::string& path, const std::string& directory);
+
 struct RandomMachine {
   explicit RandomMachine(std::uint32_t seed);
 
@@ -52,6 +55,7 @@ struct RandomMachine {
   std::vector<MadeEntry> entries;
   std::vector<std::string> story;  // how the machine was made, for a report
   bool faulty = false;             // platform calls may fail
+  std::size_t swaps = 0;           // directories a rival swapped for junctions
 
   std::string Describe() const;
 
@@ -74,6 +78,10 @@ struct RandomMachine {
   void MakeService();
   void MakeFaults();
   void MakeDesktop();
+  void MakeRival();
+  void Swap(const std::string& path);
+
+  std::mt19937 rivalRandom_;
 };
 
 }  // namespace property

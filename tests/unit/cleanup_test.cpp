@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -64,31 +65,87 @@ TEST_F(Cleanup, TreeIsRemovedLeavesFirstAndTheTopDirectoryLast) {
   Add({"C:\\Agent\\LOG\\a.txt", "C:\\Agent\\LOG\\one\\b.txt",
        "C:\\Agent\\LOG\\one\\two\\c.txt", "C:\\Agent\\LOG\\one\\two\\three\\",
        "C:\\Agent\\LOG\\other\\d.txt"});
+  const std::set<std::string> directories = {
+      "C:\\Agent\\LOG", "C:\\Agent\\LOG\\one", "C:\\Agent\\LOG\\one\\two",
+      "C:\\Agent\\LOG\\one\\two\\three", "C:\\Agent\\LOG\\other"};
   cleanup::DeleteTree(files(), Long("C:\\Agent\\LOG"));
 
   ExpectGone({"C:\\Agent\\LOG"});
   ExpectPresent({"C:\\Agent"});
-  // Each removal comes after every deletion beneath it.
-  const std::vector<fake::Call>& calls = machine.log().calls();
+  // Each directory is asked to go after every entry beneath it.
+  const std::vector<std::string> asked = test::AskedToGo(machine.log());
   std::vector<std::string> removed;
-  for (const fake::Call& call : calls) {
-    if (call.op != "DeleteFileW" && call.op != "RemoveDirectoryW") {
-      continue;
-    }
-    const std::string& path = call.args.at(0);
+  for (const std::string& path : asked) {
     for (const std::string& earlier : removed) {
       EXPECT_NE(earlier + "\\", path.substr(0, earlier.size() + 1))
           << path << " handled after its directory " << earlier;
     }
-    if (call.op == "RemoveDirectoryW") {
+    if (directories.count(path) != 0) {
       removed.push_back(path);
     }
   }
-  ASSERT_FALSE(removed.empty());
-  EXPECT_EQ(removed.back(), "\\\\?\\C:\\Agent\\LOG");
-  EXPECT_EQ(machine.log().count("RemoveDirectoryW"), 5u);
-  EXPECT_EQ(test::CallArgs(machine.log(), "FindFirstFileW").at(0),
-            "\\\\?\\C:\\Agent\\LOG\\*");
+  EXPECT_EQ(asked.size(), 9u);
+  ASSERT_EQ(removed.size(), 5u);
+  EXPECT_EQ(removed.back(), "C:\\Agent\\LOG");
+  // Its directory opened by its full name, the tree itself by name in it.
+  const std::vector<std::string> opens =
+      test::CallArgs(machine.log(), "NtCreateFile");
+  ASSERT_GE(opens.size(), 2u);
+  EXPECT_EQ(opens[0].substr(0, opens[0].find(" 0x")),
+            "(no root) \\??\\C:\\Agent");
+  EXPECT_EQ(opens[1].substr(0, opens[1].find(" 0x")), "C:\\Agent LOG");
+  EXPECT_EQ(test::Listed(machine.log()).at(0), "C:\\Agent\\LOG");
+  ExpectAllClosed();
+}
+
+// Every entry is opened by its name in its directory's handle, never
+// through a link, with the right to delete it and read its attributes, a
+// directory also to list it; and only a directory whose handle says it is
+// one (no reparse point) is listed.
+TEST_F(Cleanup, EveryEntryIsOpenedByNameInItsParentNeverThroughALink) {
+  Add({"C:\\Agent\\LOG\\a.txt", "C:\\Agent\\LOG\\one\\b.txt",
+       "C:\\Agent\\DRINFO\\c.inf", "C:\\Agent\\x.tmp"});
+  files().addDirectoryLink("C:\\Agent\\LOG\\link", "C:\\Data");
+  files().addDirectory("C:\\Data");
+  cleanup::CleanInstallDirectory(files(), noReport, Long("C:\\Agent"));
+
+  constexpr std::uint32_t kOptions = platform::kFileOpenReparsePoint |
+                                     platform::kFileOpenForBackupIntent |
+                                     platform::kFileSynchronousIoNonalert;
+  constexpr std::uint32_t kAccess = platform::kDelete |
+                                    platform::kFileReadAttributes |
+                                    platform::kSynchronize;
+  std::set<std::string> opened;
+  for (const fake::Call& call : machine.log().calls("NtCreateFile")) {
+    if (call.args.at(0) == "(no root)") {
+      EXPECT_EQ(call.args.at(1), "\\??\\C:\\Agent");
+      continue;
+    }
+    const std::string path = call.args.at(0) + "\\" + call.args.at(1);
+    opened.insert(path);
+    const bool directory = path.find('.') == std::string::npos;
+    SCOPED_TRACE(path);
+    EXPECT_EQ(call.args.at(2),
+              fake::hex(directory ? kAccess | platform::kFileListDirectory
+                                  : kAccess));
+    EXPECT_EQ(call.args.at(3), "0x7");  // shared as DeleteFileW shares
+    EXPECT_EQ(call.args.at(4), std::to_string(platform::kFileOpen));
+    // A file goes when its handle closes.
+    EXPECT_EQ(
+        call.args.at(5),
+        fake::hex(kOptions | (directory ? platform::kFileDirectoryFile
+                                        : platform::kFileNonDirectoryFile |
+                                              platform::kFileDeleteOnClose)));
+  }
+  EXPECT_EQ(opened, (std::set<std::string>{
+                        "C:\\Agent\\LOG", "C:\\Agent\\LOG\\a.txt",
+                        "C:\\Agent\\LOG\\one", "C:\\Agent\\LOG\\one\\b.txt",
+                        "C:\\Agent\\LOG\\link", "C:\\Agent\\DRINFO",
+                        "C:\\Agent\\DRINFO\\c.inf", "C:\\Agent\\x.tmp"}));
+  EXPECT_EQ(test::Listed(machine.log()),
+            (std::vector<std::string>{"C:\\Agent\\LOG", "C:\\Agent\\LOG\\one",
+                                      "C:\\Agent\\DRINFO", "C:\\Agent"}));
+  EXPECT_TRUE(files().exists("C:\\Data"));
   ExpectAllClosed();
 }
 
@@ -147,10 +204,13 @@ TEST_F(Cleanup, InstallDirectoryLosesExactlyItsSubtreesAndScratchFiles) {
                  "C:\\Agent\\notes.logbook", "C:\\Agent\\agent.exe",
                  "C:\\Agent\\old.log\\inside.log",
                  "C:\\Agent\\keep\\deep.tmp"});
-  // "LOG" did not exist: it was not walked, and its removal failed.
-  EXPECT_NE(
-      test::FirstCall(machine.log(), "RemoveDirectoryW", "C:\\Agent\\LOG"), -1);
-  EXPECT_EQ(test::FirstCall(machine.log(), "FindFirstFileW", "LOG"), -1);
+  // "LOG" did not exist: it was not walked, and did not open.
+  const long open = test::FirstCall(machine.log(), "NtCreateFile", "LOG");
+  ASSERT_NE(open, -1);
+  EXPECT_EQ(machine.log().calls().at(static_cast<std::size_t>(open)).result,
+            platform::kErrorFileNotFound);
+  const std::vector<std::string> listed = test::Listed(machine.log());
+  EXPECT_EQ(std::count(listed.begin(), listed.end(), "C:\\Agent\\LOG"), 0);
   ExpectAllClosed();
 }
 
@@ -184,7 +244,9 @@ TEST_F(Cleanup, ALinkInsideATreeIsNeverFollowed) {
     EXPECT_FALSE(local.files().exists("C:\\Agent\\LOG\\a.log"));
     EXPECT_EQ(local.files().exists("C:\\Agent\\LOG\\link"), refused);
     EXPECT_EQ(local.files().exists("C:\\Agent\\LOG"), refused);
-    EXPECT_EQ(local.log().count("FindFirstFileW"), 1u) << local.log().text();
+    EXPECT_EQ(test::Listed(local.log()),
+              std::vector<std::string>{"C:\\Agent\\LOG"})
+        << local.log().text();
     EXPECT_EQ(local.openHandleCount(), 0u);
   }
 }
@@ -218,21 +280,89 @@ TEST_F(Cleanup, ALinkAtTheTopOfASubtreeIsNeverFollowed) {
       const std::string path = line.substr(0, line.find(' '));
       EXPECT_TRUE(f.exists(path)) << path << " reached through a link";
     }
-    EXPECT_EQ(local.log().count("DeleteFileW"), 1u) << local.log().text();
+    // Each link itself asked to go once, and the one scratch file.
+    EXPECT_EQ(test::AskedToGo(local.log()),
+              (std::vector<std::string>{"C:\\Agent\\LOG", "C:\\Agent\\DRINFO",
+                                        "C:\\Agent\\run.tmp"}))
+        << local.log().text();
     EXPECT_FALSE(f.exists("C:\\Agent\\run.tmp"));
     for (const char* link : {"C:\\Agent\\LOG", "C:\\Agent\\DRINFO"}) {
       EXPECT_EQ(f.exists(link), refused) << link;
-      const std::vector<std::string> removals =
-          test::CallArgs(local.log(), "RemoveDirectoryW");
-      EXPECT_EQ(std::count(removals.begin(), removals.end(),
-                           std::string("\\\\?\\") + link),
-                1)
-          << link;
     }
-    EXPECT_EQ(test::CallArgs(local.log(), "FindFirstFileW"),
-              (std::vector<std::string>{"\\\\?\\C:\\Agent\\*.tmp",
-                                        "\\\\?\\C:\\Agent\\*.log"}));
+    EXPECT_EQ(test::Listed(local.log()), std::vector<std::string>{"C:\\Agent"});
     EXPECT_EQ(local.openHandleCount(), 0u);
+  }
+}
+
+// A rival process swaps a directory for a junction to data outside between
+// the walk's listing of it (for LOG and DRINFO, the read of their own
+// attributes) and its open: at every level, LOG and DRINFO included, the
+// walk opens the junction itself, sees it on its handle, and only asks it
+// to go. Nothing outside is touched, nor the directory swapped away.
+TEST_F(Cleanup, ADirectorySwappedForAJunctionDuringTheWalkLeadsNowhere) {
+  const char* levels[] = {"C:\\Agent\\LOG", "C:\\Agent\\LOG\\a",
+                          "C:\\Agent\\LOG\\a\\b", "C:\\Agent\\DRINFO",
+                          "C:\\Agent\\DRINFO\\c"};
+  for (const char* level : levels) {
+    for (const bool refused : {false, true}) {
+      SCOPED_TRACE(std::string(level) +
+                   (refused ? ", link removal refused" : ", link removed"));
+      fake::Machine local;
+      fake::FakeFiles& f = local.files();
+      f.addDirectory(test::kTemp);
+      for (const char* path :
+           {"C:\\Agent\\LOG\\a\\b\\f.txt", "C:\\Agent\\LOG\\a\\g.txt",
+            "C:\\Agent\\LOG\\h.txt", "C:\\Agent\\DRINFO\\c\\d.inf",
+            "C:\\Agent\\DRINFO\\e.inf", "C:\\Outside\\precious.db",
+            "C:\\Outside\\sub\\more.db"}) {
+        f.addFile(path, platform::kFileAttributeNormal);
+      }
+      f.linkRemovalRefused(refused);
+      const std::vector<std::string> before = f.snapshot();
+      bool swapped = false;
+      f.setOpenHook([&](const std::string& path) {
+        if (path == level && !swapped) {
+          f.move(path, "C:\\Moved\\away");
+          f.addDirectoryLink(path, "C:\\Outside");
+          swapped = true;
+        }
+      });
+      {
+        report::Report report = test::StartStepReport(local);
+        cleanup::CleanInstallDirectory(f, report, Long("C:\\Agent"));
+      }
+
+      ASSERT_TRUE(swapped);
+      for (const std::string& line : before) {
+        if (line.rfind("C:\\Outside", 0) == 0) {
+          EXPECT_TRUE(f.exists(line.substr(0, line.find(' ')))) << line;
+        }
+      }
+      EXPECT_TRUE(f.exists("C:\\Moved\\away"));
+      for (const std::string& listed : test::Listed(local.log())) {
+        EXPECT_NE(listed.rfind("C:\\Outside", 0), 0u) << listed;
+        EXPECT_NE(listed.rfind("C:\\Moved", 0), 0u) << listed;
+      }
+      const std::vector<std::string> asked = test::AskedToGo(local.log());
+      EXPECT_EQ(std::count(asked.begin(), asked.end(), level), 1);
+      EXPECT_EQ(f.exists(level), refused);
+      // Kept, it is told as the link its handle showed.
+      const std::string name = std::string(level).substr(
+          std::string(level).rfind('\\') + 1);
+      const bool top = std::string(level) == "C:\\Agent\\" + name;
+      const std::vector<std::string> lines = test::StepLines(local);
+      const bool told = std::any_of(
+          lines.begin(), lines.end(), [&](const std::string& line) {
+            return top ? line.rfind("  " + name +
+                                        ": a directory link, not removed",
+                                    0) == 0
+                       : line.rfind(std::string("    kept: ") + level +
+                                        " (a link, not removed",
+                                    0) == 0;
+          });
+      EXPECT_EQ(told, refused) << test::Joined(lines);
+      EXPECT_EQ(local.openHandleCount(), 0u);
+    }
   }
 }
 
@@ -256,8 +386,13 @@ TEST_F(Cleanup, ASubtreeWhoseAttributesCannotBeReadIsNotWalked) {
   cleanup::CleanInstallDirectory(files(), noReport, Long("C:\\Agent"));
   ExpectPresent({"C:\\Agent\\LOG\\a.log"});
   ExpectGone({"C:\\Agent\\DRINFO"});
-  EXPECT_EQ(test::FirstCall(machine.log(), "FindFirstFileW", "LOG"), -1);
-  EXPECT_NE(test::FirstCall(machine.log(), "RemoveDirectoryW", "LOG"), -1);
+  const std::vector<std::string> listed = test::Listed(machine.log());
+  EXPECT_EQ(std::count(listed.begin(), listed.end(), "C:\\Agent\\LOG"), 0);
+  const long asked = test::FirstCallOn(
+      machine.log(), "SetFileInformationByHandle", "C:\\Agent\\LOG");
+  ASSERT_NE(asked, -1);
+  EXPECT_EQ(machine.log().calls().at(static_cast<std::size_t>(asked)).result,
+            platform::kErrorDirNotEmpty);
   ExpectAllClosed();
 }
 
@@ -344,17 +479,23 @@ TEST_F(Cleanup, AVeryDeepTreeIsRemoved) {
   files().addFile(path + "\\last.txt");
   cleanup::DeleteTree(files(), Long("C:\\Agent\\LOG"));
   ExpectGone({"C:\\Agent\\LOG"});
-  EXPECT_EQ(machine.log().count("RemoveDirectoryW"), 1001u);
+  // 1,001 directories and the file, each asked to go through its handle.
+  EXPECT_EQ(test::AskedToGo(machine.log()).size(), 1002u);
+  EXPECT_EQ(test::Listed(machine.log()).size(), 1001u);
   ExpectAllClosed();
 }
 
-TEST_F(Cleanup, ScratchFilesAreLookedForWithBothPatternsAtTheTopOnly) {
-  Add({"C:\\Agent\\x.tmp"});
+// Only the top level is listed, once; the ".tmp" files go first, then the
+// ".log" files, whatever the listing's order.
+TEST_F(Cleanup, ScratchFilesAreLookedForAtTheTopOnlyTmpFirst) {
+  Add({"C:\\Agent\\a.log", "C:\\Agent\\x.tmp", "C:\\Agent\\sub\\y.tmp",
+       "C:\\Agent\\sub\\z.log"});
   cleanup::DeleteScratchFiles(files(), Long("C:\\Agent"));
-  EXPECT_EQ(test::CallArgs(machine.log(), "FindFirstFileW"),
-            (std::vector<std::string>{"\\\\?\\C:\\Agent\\*.tmp",
-                                      "\\\\?\\C:\\Agent\\*.log"}));
-  ExpectGone({"C:\\Agent\\x.tmp"});
+  EXPECT_EQ(test::Listed(machine.log()), std::vector<std::string>{"C:\\Agent"});
+  EXPECT_EQ(test::AskedToGo(machine.log()),
+            (std::vector<std::string>{"C:\\Agent\\x.tmp", "C:\\Agent\\a.log"}));
+  ExpectGone({"C:\\Agent\\x.tmp", "C:\\Agent\\a.log"});
+  ExpectPresent({"C:\\Agent\\sub\\y.tmp", "C:\\Agent\\sub\\z.log"});
   ExpectAllClosed();
 }
 

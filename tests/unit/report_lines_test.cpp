@@ -727,6 +727,18 @@ TEST(ReportLines, TheCleanupNamesWhatItKeptAndWhy) {
 
 namespace {
 
+// A fault that refuses the listing of one directory (access denied), and
+// nothing else.
+fake::Faults::Hook ListingRefused(const std::string& directory) {
+  return [directory](const fake::Call& call) -> platform::Error {
+    return call.op == "GetFileInformationByHandleEx" &&
+                   call.args.at(0) == directory &&
+                   call.args.at(1) == "FileFullDirectoryRestartInfo"
+               ? platform::kErrorAccessDenied
+               : platform::kErrorSuccess;
+  };
+}
+
 // Each cleanup line says exactly what stood there and what came of it.
 TEST(ReportLines, TheCleanupLinesSayWhatStoodThere) {
   const std::string log = std::string(test::kInstallPath) + "\\LOG";
@@ -773,8 +785,7 @@ TEST(ReportLines, TheCleanupLinesSayWhatStoodThere) {
        [&](test::ProductMachine& m) {
          test::AddAgentRegistry(m.registry());
          m.files().addFile(log + "\\closed\\secret.log");
-         m.faults().fail("FindFirstFileW", platform::kErrorAccessDenied,
-                         "LOG\\closed\\*");
+         m.faults().setHook(ListingRefused(log + "\\closed"));
        },
        {"  LOG: 0 files and 0 directories deleted, 0 files and 2 "
         "directories kept",
@@ -787,8 +798,8 @@ TEST(ReportLines, TheCleanupLinesSayWhatStoodThere) {
       {"a scratch search that fails",
        [](test::ProductMachine& m) {
          test::AddAgentRegistry(m.registry());
-         m.faults().fail("FindFirstFileW", platform::kErrorAccessDenied,
-                         "*.tmp");
+         m.files().addDirectory(test::kInstallPath);
+         m.faults().setHook(ListingRefused(test::kInstallPath));
        },
        {"  scratch files (*.tmp, *.log): could not all be searched (error 5: "
         "Access is denied.); 0 files deleted, 0 files kept"}},
@@ -796,7 +807,7 @@ TEST(ReportLines, TheCleanupLinesSayWhatStoodThere) {
        [&](test::ProductMachine& m) {
          test::AddAgentRegistry(m.registry());
          m.files().addFile(log + "\\odd.log");
-         m.faults().fail("DeleteFileW", 1117, "odd.log");
+         m.faults().fail("NtCreateFile", 1117, "odd.log");
        },
        {"    kept: " + log + "\\odd.log (error 1117)"}},
       {"an entry past the system's path limit",

@@ -15,6 +15,19 @@ long At(fake::Machine& machine, const std::string& op,
   return test::FirstCall(machine.log(), op, arg);
 }
 
+// Where the listing of the directory at path (as set up) started.
+long ListingOf(fake::Machine& machine, const std::string& path) {
+  const std::vector<fake::Call>& calls = machine.log().calls();
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    if (calls[i].op == "GetFileInformationByHandleEx" &&
+        calls[i].args.at(0) == path &&
+        calls[i].args.at(1) == "FileFullDirectoryRestartInfo") {
+      return static_cast<long>(i);
+    }
+  }
+  return -1;
+}
+
 // A whole agent: service, window, registry tree, install directory.
 void AddAgent(test::ProductMachine& machine, const std::string& installPath) {
   machine.desktop().addWindow(test::kAdminTitle);
@@ -41,10 +54,10 @@ TEST(Sequence, PhasesRunInTheirOrder) {
       At(machine, "DeleteService"),
       At(machine, "SetupEntry101"),
       At(machine, "RegQueryValueExW", "Path"),
-      At(machine, "FindFirstFileW", "\\\\?\\C:\\Agent\\LOG\\*"),
-      At(machine, "FindFirstFileW", "\\\\?\\C:\\Agent\\DRINFO\\*"),
-      At(machine, "FindFirstFileW", "\\\\?\\C:\\Agent\\*.tmp"),
-      At(machine, "FindFirstFileW", "\\\\?\\C:\\Agent\\*.log"),
+      ListingOf(machine, "C:\\Agent\\LOG"),
+      ListingOf(machine, "C:\\Agent\\DRINFO"),
+      ListingOf(machine, "C:\\Agent"),  // for the scratch files
+      At(machine, "NtCreateFile", "run.tmp"),
       At(machine, "Sleep", "2000"),
       At(machine, "CreateProcessW"),
       At(machine, "RegDeleteKeyA"),
@@ -117,7 +130,7 @@ TEST(Sequence, WithoutAnyAgentConfiguration) {
   EXPECT_NE(At(machine, "CreateDialogParamA"), -1);
   EXPECT_EQ(machine.log().count("SetupEntry101"), 1u);
   EXPECT_EQ(machine.files().snapshot(), files);
-  EXPECT_EQ(machine.log().count("FindFirstFileW"), 0u);
+  EXPECT_EQ(machine.log().count("NtCreateFile"), 0u);
   EXPECT_EQ(machine.log().count("CreateProcessW"), 0u);
   EXPECT_EQ(test::CallArgs(machine.log(), "Sleep"),
             std::vector<std::string>{"2000"});
@@ -177,12 +190,14 @@ TEST(Sequence, CleanupOnlyBelowARootOfAnAbsolutePath) {
     if (c.cleaned == nullptr) {
       EXPECT_EQ(files.snapshot(), before);
       EXPECT_EQ(machine.log().count("GetFileAttributesW"), 0u);
-      EXPECT_EQ(machine.log().count("FindFirstFileW"), 0u);
-      EXPECT_EQ(machine.log().count("RemoveDirectoryW"), 0u);
+      EXPECT_EQ(machine.log().count("NtCreateFile"), 0u);
+      EXPECT_EQ(machine.log().count("SetFileInformationByHandle"), 0u);
     } else {
       const std::string directory = c.cleaned;
       EXPECT_EQ(machine.log().count("GetFileAttributesW"), 2u);
-      EXPECT_EQ(machine.log().count("FindFirstFileW"), 4u);
+      EXPECT_EQ(test::Listed(machine.log()),
+                (std::vector<std::string>{directory + "\\LOG",
+                                          directory + "\\DRINFO", directory}));
       for (const char* name : {"\\LOG", "\\DRINFO", "\\root.tmp"}) {
         EXPECT_FALSE(files.exists(directory + name)) << name;
       }

@@ -412,7 +412,7 @@ TEST(StopAndDelete, AnEndlessStopHoldsTheRunForTheBoundOnly) {
       test::FirstCall(log, "ControlService"),
       test::FirstCall(log, "DeleteService"),
       test::FirstCall(log, "SetupEntry101"),
-      test::FirstCall(log, "FindFirstFileW", "\\\\?\\C:\\Agent\\LOG\\*"),
+      test::FirstCallOn(log, "GetFileInformationByHandleEx", "C:\\Agent\\LOG"),
       test::FirstCall(log, "Sleep", "2000"),
       test::FirstCall(log, "CreateProcessW"),
       test::FirstCall(log, "RegDeleteKeyA"),

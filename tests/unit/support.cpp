@@ -241,4 +241,41 @@ std::vector<std::string> WindowMoves(const fake::CallLog& log) {
   return moves;
 }
 
+long FirstCallOn(const fake::CallLog& log, const std::string& op,
+                 const std::string& first) {
+  const std::vector<fake::Call>& calls = log.calls();
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    if (calls[i].op == op && !calls[i].args.empty() &&
+        calls[i].args[0] == first) {
+      return static_cast<long>(i);
+    }
+  }
+  return -1;
+}
+
+std::vector<std::string> Listed(const fake::CallLog& log) {
+  std::vector<std::string> paths;
+  for (const fake::Call& call : log.calls("GetFileInformationByHandleEx")) {
+    if (call.args.at(1) == "FileFullDirectoryRestartInfo") {
+      paths.push_back(call.args.at(0));
+    }
+  }
+  return paths;
+}
+
+std::vector<std::string> AskedToGo(const fake::CallLog& log) {
+  std::vector<std::string> paths;
+  for (const fake::Call& call : log.calls()) {
+    if (call.op == "SetFileInformationByHandle" &&
+        call.args.at(2) == "delete") {
+      paths.push_back(call.args.at(0));
+    }
+    if (call.op == "NtCreateFile" && (std::stoul(call.args.at(5), nullptr, 16) &
+                                      platform::kFileDeleteOnClose) != 0) {
+      paths.push_back(call.args.at(0) + "\\" + call.args.at(1));
+    }
+  }
+  return paths;
+}
+
 }  // namespace test

@@ -106,5 +106,15 @@ std::vector<std::string> CallArgs(const fake::CallLog& log,
 // The SetWindowPos calls that move a window (not those that hide one), each
 // as "window x y".
 std::vector<std::string> WindowMoves(const fake::CallLog& log);
+// The index in the log of the first call of op whose first argument is
+// exactly first, or -1.
+long FirstCallOn(const fake::CallLog& log, const std::string& op,
+                 const std::string& first);
+// The handle-based removal as the log shows it, each a list of the paths
+// (as set up, "C:\Agent\LOG") in call order: the directories whose
+// listing was started, and the entries asked to go (their disposition set,
+// or opened to be deleted on close).
+std::vector<std::string> Listed(const fake::CallLog& log);
+std::vector<std::string> AskedToGo(const fake::CallLog& log);
 
 }  // namespace test

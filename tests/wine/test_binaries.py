@@ -61,10 +61,14 @@ class BinariesTest(unittest.TestCase):
                    .imports().items()}
         self.assertEqual(imports["VANDREL.DLL"], [101])
         # Nothing a plain Windows lacks: its own system DLLs (the C runtime
-        # included) and the setup library.
+        # included) and the setup library. NTDLL for NtCreateFile, the one
+        # function that opens an entry by its name in its directory's
+        # handle, which the tree removal relies on.
         self.assertEqual(set(imports), {"ADVAPI32.DLL", "KERNEL32.DLL",
-                                        "MSVCRT.DLL", "USER32.DLL",
-                                        "VANDREL.DLL"})
+                                        "MSVCRT.DLL", "NTDLL.DLL",
+                                        "USER32.DLL", "VANDREL.DLL"})
+        self.assertEqual(sorted(imports["NTDLL.DLL"]),
+                         ["NtCreateFile", "RtlNtStatusToDosError"])
 
     def test_program_header_asks_for_terminal_server_dep_and_aslr(self):
         program = image("UninstallAgent.exe")

@@ -1,6 +1,8 @@
 #include <windows.h>
+#include <winternl.h>
 
 #include <cwchar>
+#include <vector>
 
 #include "platform/win32/native_cast.h"
 #include "platform/win32/win32_platform.h"
@@ -15,6 +17,27 @@ void Copy(const WIN32_FIND_DATAW& from, FindData& to) {
   to.fileAttributes = from.dwFileAttributes;
   to.fileName.assign(FromWide(from.cFileName),
                      wcsnlen(from.cFileName, MAX_PATH));
+}
+
+// One listing buffer: many entries per call, every name fits (a name is at
+// most 255 units).
+constexpr std::size_t kListingBufferBytes = 64 * 1024;
+
+// The entries of one FILE_FULL_DIR_INFO buffer, chained by their offsets.
+void CopyEntries(const unsigned char* buffer,
+                 std::vector<DirectoryInfo>& entries) {
+  for (std::size_t offset = 0;;) {
+    const auto* info =
+        reinterpret_cast<const FILE_FULL_DIR_INFO*>(buffer + offset);
+    entries.push_back(
+        {info->FileAttributes,
+         std::u16string(reinterpret_cast<const char16_t*>(info->FileName),
+                        info->FileNameLength / sizeof(WCHAR))});
+    if (info->NextEntryOffset == 0) {
+      return;
+    }
+    offset += info->NextEntryOffset;
+  }
 }
 
 }  // namespace
@@ -81,6 +104,72 @@ Error Win32Files::deleteFile(const std::u16string& path) {
 
 Error Win32Files::removeDirectory(const std::u16string& path) {
   return LastErrorUnless(RemoveDirectoryW(Native(path)));
+}
+
+Error Win32Files::ntCreateFile(EntryHandle root, const std::u16string& name,
+                               std::uint32_t access, std::uint32_t shareMode,
+                               std::uint32_t createDisposition,
+                               std::uint32_t createOptions, EntryHandle& file) {
+  file = kInvalidEntryHandle;
+  // A counted string's length is 16 bits of bytes.
+  if (name.size() > 0x7FFF) {
+    return ERROR_FILENAME_EXCED_RANGE;
+  }
+  UNICODE_STRING objectName;
+  objectName.Buffer = const_cast<PWSTR>(Native(name));
+  objectName.Length = static_cast<USHORT>(name.size() * sizeof(WCHAR));
+  objectName.MaximumLength = objectName.Length;
+  OBJECT_ATTRIBUTES attributes;
+  InitializeObjectAttributes(&attributes, &objectName, OBJ_CASE_INSENSITIVE,
+                             ToNative<HANDLE>(root), nullptr);
+  IO_STATUS_BLOCK io{};
+  HANDLE handle = nullptr;
+  const NTSTATUS status =
+      NtCreateFile(&handle, access, &attributes, &io, nullptr, 0, shareMode,
+                   createDisposition, createOptions, nullptr, 0);
+  if (status < 0) {
+    return RtlNtStatusToDosError(status);
+  }
+  file = FromNative<EntryTag>(handle);
+  return kErrorSuccess;
+}
+
+Error Win32Files::getFileInformationByHandleEx(EntryHandle file,
+                                               FileAttributeTagInfo& info) {
+  FILE_ATTRIBUTE_TAG_INFO native{};
+  const Error error = LastErrorUnless(GetFileInformationByHandleEx(
+      ToNative<HANDLE>(file), ::FileAttributeTagInfo, &native, sizeof native));
+  info.fileAttributes = native.FileAttributes;
+  info.reparseTag = native.ReparseTag;
+  return error;
+}
+
+Error Win32Files::getFileInformationByHandleEx(
+    EntryHandle directory, std::uint32_t infoClass,
+    std::vector<DirectoryInfo>& entries) {
+  entries.clear();
+  // LONGLONG units keep the entries' 8-byte alignment.
+  std::vector<LONGLONG> buffer(kListingBufferBytes / sizeof(LONGLONG));
+  if (GetFileInformationByHandleEx(
+          ToNative<HANDLE>(directory),
+          static_cast<FILE_INFO_BY_HANDLE_CLASS>(infoClass), buffer.data(),
+          static_cast<DWORD>(kListingBufferBytes)) == FALSE) {
+    return GetLastError();
+  }
+  CopyEntries(reinterpret_cast<const unsigned char*>(buffer.data()), entries);
+  return kErrorSuccess;
+}
+
+Error Win32Files::setFileInformationByHandle(EntryHandle file,
+                                             const FileDispositionInfo& info) {
+  FILE_DISPOSITION_INFO native{};
+  native.DeleteFile = info.deleteFile ? TRUE : FALSE;
+  return LastErrorUnless(SetFileInformationByHandle(
+      ToNative<HANDLE>(file), ::FileDispositionInfo, &native, sizeof native));
+}
+
+Error Win32Files::closeHandle(EntryHandle file) {
+  return LastErrorUnless(CloseHandle(ToNative<HANDLE>(file)));
 }
 
 }  // namespace platform::win32

@@ -58,6 +58,18 @@ class Win32Files final : public Files {
   Error findClose(FindHandle find) override;
   Error deleteFile(const std::u16string& path) override;
   Error removeDirectory(const std::u16string& path) override;
+  Error ntCreateFile(EntryHandle root, const std::u16string& name,
+                     std::uint32_t access, std::uint32_t shareMode,
+                     std::uint32_t createDisposition,
+                     std::uint32_t createOptions, EntryHandle& file) override;
+  Error getFileInformationByHandleEx(EntryHandle file,
+                                     FileAttributeTagInfo& info) override;
+  Error getFileInformationByHandleEx(
+      EntryHandle directory, std::uint32_t infoClass,
+      std::vector<DirectoryInfo>& entries) override;
+  Error setFileInformationByHandle(EntryHandle file,
+                                   const FileDispositionInfo& info) override;
+  Error closeHandle(EntryHandle file) override;
 };
 
 class Win32Processes final : public Processes {

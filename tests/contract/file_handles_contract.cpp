@@ -1,0 +1,314 @@
+// What the tree removal relies on of the handle-based file operations: an
+// entry opened by its name in its directory's handle (or a directory by
+// its full native name), its attributes and reparse tag read on the
+// handle, a directory listed from its handle, and an entry deleted through
+// its own handle. Where Wine 8 differs from Windows (it follows a symbolic
+// link even when asked to open the link itself), the test says so.
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "contract/contract_test.h"
+#include "fake/wide_text.h"
+#include "platform/handles.h"
+
+namespace contract {
+namespace {
+
+using fake::narrow;
+using fake::widen;
+using Entries = std::vector<std::pair<std::string, std::uint32_t>>;
+
+constexpr std::uint32_t kShareAll = platform::kFileShareRead |
+                                    platform::kFileShareWrite |
+                                    platform::kFileShareDelete;
+constexpr std::uint32_t kAccess =
+    platform::kDelete | platform::kFileReadAttributes | platform::kSynchronize;
+constexpr std::uint32_t kListAccess = kAccess | platform::kFileListDirectory;
+constexpr std::uint32_t kOptions = platform::kFileOpenReparsePoint |
+                                   platform::kFileOpenForBackupIntent |
+                                   platform::kFileSynchronousIoNonalert;
+constexpr std::uint32_t kDirectory = kOptions | platform::kFileDirectoryFile;
+constexpr std::uint32_t kFile = kOptions | platform::kFileNonDirectoryFile;
+constexpr std::uint32_t kLinkBits =
+    platform::kFileAttributeDirectory | platform::kFileAttributeReparsePoint;
+
+class FileHandlesContract : public ContractTest {
+ protected:
+  platform::Files& files() { return world->files(); }
+  std::string scratch(const std::string& below) {
+    return world->scratchRoot() + "\\" + below;
+  }
+  // A directory by its full native name ("\??\C:\..."), through a link.
+  platform::Error OpenFull(const std::string& path, platform::EntryOwner& out,
+                           std::uint32_t access = kListAccess) {
+    return files().ntCreateFile(
+        platform::kNoRootDirectory, widen("\\??\\" + path), access, kShareAll,
+        platform::kFileOpen,
+        platform::kFileDirectoryFile | platform::kFileOpenForBackupIntent |
+            platform::kFileSynchronousIoNonalert,
+        out.receive());
+  }
+  platform::Error Open(const platform::EntryOwner& root,
+                       const std::string& name, std::uint32_t access,
+                       std::uint32_t options, platform::EntryOwner& out) {
+    return files().ntCreateFile(root.get(), widen(name), access, kShareAll,
+                                platform::kFileOpen, options, out.receive());
+  }
+  platform::FileAttributeTagInfo Tag(const platform::EntryOwner& entry) {
+    platform::FileAttributeTagInfo info;
+    EXPECT_EQ(files().getFileInformationByHandleEx(entry.get(), info), 0u);
+    return info;
+  }
+  // Every entry the handle lists, from the first, in the order given.
+  Entries List(const platform::EntryOwner& directory) {
+    Entries entries;
+    std::vector<platform::DirectoryInfo> batch;
+    std::uint32_t infoClass = platform::kFileFullDirectoryRestartInfo;
+    while (files().getFileInformationByHandleEx(directory.get(), infoClass,
+                                                batch) == 0) {
+      for (const platform::DirectoryInfo& entry : batch) {
+        entries.emplace_back(narrow(entry.fileName), entry.fileAttributes);
+      }
+      infoClass = platform::kFileFullDirectoryInfo;
+    }
+    return entries;
+  }
+  std::vector<std::string> SortedNames(const platform::EntryOwner& directory) {
+    std::vector<std::string> names;
+    for (const auto& [name, attributes] : List(directory)) {
+      names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  platform::Error Dispose(const platform::EntryOwner& entry) {
+    return files().setFileInformationByHandle(
+        entry.get(), platform::FileDispositionInfo{true});
+  }
+};
+
+// An entry opens by its name in its directory's handle, the name compared
+// without regard to case; a directory only as a directory, a file only as
+// a file.
+TEST_F(FileHandlesContract, EntriesOpenByNameInTheirDirectorysHandle) {
+  world->createFile(scratch("dir\\sub\\inner.txt"));
+  world->createFile(scratch("dir\\file.txt"));
+  platform::EntryOwner dir(files());
+  ASSERT_EQ(OpenFull(scratch("dir"), dir), 0u);
+  struct Case {
+    const char* name;
+    std::uint32_t options;
+    platform::Error error;
+    std::uint32_t attributes;  // the directory bit, when it opened
+  };
+  const Case cases[] = {
+      {"sub", kDirectory, 0, platform::kFileAttributeDirectory},
+      {"SUB", kDirectory, 0, platform::kFileAttributeDirectory},
+      {"file.txt", kFile, 0, 0},
+      {"FILE.TXT", kFile, 0, 0},
+      {"missing", kFile, 2, 0},
+      {"missing", kDirectory, 2, 0},
+      {"file.txt", kDirectory, 267, 0},
+      {"sub", kFile, 5, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::EntryOwner entry(files());
+    EXPECT_EQ(Open(dir, c.name, kListAccess, c.options, entry), c.error);
+    EXPECT_EQ(entry.valid(), c.error == 0);
+    if (c.error == 0) {
+      const platform::FileAttributeTagInfo info = Tag(entry);
+      EXPECT_EQ(info.fileAttributes & kLinkBits, c.attributes);
+      EXPECT_EQ(info.reparseTag, 0u);
+    }
+  }
+  platform::EntryOwner inner(files());
+  platform::EntryOwner sub(files());
+  ASSERT_EQ(Open(dir, "sub", kListAccess, kDirectory, sub), 0u);
+  EXPECT_EQ(Open(sub, "inner.txt", kAccess, kFile, inner), 0u);
+}
+
+TEST_F(FileHandlesContract, AFullNameThatIsMissingOrAFileDoesNotOpen) {
+  world->createFile(scratch("file.txt"));
+  const std::pair<std::string, platform::Error> cases[] = {
+      {scratch("missing"), 2},
+      {scratch("missing\\below"), 3},
+      {scratch("file.txt"), 267},
+  };
+  for (const auto& [path, error] : cases) {
+    platform::EntryOwner entry(files());
+    EXPECT_EQ(OpenFull(path, entry), error) << path;
+    EXPECT_FALSE(entry.valid()) << path;
+  }
+}
+
+// A listing from a handle gives "." and ".." first, then every entry once
+// with its attributes and its name as stored; a directory link with the
+// directory and reparse-point bits. It starts again with the restart class
+// and ends with 18.
+TEST_F(FileHandlesContract, ADirectoryIsListedFromItsHandle) {
+  world->createFile(scratch("dir\\журнал\\день.log"));
+  world->createFile(scratch("dir\\😀.log"));
+  world->createFile(scratch("dir\\readonly.txt"));
+  world->makeReadOnly(scratch("dir\\readonly.txt"));
+  world->createFile("\\\\?\\" + scratch("dir\\trail."));
+  world->createFile(scratch("target\\keep.txt"));
+  world->createDirectoryLink(scratch("dir\\link"), scratch("target"));
+  platform::EntryOwner dir(files());
+  ASSERT_EQ(OpenFull(scratch("dir"), dir), 0u);
+  const Entries entries = List(dir);
+  ASSERT_GE(entries.size(), 2u);
+  EXPECT_EQ(entries[0].first, ".");
+  EXPECT_EQ(entries[1].first, "..");
+  EXPECT_EQ(SortedNames(dir),
+            (std::vector<std::string>{".", "..", "link", "readonly.txt",
+                                      "trail.", "журнал", "😀.log"}));
+  for (const auto& [name, attributes] : entries) {
+    SCOPED_TRACE(name);
+    if (name == "link") {
+      EXPECT_EQ(attributes & kLinkBits, kLinkBits);
+    } else if (name == "журнал" || name == "." || name == "..") {
+      EXPECT_EQ(attributes & kLinkBits, platform::kFileAttributeDirectory);
+    } else {
+      EXPECT_EQ(attributes & kLinkBits, 0u);
+    }
+    EXPECT_EQ((attributes & platform::kFileAttributeReadOnly) != 0,
+              name == "readonly.txt");
+  }
+  std::vector<platform::DirectoryInfo> batch;
+  EXPECT_EQ(files().getFileInformationByHandleEx(
+                dir.get(), platform::kFileFullDirectoryInfo, batch),
+            platform::kErrorNoMoreFiles);
+  EXPECT_EQ(List(dir), entries);  // the restart class starts it again
+}
+
+// Windows opens a link itself when asked (its handle shows the reparse
+// point and its tag), and a delete disposition on it removes the link and
+// leaves the target. Wine 8 follows the Unix symbolic link all the same:
+// the handle is the target's (a plain directory, no tag), and the
+// disposition on it fails with 145 while the target holds anything, so
+// under Wine only the listing tells a link.
+TEST_F(FileHandlesContract, ALinkOpensItselfOnWindowsButIsFollowedByWine) {
+  world->createFile(scratch("target\\keep.txt"));
+  world->createDirectoryLink(scratch("dir\\link"), scratch("target"));
+  platform::EntryOwner dir(files());
+  ASSERT_EQ(OpenFull(scratch("dir"), dir), 0u);
+  platform::EntryOwner link(files());
+  ASSERT_EQ(Open(dir, "link", kListAccess, kDirectory, link), 0u);
+  const platform::FileAttributeTagInfo info = Tag(link);
+  if (world->underWine()) {
+    EXPECT_EQ(info.fileAttributes & kLinkBits,
+              platform::kFileAttributeDirectory);
+    EXPECT_EQ(info.reparseTag, 0u);
+    EXPECT_EQ(Dispose(link), platform::kErrorDirNotEmpty);
+  } else {
+    EXPECT_EQ(info.fileAttributes & kLinkBits, kLinkBits);
+    EXPECT_NE(info.reparseTag & 0x20000000u, 0u);  // a name surrogate
+    EXPECT_EQ(Dispose(link), 0u);
+  }
+  link.reset();
+  EXPECT_EQ(world->pathExists(scratch("dir\\link")), world->underWine());
+  EXPECT_TRUE(world->pathExists(scratch("target\\keep.txt")));
+}
+
+// A full native name is followed through a link at its end, as the install
+// directory is: the handle is the target's.
+TEST_F(FileHandlesContract, AFullNameLeadsThroughALink) {
+  world->createFile(scratch("target\\keep.txt"));
+  world->createDirectoryLink(scratch("link"), scratch("target"));
+  platform::EntryOwner link(files());
+  ASSERT_EQ(OpenFull(scratch("link"), link), 0u);
+  EXPECT_EQ(Tag(link).fileAttributes & kLinkBits,
+            platform::kFileAttributeDirectory);
+  EXPECT_EQ(SortedNames(link),
+            (std::vector<std::string>{".", "..", "keep.txt"}));
+}
+
+// A handle holds the directory it opened, not its name: renamed away, with
+// a link to elsewhere put at its name, it still lists and opens what was
+// in it.
+TEST_F(FileHandlesContract, AHandleFollowsItsDirectoryNotItsName) {
+  world->createFile(scratch("dir\\sub\\mine.txt"));
+  world->createFile(scratch("outside\\theirs.txt"));
+  platform::EntryOwner dir(files());
+  ASSERT_EQ(OpenFull(scratch("dir"), dir), 0u);
+  platform::EntryOwner sub(files());
+  ASSERT_EQ(Open(dir, "sub", kListAccess, kDirectory, sub), 0u);
+  world->renameEntry(scratch("dir\\sub"), scratch("moved"));
+  world->createDirectoryLink(scratch("dir\\sub"), scratch("outside"));
+  EXPECT_EQ(SortedNames(sub),
+            (std::vector<std::string>{".", "..", "mine.txt"}));
+  platform::EntryOwner file(files());
+  EXPECT_EQ(Open(sub, "mine.txt", kAccess, kFile, file), 0u);
+  platform::EntryOwner theirs(files());
+  EXPECT_EQ(Open(sub, "theirs.txt", kAccess, kFile, theirs), 2u);
+}
+
+// What deletion through a handle refuses, and what it removes: the entry
+// goes when its handle closes.
+TEST_F(FileHandlesContract, DeletionThroughAHandle) {
+  world->createFile(scratch("plain.txt"));
+  world->createFile(scratch("readonly.txt"));
+  world->makeReadOnly(scratch("readonly.txt"));
+  world->createFile(scratch("full\\inside.txt"));
+  world->createDirectory(scratch("empty"));
+  world->createFile(scratch("noright.txt"));
+  platform::EntryOwner dir(files());
+  ASSERT_EQ(OpenFull(world->scratchRoot(), dir), 0u);
+  struct Case {
+    const char* name;
+    std::uint32_t access;
+    std::uint32_t options;
+    platform::Error error;
+    bool gone;
+  };
+  const Case cases[] = {
+      {"plain.txt", kAccess, kFile, 0, true},
+      {"readonly.txt", kAccess, kFile, 5, false},
+      {"full", kListAccess, kDirectory, 145, false},
+      {"empty", kListAccess, kDirectory, 0, true},
+      {"noright.txt", platform::kFileReadAttributes | platform::kSynchronize,
+       kFile, 5, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::EntryOwner entry(files());
+    ASSERT_EQ(Open(dir, c.name, c.access, c.options, entry), 0u);
+    EXPECT_EQ(Dispose(entry), c.error);
+    entry.reset();
+    EXPECT_EQ(world->pathExists(scratch(c.name)), !c.gone);
+  }
+  EXPECT_TRUE(world->pathExists(scratch("full\\inside.txt")));
+}
+
+// Opened to be deleted on close, a file goes when its handle closes; the
+// open is refused for a read-only file (5) and for one another process
+// holds open without sharing deletion (32), as DeleteFileW is refused.
+TEST_F(FileHandlesContract, AFileOpenedToBeDeletedOnCloseGoesWithItsHandle) {
+  world->createFile(scratch("plain.txt"));
+  world->createFile(scratch("readonly.txt"));
+  world->makeReadOnly(scratch("readonly.txt"));
+  world->createFile(scratch("held.txt"));
+  world->holdOpen(scratch("held.txt"));
+  platform::EntryOwner dir(files());
+  ASSERT_EQ(OpenFull(world->scratchRoot(), dir), 0u);
+  const std::pair<const char*, platform::Error> cases[] = {
+      {"plain.txt", 0}, {"readonly.txt", 5}, {"held.txt", 32}};
+  for (const auto& [name, error] : cases) {
+    SCOPED_TRACE(name);
+    platform::EntryOwner entry(files());
+    EXPECT_EQ(
+        Open(dir, name, kAccess, kFile | platform::kFileDeleteOnClose, entry),
+        error);
+    entry.reset();
+    EXPECT_EQ(world->pathExists(scratch(name)), error != 0);
+  }
+  // Held open, it does not open with the right to delete at all.
+  platform::EntryOwner held(files());
+  EXPECT_EQ(Open(dir, "held.txt", kAccess, kFile, held), 32u);
+}
+
+}  // namespace
+}  // namespace contract
