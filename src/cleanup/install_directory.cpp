@@ -3,6 +3,7 @@
 #include "cleanup/delete_scratch_files.h"
 #include "cleanup/delete_subtree.h"
 #include "cleanup/entry_open.h"
+#include "cleanup/install_directory_to_clean.h"
 #include "cleanup/path_join.h"
 #include "cleanup/removal_lines.h"
 #include "platform/handles.h"
@@ -24,6 +25,30 @@ RemovalTally Unopened(const std::u16string& directory, const char16_t* name,
   return Unreachable(path, error);
 }
 
+// Where the open install directory really is, every link on its way
+// resolved: false, with the reason in the report, when that is a drive's or
+// a share's root, or cannot be told; such a directory is never cleaned.
+bool LeadsBelowARoot(platform::Files& files, report::Report& report,
+                     platform::EntryHandle directory,
+                     const std::u16string& path) {
+  std::u16string final;
+  const platform::Error error =
+      files.getFinalPathNameByHandle(directory, final);
+  const std::string line =
+      "Install directory cleanup: skipped: " + ShownPath(path);
+  if (error != platform::kErrorSuccess) {
+    report.line(line + ": where it leads could not be read " +
+                report.inParens(error));
+    return false;
+  }
+  if (IsRootPath(final)) {
+    report.line(line + " leads to " + ShownPath(final) +
+                ", a drive's or a share's root");
+    return false;
+  }
+  return true;
+}
+
 std::size_t KeptOf(const RemovalTally& tally) {
   return tally.filesKept + tally.directoriesKept;
 }
@@ -35,6 +60,10 @@ std::optional<KeptCounts> CleanInstallDirectory(
     const std::u16string& directory) {
   platform::EntryOwner opened(files);
   platform::Error error = OpenDirectoryByPath(files, directory, opened);
+  if (error == platform::kErrorSuccess &&
+      !LeadsBelowARoot(files, report, opened.get(), directory)) {
+    return std::nullopt;
+  }
   report.line("Install directory cleanup: " + ShownPath(directory));
   KeptCounts kept;
   if (error != platform::kErrorSuccess) {

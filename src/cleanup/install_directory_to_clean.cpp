@@ -95,4 +95,16 @@ std::optional<std::u16string> InstallDirectoryToClean(
   return std::move(resolution.directory);
 }
 
+bool IsRootPath(const std::u16string& longPath) {
+  const std::u16string_view unc(product::kLongUncPrefix);
+  const std::u16string_view local(product::kLongPathPrefix);
+  std::u16string full = longPath;
+  if (full.rfind(unc, 0) == 0) {
+    full = u"\\\\" + full.substr(unc.size());
+  } else if (full.rfind(local, 0) == 0) {
+    full = full.substr(local.size());
+  }
+  return !LongForm(std::move(full));
+}
+
 }  // namespace cleanup

@@ -23,4 +23,9 @@ std::optional<std::u16string> InstallDirectoryToClean(
     platform::Files& files, report::Report& report,
     std::u16string_view installPath);
 
+// Whether a path in the long-path form ("\\?\C:\", "\\?\UNC\server\
+// share") is a drive's or a share's root, or nothing below one: the paths
+// the cleanup never works in.
+bool IsRootPath(const std::u16string& longPath);
+
 }  // namespace cleanup

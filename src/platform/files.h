@@ -108,6 +108,11 @@ class Files {
   // directory that is not empty (145).
   virtual Error setFileInformationByHandle(EntryHandle file,
                                            const FileDispositionInfo& info) = 0;
+  // GetFinalPathNameByHandleW (normalized, with the drive letter): where
+  // the open file or directory really is, every link on the way resolved,
+  // in the long-path form ("\\?\C:\Agent", "\\?\UNC\server\share").
+  virtual Error getFinalPathNameByHandle(EntryHandle file,
+                                         std::u16string& path) = 0;
   virtual Error closeHandle(EntryHandle file) = 0;
 };
 

@@ -310,5 +310,34 @@ TEST_F(FileHandlesContract, AFileOpenedToBeDeletedOnCloseGoesWithItsHandle) {
   EXPECT_EQ(Open(dir, "held.txt", kAccess, kFile, held), 32u);
 }
 
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
+    return static_cast<char>(std::tolower(c));
+  });
+  return text;
+}
+
+// An open directory's final path is where it really is, in the long-path
+// form: a directory opened through a link gives its target's.
+TEST_F(FileHandlesContract, AFinalPathIsWhereTheDirectoryReallyIs) {
+  world->createFile(scratch("target\\inner.txt"));
+  world->createDirectoryLink(scratch("link"), scratch("target"));
+  platform::EntryOwner direct(files());
+  ASSERT_EQ(OpenFull(scratch("target"), direct), 0u);
+  std::u16string path;
+  ASSERT_EQ(files().getFinalPathNameByHandle(direct.get(), path), 0u);
+  EXPECT_EQ(Lower(narrow(path)), Lower("\\\\?\\" + scratch("target")));
+
+  platform::EntryOwner through(files());
+  ASSERT_EQ(OpenFull(scratch("link"), through), 0u);
+  ASSERT_EQ(files().getFinalPathNameByHandle(through.get(), path), 0u);
+  EXPECT_EQ(Lower(narrow(path)), Lower("\\\\?\\" + scratch("target")));
+
+  platform::EntryOwner root(files());
+  ASSERT_EQ(OpenFull("C:\\", root), 0u);
+  ASSERT_EQ(files().getFinalPathNameByHandle(root.get(), path), 0u);
+  EXPECT_EQ(Lower(narrow(path)), "\\\\?\\c:\\");
+}
+
 }  // namespace
 }  // namespace contract

@@ -300,6 +300,27 @@ platform::Error FakeFiles::setFileInformationByHandle(
   });
 }
 
+// The node a handle holds is the one its open reached, every link on the
+// way followed: its path is the final one.
+platform::Error FakeFiles::getFinalPathNameByHandle(platform::EntryHandle file,
+                                                    std::u16string& path) {
+  Invocation call(context_, "GetFinalPathNameByHandleW", {describe(file)});
+  path.clear();
+  return call.complete([&] {
+    const OpenEntry* entry = openEntry(file);
+    if (entry == nullptr) {
+      return platform::kErrorInvalidHandle;
+    }
+    std::u16string at = entry->node->path();
+    if (at.size() == 2 && at[1] == u':') {
+      at += u'\\';  // a drive's root, as Windows gives it
+    }
+    path = at.rfind(u"\\\\", 0) == 0 ? u"\\\\?\\UNC\\" + at.substr(2)
+                                     : u"\\\\?\\" + at;
+    return platform::kErrorSuccess;
+  });
+}
+
 platform::Error FakeFiles::closeHandle(platform::EntryHandle file) {
   Invocation call(context_, "CloseHandle", {"entry", describe(file)});
   return call.complete([&] {

@@ -56,6 +56,8 @@ class FakeFiles final : public platform::Files {
   platform::Error setFileInformationByHandle(
       platform::EntryHandle file,
       const platform::FileDispositionInfo& info) override;
+  platform::Error getFinalPathNameByHandle(platform::EntryHandle file,
+                                           std::u16string& path) override;
   platform::Error closeHandle(platform::EntryHandle file) override;
 
   // Set-up and inspection, with UTF-8 paths: full paths of any length

@@ -17,7 +17,7 @@ enum class HandleKind {
   Find,
   Process,
   Thread,
-  File,   // a new file (the run report)
+  File,  // a new file (the run report)
   Mutex,
   SecurityDescriptor,
   Entry,  // a file or directory opened for the removal of a tree

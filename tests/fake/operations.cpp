@@ -38,6 +38,7 @@ constexpr std::string_view kOperations[] = {
     "NtCreateFile",
     "GetFileInformationByHandleEx",
     "SetFileInformationByHandle",
+    "GetFinalPathNameByHandleW",
     // processes and time
     "CreateProcessW",
     "CloseHandle",

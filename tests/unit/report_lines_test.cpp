@@ -830,6 +830,26 @@ TEST(ReportLines, TheCleanupLinesSayWhatStoodThere) {
         "    kept: \\\\server\\share\\Agent\\LOG\\held.log (in use (error 32: "
         "The process cannot access the file because it is being used by "
         "another process.))"}},
+      {"an install directory that is a link to the drive's root",
+       [](test::ProductMachine& m) {
+         test::AddAgentRegistry(m.registry(), "C:\\AgentLink");
+         m.files().addFile("C:\\LOG\\system.log");
+         m.files().addFile("C:\\DRINFO\\disk.inf");
+         m.files().addFile("C:\\boot.log");
+         m.files().addDirectoryLink("C:\\AgentLink", "C:\\");
+       },
+       {"Install directory cleanup: skipped: C:\\AgentLink leads to C:\\, a "
+        "drive's or a share's root",
+        "Result: incomplete: LOG, DRINFO, scratch files"}},
+      {"an install directory below a link to the drive's root",
+       [](test::ProductMachine& m) {
+         test::AddAgentRegistry(m.registry(), "C:\\Via\\Agent");
+         m.files().addFile("C:\\Agent\\LOG\\old.log");
+         m.files().addDirectoryLink("C:\\Via", "C:\\");
+       },
+       {"Install directory cleanup: C:\\Via\\Agent",
+        "  LOG: 1 file and 1 directory deleted, 0 files and 0 directories "
+        "kept"}},
       {"not an absolute path",
        [](test::ProductMachine& m) {
          test::AddAgentRegistry(m.registry(), "Agent\\Files");
@@ -849,6 +869,14 @@ TEST(ReportLines, TheCleanupLinesSayWhatStoodThere) {
     auto machine = CleanMachine();
     c.arrange(*machine);
     const std::vector<std::string> lines = RunLines(*machine);
+    // Nothing at the drive's root is ever touched.
+    for (const char* kept :
+         {"C:\\LOG\\system.log", "C:\\DRINFO\\disk.inf", "C:\\boot.log"}) {
+      EXPECT_EQ(machine->files().exists(kept),
+                std::string(c.what).find("is a link to the drive") !=
+                    std::string::npos)
+          << kept;
+    }
     for (const std::string& line : c.lines) {
       const bool prefix = line.back() == ' ';
       const bool found = prefix ? std::any_of(lines.begin(), lines.end(),

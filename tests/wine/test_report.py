@@ -433,6 +433,33 @@ class ReportLinesTest(unittest.TestCase):
             self.assertEqual(lines[-1], "Result: incomplete: outside "
                              "uninstaller not started")
 
+    def test_an_install_directory_linked_to_the_drive_root(self):
+        """The install directory is a link to the drive's root: its text
+        passes the root rule, but where it leads does not, so nothing is
+        cleaned there (the root's own LOG and *.log files stay)."""
+        with harness.Prefix("report-linked-to-root") as prefix:
+            drive = prefix.drive_c
+            tree.lay_out(drive, ["LOG/system.log", "DRINFO/disk.inf",
+                                 "boot.log", "setup.tmp"])
+            os.symlink(".", os.path.join(drive, "AgentLink"))
+            agent.install_registry(prefix, install_path=r"C:\AgentLink")
+            run = prefix.run_program()
+            self.assertEqual(run.status, 1, run.stderr)
+            for kept in ("LOG/system.log", "DRINFO/disk.inf", "boot.log",
+                         "setup.tmp"):
+                self.assertTrue(os.path.exists(os.path.join(drive, kept)),
+                                kept)
+            # The link leads to itself: gone, before the report is looked
+            # for in the whole drive.
+            os.remove(os.path.join(drive, "AgentLink"))
+            lines = report_lines(prefix)
+            self.assertEqual(one(lines, "Install directory cleanup: "),
+                             "Install directory cleanup: skipped: "
+                             "C:\\AgentLink leads to C:\\, a drive's or a "
+                             "share's root")
+            self.assertEqual(lines[-1], "Result: incomplete: LOG, DRINFO, "
+                             "scratch files")
+
     def check_kept_in_log(self, name, arrange, reason):
         """A run whose LOG holds something the cleanup keeps: every line
         says what happened, the cleanup's with the entry kept and why."""

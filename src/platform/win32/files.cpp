@@ -168,6 +168,27 @@ Error Win32Files::setFileInformationByHandle(EntryHandle file,
       ToNative<HANDLE>(file), ::FileDispositionInfo, &native, sizeof native));
 }
 
+// Asked first with room for MAX_PATH: a longer path gives the size needed,
+// terminator included; one that fits, its length.
+Error Win32Files::getFinalPathNameByHandle(EntryHandle file,
+                                           std::u16string& path) {
+  path.assign(MAX_PATH, u'\0');
+  for (;;) {
+    const DWORD length = GetFinalPathNameByHandleW(
+        ToNative<HANDLE>(file), Wide(path.data()),
+        static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED);
+    if (length == 0) {
+      path.clear();
+      return GetLastError();
+    }
+    if (length < path.size()) {
+      path.resize(length);
+      return kErrorSuccess;
+    }
+    path.assign(length, u'\0');
+  }
+}
+
 Error Win32Files::closeHandle(EntryHandle file) {
   return LastErrorUnless(CloseHandle(ToNative<HANDLE>(file)));
 }

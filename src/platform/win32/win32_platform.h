@@ -69,6 +69,8 @@ class Win32Files final : public Files {
       std::vector<DirectoryInfo>& entries) override;
   Error setFileInformationByHandle(EntryHandle file,
                                    const FileDispositionInfo& info) override;
+  Error getFinalPathNameByHandle(EntryHandle file,
+                                 std::u16string& path) override;
   Error closeHandle(EntryHandle file) override;
 };
 
