@@ -4,8 +4,10 @@
 - tree removal: one generated tree (20,000 files in 400 directories under
   LOG) removed in the same Wine prefix by the program's tree removal, by
   `cmd /c rmdir /s /q`, and by the platform floor (one delete per file and
-  one removal per directory from a list, no enumeration); native `rm -rf`
-  on the same tree and the cost per entry on the fake machine for scale;
+  one removal per directory from a list, no enumeration), the program and
+  the floor back to back and each first in every other round, their ratio
+  the median of the rounds' ratios; native `rm -rf` on the same tree and
+  the cost per entry on the fake machine for scale;
   then a tree ten times larger (200,000 files in 4,000 directories)
   removed by the program and by the floor (`rmdir` would take many
   minutes there, and says nothing the smaller tree does not);
@@ -40,8 +42,10 @@ from winekit import agent, demo_footprint, harness, wine_base
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 ROUNDS = 3
+TREE_ROUNDS = 5  # the 20,000-file tree's rounds
 REPORT_ROUNDS = 9
 RUN_REPORT_ROUNDS = 3
+TREE_ROUNDS = 5  # the 20,000-file tree's rounds
 TIMED_PROGRAM = "bench/bench_run_report.exe"
 TIMING_FILE = r"C:\records\timing"
 REPORT_MAX_MS = 50
@@ -90,12 +94,23 @@ def tree_round(prefix, index, top):
         make_tree.build(unix, windows, unix + ".list", top)
         trees[name] = (windows, unix)
     subprocess.run(["sync"], check=True)
-    program = checked(prefix.wine(["C:\\bench_tree_removal.exe",
-                                   trees["program"][0] + "\\LOG"],
-                                  timeout=1200), "tree removal")
-    floor = checked(prefix.wine(["C:\\bench_delete_floor.exe",
-                                 prefix.windows_unix_list(trees["floor"])],
-                                timeout=1200), "floor")
+    runs = {
+        "program": lambda: checked(prefix.wine(
+            ["C:\\bench_tree_removal.exe", trees["program"][0] + "\\LOG"],
+            timeout=1200), "tree removal"),
+        "floor": lambda: checked(prefix.wine(
+            ["C:\\bench_delete_floor.exe",
+             prefix.windows_unix_list(trees["floor"])],
+            timeout=1200), "floor"),
+    }
+    # Each goes first in every other round, so that neither always meets
+    # the machine as the other left it.
+    order = ("program", "floor") if index % 2 == 0 else ("floor", "program")
+    times = {}
+    for name in order:
+        times[name] = runs[name]()
+        subprocess.run(["sync"], check=True)
+    program, floor = times["program"], times["floor"]
     rmdir = None
     if "rmdir" in trees:
         startup = timed_ms(lambda: prefix.wine(["cmd", "/c", "rem"]))
@@ -132,15 +147,21 @@ def tree_removal(build, native_build):
     with harness.Prefix("bench-tree") as prefix:
         install_bench_programs(prefix, build)
         prefix.windows_unix_list = lambda t: t[0] + ".list"
-        small = [tree_round(prefix, i, make_tree.TOP) for i in range(ROUNDS)]
+        small = [tree_round(prefix, i, make_tree.TOP)
+                 for i in range(TREE_ROUNDS)]
         large = [tree_round(prefix, i, LARGE_TOP) for i in range(ROUNDS)]
     program, floor, rmdir = (statistics.median(r[i] for r in small)
                              for i in range(3))
+    # The ratio to the floor is taken in each round, the two removals run
+    # back to back, then the median of the rounds': a busy spell on the
+    # machine then weighs on both sides of one ratio.
+    ratio = statistics.median(r[0] / r[1] for r in small)
+    large_ratio = statistics.median(r[0] / r[1] for r in large)
     native = statistics.median(native_rm_ms(wine_base.work_dir())
                                for _ in range(ROUNDS))
     entries = 20000 + 401
     print("Tree removal: 20,000 files in 401 directories, median of %d"
-          % ROUNDS)
+          % TREE_ROUNDS)
     print("  (a) program's tree removal   %8.0f ms  (%.0f us per entry)"
           % (program, 1000 * program / entries))
     print("  (b) cmd /c rmdir /s /q       %8.0f ms" % rmdir)
@@ -150,8 +171,11 @@ def tree_removal(build, native_build):
     if ns is not None:
         print("      fake machine             %8.1f us per entry "
               "(sanitized build, every call logged)" % (ns / 1000))
-    print("  (a)/(b) = %.2f   (a)/(c) = %.2f   (a)/native = %.1f"
-          % (program / rmdir, program / floor, program / native))
+    print("  (a)/(b) = %.2f   (a)/(c) = %.2f (per round: %s)   "
+          "(a)/native = %.1f"
+          % (program / rmdir, ratio,
+             " ".join("%.2f" % (r[0] / r[1]) for r in small),
+             program / native))
     large_program, large_floor = (statistics.median(r[i] for r in large)
                                   for i in range(2))
     large_entries = 200000 + 4001
@@ -160,8 +184,9 @@ def tree_removal(build, native_build):
     print("  (a) program's tree removal   %8.0f ms  (%.0f us per entry)"
           % (large_program, 1000 * large_program / large_entries))
     print("  (c) platform floor           %8.0f ms" % large_floor)
-    print("  (a)/(c) = %.2f" % (large_program / large_floor))
-    return max(program / floor, large_program / large_floor), program
+    print("  (a)/(c) = %.2f (per round: %s)"
+          % (large_ratio, " ".join("%.2f" % (r[0] / r[1]) for r in large)))
+    return max(ratio, large_ratio), program
 
 
 def service_latency(build):
