@@ -17,6 +17,23 @@ std::optional<launch::UninstallCommand> Build(fake::Machine& machine,
       .command;
 }
 
+// Builds the command and launches it with a report of its own, which is
+// closed again: the launch's report lines.
+std::vector<std::string> LaunchLines(test::ProductMachine& machine,
+                                     const std::u16string& windows,
+                                     const std::u16string& install) {
+  const std::optional<launch::UninstallCommand> command =
+      Build(machine, windows, install);
+  EXPECT_TRUE(command.has_value());
+  if (!command) {
+    return {};
+  }
+  report::Report report = test::StartStepReport(machine);
+  launch::LaunchUninstaller(machine.processes(), report, *command);
+  report.close();
+  return test::StepLines(machine);
+}
+
 // The texts go in as they are, UTF-16, nothing converted, quoted or
 // expanded (a "%s" in a path stays as it is); the longest the buffers
 // hold makes 409 units, which fits the 512 of the command line.
@@ -75,18 +92,12 @@ TEST(UninstallCommand, NothingIsBuiltWithoutAWindowsDirectory) {
 }
 
 TEST(Launch, DetachedWithTheUninstallersPathAndTheStartupRecordSize) {
-  auto machine_ = test::CleanMachine();
-  test::ProductMachine& machine = *machine_;
-  const std::optional<launch::UninstallCommand> command =
-      Build(machine, u"C:\\WINNT", u"C:\\Agent");
-  ASSERT_TRUE(command.has_value());
-  report::Report report = test::StartStepReport(machine);
-  launch::LaunchUninstaller(machine.processes(), report, *command);
-  EXPECT_EQ(test::StepLines(machine),
+  auto owned = test::CleanMachine();
+  test::ProductMachine& machine = *owned;
+  EXPECT_EQ(LaunchLines(machine, u"C:\\WINNT", u"C:\\Agent"),
             (std::vector<std::string>{
                 "Outside uninstaller: started; command line: "
                 "C:\\WINNT\\uninst.exe -a -fC:\\Agent\\DeIsL1.isu"}));
-  report.close();
 
   ASSERT_EQ(machine.processes().launches().size(), 1u);
   const fake::ProcessLaunch& launch = machine.processes().launches()[0];
@@ -111,19 +122,14 @@ TEST(Launch, DetachedWithTheUninstallersPathAndTheStartupRecordSize) {
 // shows it as UTF-8: no code page between the install path and the
 // uninstaller.
 TEST(Launch, TheCommandLineGoesWideAndTheReportShowsItAsUtf8) {
-  auto machine_ = test::CleanMachine();
-  test::ProductMachine& machine = *machine_;
-  const std::optional<launch::UninstallCommand> command =
-      Build(machine, u"C:\\WINNT", u"C:\\\u0410\u0433\u0435\u043D\u0442");
-  ASSERT_TRUE(command.has_value());
-  report::Report report = test::StartStepReport(machine);
-  launch::LaunchUninstaller(machine.processes(), report, *command);
-  EXPECT_EQ(test::StepLines(machine),
-            (std::vector<std::string>{
-                "Outside uninstaller: started; command line: "
-                "C:\\WINNT\\uninst.exe -a "
-                "-fC:\\\u0410\u0433\u0435\u043D\u0442\\DeIsL1.isu"}));
-  report.close();
+  auto owned = test::CleanMachine();
+  test::ProductMachine& machine = *owned;
+  EXPECT_EQ(
+      LaunchLines(machine, u"C:\\WINNT", u"C:\\\u0410\u0433\u0435\u043D\u0442"),
+      (std::vector<std::string>{
+          "Outside uninstaller: started; command line: "
+          "C:\\WINNT\\uninst.exe -a "
+          "-fC:\\\u0410\u0433\u0435\u043D\u0442\\DeIsL1.isu"}));
   ASSERT_EQ(machine.processes().launches().size(), 1u);
   EXPECT_EQ(machine.processes().launches()[0].commandLine,
             u"C:\\WINNT\\uninst.exe -a "
@@ -134,20 +140,14 @@ TEST(Launch, TheCommandLineGoesWideAndTheReportShowsItAsUtf8) {
 
 // A failed start shows no message; the report names its error.
 TEST(Launch, AFailedStartIsNotReported) {
-  auto machine_ = test::CleanMachine();
-  test::ProductMachine& machine = *machine_;
+  auto owned = test::CleanMachine();
+  test::ProductMachine& machine = *owned;
   machine.faults().fail("CreateProcessW", platform::kErrorFileNotFound);
-  const std::optional<launch::UninstallCommand> command =
-      Build(machine, u"C:\\WINNT", u"C:\\Agent");
-  ASSERT_TRUE(command.has_value());
-  report::Report report = test::StartStepReport(machine);
-  launch::LaunchUninstaller(machine.processes(), report, *command);
-  EXPECT_EQ(test::StepLines(machine),
+  EXPECT_EQ(LaunchLines(machine, u"C:\\WINNT", u"C:\\Agent"),
             (std::vector<std::string>{
                 "Outside uninstaller: did not start (error 2: The system "
                 "cannot find the file specified.); command line: "
                 "C:\\WINNT\\uninst.exe -a -fC:\\Agent\\DeIsL1.isu"}));
-  report.close();
   for (const fake::Call& call : machine.log().calls("CloseHandle")) {
     EXPECT_EQ(call.args.at(0), "file");  // the report's only
   }

@@ -16,22 +16,24 @@ struct LocalText {
   ~LocalText() { LocalFree(text); }
 };
 
-}  // namespace
-
-LocalTime Win32SystemInfo::getLocalTime() {
-  SYSTEMTIME native{};
-  GetLocalTime(&native);
+LocalTime FromSystemTime(const SYSTEMTIME& native) {
   return {native.wYear,   native.wMonth,       native.wDayOfWeek,
           native.wDay,    native.wHour,        native.wMinute,
           native.wSecond, native.wMilliseconds};
 }
 
+}  // namespace
+
+LocalTime Win32SystemInfo::getLocalTime() {
+  SYSTEMTIME native{};
+  GetLocalTime(&native);
+  return FromSystemTime(native);
+}
+
 LocalTime Win32SystemInfo::getSystemTime() {
   SYSTEMTIME native{};
   GetSystemTime(&native);
-  return {native.wYear,   native.wMonth,       native.wDayOfWeek,
-          native.wDay,    native.wHour,        native.wMinute,
-          native.wSecond, native.wMilliseconds};
+  return FromSystemTime(native);
 }
 
 // RtlGetVersion is looked up in ntdll, which every process has loaded, so
