@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "cleanup/delete_tree.h"
+#include "cleanup/delete_subtree.h"
+#include "cleanup/open_install_directory.h"
 #include "fake/machine.h"
 
 int main() {
@@ -25,8 +26,15 @@ int main() {
       }
     }
   }
+  report::Report noReport;
+  const auto tree =
+      cleanup::OpenInstallDirectory(machine.files(), noReport, u"C:\\tree");
+  if (!tree) {
+    return 2;
+  }
   const auto start = std::chrono::steady_clock::now();
-  cleanup::DeleteTree(machine.files(), u"\\\\?\\C:\\tree\\LOG");
+  cleanup::DeleteSubtree(machine.files(), machine.clock(), tree->opened.get(),
+                         tree->path.Long(), u"LOG");
   const auto end = std::chrono::steady_clock::now();
   const double ns =
       std::chrono::duration<double, std::nano>(end - start).count();

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "cleanup/delete_tree.h"
-#include "cleanup/install_directory_to_clean.h"
+#include "cleanup/delete_subtree.h"
+#include "cleanup/open_install_directory.h"
 #include "platform/win32/win32_platform.h"
 #include "report/report.h"
 
@@ -17,16 +17,21 @@ int main(int argc, char** argv) {
   }
   platform::win32::Win32Files files;
   platform::win32::Win32SystemInfo system;
+  platform::win32::Win32Clock clock;
   report::Report noReport;
-  // The directory in the long-path form, as the program resolves the
-  // install path it reads (UTF-16).
+  // The tree is removed as the program removes LOG: opened by its name in
+  // its parent, which is opened as the install directory is (UTF-16).
   std::u16string path;
   if (system.multiByteToWideChar(platform::kCpAcp, 0, argv[1], path) != 0) {
     return 2;
   }
-  const auto directory =
-      cleanup::InstallDirectoryToClean(files, noReport, path);
-  if (!directory) {
+  const std::size_t slash = path.rfind(u'\\');
+  if (slash == std::u16string::npos) {
+    return 2;
+  }
+  const auto parent =
+      cleanup::OpenInstallDirectory(files, noReport, path.substr(0, slash));
+  if (!parent || !parent->opened) {
     return 2;
   }
   LARGE_INTEGER frequency{};
@@ -34,14 +39,15 @@ int main(int argc, char** argv) {
   LARGE_INTEGER end{};
   QueryPerformanceFrequency(&frequency);
   QueryPerformanceCounter(&start);
-  cleanup::DeleteTree(files, *directory);
+  cleanup::DeleteSubtree(files, clock, parent->opened.get(),
+                         parent->path.Long(), path.substr(slash + 1));
   QueryPerformanceCounter(&end);
   const double ms = 1000.0 *
                     static_cast<double>(end.QuadPart - start.QuadPart) /
                     static_cast<double>(frequency.QuadPart);
   std::printf("%.1f\n", ms);
-  return GetFileAttributesW(reinterpret_cast<const wchar_t*>(
-             directory->c_str())) == INVALID_FILE_ATTRIBUTES
+  return GetFileAttributesW(reinterpret_cast<const wchar_t*>(path.c_str())) ==
+                 INVALID_FILE_ATTRIBUTES
              ? 0
              : 1;
 }

@@ -10,7 +10,7 @@
 #include "app/uninstall_state.h"
 #include "app/usage.h"
 #include "cleanup/install_directory.h"
-#include "cleanup/install_directory_to_clean.h"
+#include "cleanup/open_install_directory.h"
 #include "launch/build_uninstall_command.h"
 #include "launch/launch_uninstaller.h"
 #include "registry/install_path.h"
@@ -76,11 +76,11 @@ bool CUninstallApp::InitInstance() {
         platform.desktop, state.windowsDirectory, state.installPath);
   }
   // Never a drive's or share's root, nor a path that is not absolute.
-  if (const std::optional<std::u16string> directory =
-          cleanup::InstallDirectoryToClean(platform.files, report,
-                                           state.installPath)) {
-    state.kept =
-        cleanup::CleanInstallDirectory(platform.files, report, *directory);
+  if (const std::optional<cleanup::InstallDirectory> directory =
+          cleanup::OpenInstallDirectory(platform.files, report,
+                                        state.installPath)) {
+    state.kept = cleanup::CleanInstallDirectory(platform.files, platform.clock,
+                                                report, *directory);
   }
   platform.clock.sleep(product::kPauseBeforeLaunchMs);
   if (state.uninstaller.command) {  // the initial text "Path" is never run

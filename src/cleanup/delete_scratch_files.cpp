@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cleanup/busy_retry.h"
 #include "cleanup/directory_listing.h"
 #include "cleanup/entry_open.h"
 #include "cleanup/path_join.h"
@@ -30,7 +31,8 @@ bool EndsWithNoCase(std::u16string_view name, std::u16string_view suffix) {
   return true;
 }
 
-void Delete(platform::Files& files, platform::EntryHandle directory,
+void Delete(platform::Files& files, platform::Clock& clock,
+            platform::EntryHandle directory,
             const std::u16string& directoryPath,
             const platform::DirectoryInfo& entry, RemovalTally& tally) {
   std::u16string path;
@@ -39,13 +41,18 @@ void Delete(platform::Files& files, platform::EntryHandle directory,
   }
   platform::EntryOwner file(files);
   Count(tally, false, path,
-        OpenFileToDelete(files, directory, entry.fileName, file),
+        RetriedWhileBusy(clock,
+                         [&] {
+                           return OpenFileToDelete(files, directory,
+                                                   entry.fileName, file);
+                         }),
         entry.fileAttributes);
 }  // the file goes as its handle closes
 
 }  // namespace
 
 RemovalTally DeleteScratchFilesIn(platform::Files& files,
+                                  platform::Clock& clock,
                                   platform::EntryHandle opened,
                                   const std::u16string& directory) {
   RemovalTally tally;
@@ -57,26 +64,16 @@ RemovalTally DeleteScratchFilesIn(platform::Files& files,
       continue;
     }
     if (EndsWithNoCase(entry->fileName, product::kTmpExtension)) {
-      Delete(files, opened, directory, *entry, tally);
+      Delete(files, clock, opened, directory, *entry, tally);
     } else if (EndsWithNoCase(entry->fileName, product::kLogExtension)) {
       logs.push_back(*entry);
     }
   }
   for (const platform::DirectoryInfo& entry : logs) {
-    Delete(files, opened, directory, entry, tally);
+    Delete(files, clock, opened, directory, entry, tally);
   }
   tally.searchError = listing.error();
   return tally;
-}
-
-RemovalTally DeleteScratchFiles(platform::Files& files,
-                                const std::u16string& directory) {
-  platform::EntryOwner opened(files);
-  if (OpenDirectoryByPath(files, directory, opened) !=
-      platform::kErrorSuccess) {
-    return {};
-  }
-  return DeleteScratchFilesIn(files, opened.get(), directory);
 }
 
 }  // namespace cleanup

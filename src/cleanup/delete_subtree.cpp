@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "cleanup/busy_retry.h"
 #include "cleanup/delete_tree.h"
 #include "cleanup/entry_open.h"
 #include "cleanup/path_join.h"
@@ -19,7 +20,8 @@ RemovalTally Unreachable(const std::u16string& path, platform::Error error) {
   return tally;
 }
 
-RemovalTally DeleteSubtree(platform::Files& files, platform::EntryHandle parent,
+RemovalTally DeleteSubtree(platform::Files& files, platform::Clock& clock,
+                           platform::EntryHandle parent,
                            const std::u16string& parentPath,
                            const std::u16string& name) {
   RemovalTally tally;
@@ -41,7 +43,8 @@ RemovalTally DeleteSubtree(platform::Files& files, platform::EntryHandle parent,
     attributes = 0;
   }
   platform::EntryOwner opened(files);
-  const platform::Error error = OpenDirectoryEntry(files, parent, name, opened);
+  const platform::Error error = RetriedWhileBusy(
+      clock, [&] { return OpenDirectoryEntry(files, parent, name, opened); });
   if (error != platform::kErrorSuccess) {
     if (!listedPlain && IsAbsent(error)) {
       tally.found = Found::kNothing;
@@ -56,7 +59,7 @@ RemovalTally DeleteSubtree(platform::Files& files, platform::EntryHandle parent,
   }
   std::uint32_t held = 0;
   if (listedPlain && HoldsPlainDirectory(files, opened.get(), held)) {
-    DeleteOpenTree(files, std::move(opened), std::move(path), tally);
+    DeleteOpenTree(files, clock, std::move(opened), std::move(path), tally);
     return tally;
   }
   // A link itself, never its target; or an empty directory.

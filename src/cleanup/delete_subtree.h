@@ -1,11 +1,11 @@
 // Removes one named directory of an open directory with everything below
-// it: "LOG" and "DRINFO" of the install directory, or the directory given
-// to DeleteTree.
+// it: "LOG" and "DRINFO" of the install directory.
 #pragma once
 
 #include <string>
 
 #include "cleanup/removal_tally.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 
 namespace cleanup {
@@ -19,7 +19,8 @@ namespace cleanup {
 // asked to go. One that is a file, or whose attributes cannot be read, is
 // not walked either; it is only asked to go as a directory, which fails
 // unless it is an empty directory or a link. A missing one is not present.
-RemovalTally DeleteSubtree(platform::Files& files, platform::EntryHandle parent,
+RemovalTally DeleteSubtree(platform::Files& files, platform::Clock& clock,
+                           platform::EntryHandle parent,
                            const std::u16string& parentPath,
                            const std::u16string& name);
 

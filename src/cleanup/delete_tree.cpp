@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "cleanup/delete_subtree.h"
+#include "cleanup/busy_retry.h"
 #include "cleanup/directory_listing.h"
 #include "cleanup/entry_open.h"
 #include "cleanup/path_join.h"
@@ -20,20 +20,27 @@ bool IsDotEntry(const std::u16string& name) {
 // A directory being emptied, held open and listed while the walk is in it
 // or below it.
 struct Level {
-  Level(platform::Files& files, platform::EntryOwner opened, std::u16string at)
+  Level(platform::Files& files, platform::EntryOwner opened, std::u16string at,
+        std::size_t keptSoFar)
       : path(std::move(at)),
         directory(std::move(opened)),
-        listing(files, directory.get()) {}
+        listing(files, directory.get()),
+        keptBefore(keptSoFar) {}
 
   std::u16string path;
   platform::EntryOwner directory;
   DirectoryListing listing;
+  std::size_t keptBefore;  // what the walk had kept when it came in
 };
+
+std::size_t KeptSoFar(const RemovalTally& tally) {
+  return tally.filesKept + tally.directoriesKept;
+}
 
 class TreeWalk {
  public:
-  TreeWalk(platform::Files& files, RemovalTally& tally)
-      : files_(files), tally_(tally) {}
+  TreeWalk(platform::Files& files, platform::Clock& clock, RemovalTally& tally)
+      : files_(files), clock_(clock), tally_(tally) {}
 
   void Run(platform::EntryOwner directory, std::u16string path) {
     Enter(std::move(directory), std::move(path));
@@ -44,8 +51,8 @@ class TreeWalk {
 
  private:
   void Enter(platform::EntryOwner directory, std::u16string path) {
-    levels_.push_back(
-        std::make_unique<Level>(files_, std::move(directory), std::move(path)));
+    levels_.push_back(std::make_unique<Level>(
+        files_, std::move(directory), std::move(path), KeptSoFar(tally_)));
   }
 
   // Handles the next entry of the deepest directory, or, when it has none
@@ -58,7 +65,15 @@ class TreeWalk {
     }
     const std::unique_ptr<Level> done = std::move(levels_.back());
     levels_.pop_back();
-    const platform::Error error = DeleteOnClose(files_, done->directory.get());
+    // Entries deleted through handles that others still hold go as those
+    // close: a directory not yet empty is tried again, unless it holds
+    // what the walk kept.
+    const auto dispose = [&] {
+      return DeleteOnClose(files_, done->directory.get());
+    };
+    const platform::Error error = KeptSoFar(tally_) == done->keptBefore
+                                      ? RetriedWhileBusy(clock_, dispose)
+                                      : dispose();
     if (error != platform::kErrorSuccess &&
         done->listing.error() != platform::kErrorSuccess) {
       // Kept because nothing in it could be listed, so nothing went.
@@ -84,13 +99,19 @@ class TreeWalk {
     platform::EntryOwner opened(files_);
     if (!isDirectory) {  // it goes as its handle closes, here
       Count(tally_, false, path,
-            OpenFileToDelete(files_, level.directory.get(), entry.fileName,
-                             opened),
+            RetriedWhileBusy(clock_,
+                             [&] {
+                               return OpenFileToDelete(files_,
+                                                       level.directory.get(),
+                                                       entry.fileName, opened);
+                             }),
             entry.fileAttributes);
       return;
     }
-    const platform::Error error = OpenDirectoryEntry(
-        files_, level.directory.get(), entry.fileName, opened);
+    const platform::Error error = RetriedWhileBusy(clock_, [&] {
+      return OpenDirectoryEntry(files_, level.directory.get(), entry.fileName,
+                                opened);
+    });
     if (error != platform::kErrorSuccess) {
       Count(tally_, true, path, error, entry.fileAttributes);
       return;
@@ -109,46 +130,17 @@ class TreeWalk {
   }
 
   platform::Files& files_;
+  platform::Clock& clock_;
   RemovalTally& tally_;
   std::vector<std::unique_ptr<Level>> levels_;
 };
 
-// "\\?\C:\Agent\LOG" is "LOG" in "\\?\C:\Agent"; a drive's root keeps its
-// backslash ("\\?\C:\").
-bool SplitLast(const std::u16string& path, std::u16string& parent,
-               std::u16string& name) {
-  const std::size_t slash = path.rfind(u'\\');
-  if (slash == std::u16string::npos || slash + 1 == path.size()) {
-    return false;
-  }
-  parent = path.substr(0, slash);
-  name = path.substr(slash + 1);
-  if (!parent.empty() && parent.back() == u':') {
-    parent += u'\\';
-  }
-  return true;
-}
-
 }  // namespace
 
-void DeleteOpenTree(platform::Files& files, platform::EntryOwner directory,
-                    std::u16string path, RemovalTally& tally) {
-  TreeWalk(files, tally).Run(std::move(directory), std::move(path));
-}
-
-RemovalTally DeleteTree(platform::Files& files,
-                        const std::u16string& directory) {
-  std::u16string parentPath;
-  std::u16string name;
-  platform::EntryOwner parent(files);
-  platform::Error error = platform::kErrorInvalidName;
-  if (SplitLast(directory, parentPath, name)) {
-    error = OpenDirectoryByPath(files, parentPath, parent);
-  }
-  if (error != platform::kErrorSuccess) {
-    return Unreachable(directory, error);
-  }
-  return DeleteSubtree(files, parent.get(), parentPath, name);
+void DeleteOpenTree(platform::Files& files, platform::Clock& clock,
+                    platform::EntryOwner directory, std::u16string path,
+                    RemovalTally& tally) {
+  TreeWalk(files, clock, tally).Run(std::move(directory), std::move(path));
 }
 
 }  // namespace cleanup

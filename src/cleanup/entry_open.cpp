@@ -23,17 +23,10 @@ constexpr std::uint32_t kEntryOptions = platform::kFileOpenReparsePoint |
 }  // namespace
 
 platform::Error OpenDirectoryByPath(platform::Files& files,
-                                    const std::u16string& path,
+                                    const FullPath& path,
                                     platform::EntryOwner& directory) {
-  const std::u16string_view longPrefix = product::kLongPathPrefix;
-  if (path.rfind(longPrefix, 0) != 0) {
-    return platform::kErrorInvalidName;
-  }
-  // The native name of a path in the long-path form, "\??\C:\Agent" for
-  // "\\?\C:\Agent", is what the wide functions pass on.
   return files.ntCreateFile(
-      platform::kNoRootDirectory,
-      product::kNtPathPrefix + path.substr(longPrefix.size()),
+      platform::kNoRootDirectory, path.Nt(),
       platform::kFileListDirectory | platform::kFileReadAttributes |
           platform::kSynchronize,
       kShareAll, platform::kFileOpen,

@@ -9,16 +9,17 @@
 #include <cstdint>
 #include <string>
 
+#include "cleanup/full_path.h"
 #include "platform/files.h"
 #include "platform/handles.h"
 
 namespace cleanup {
 
-// Opens a directory by its path (in the long-path form) to list it and
-// open its entries, through a link if it is one: the install directory,
-// which is cleaned where it leads. A file there does not open (267).
+// Opens a directory by its full path to list it and open its entries,
+// through a link if it is one: the install directory, which is cleaned
+// where it leads. A file there does not open (267).
 platform::Error OpenDirectoryByPath(platform::Files& files,
-                                    const std::u16string& path,
+                                    const FullPath& path,
                                     platform::EntryOwner& directory);
 
 // Opens the directory name in the open directory parent with the right to

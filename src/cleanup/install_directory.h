@@ -2,9 +2,9 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
-#include <string>
 
+#include "cleanup/open_install_directory.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "report/report.h"
 
@@ -18,18 +18,15 @@ struct KeptCounts {
 };
 
 // Removes the "LOG" and "DRINFO" subtrees and the top-level scratch files of
-// the install directory, given in the long-path form (see
-// InstallDirectoryToClean). Everything else in it stays, "DeIsL1.isu"
-// included. The install directory is opened once, by its path: it may be a
-// link, and is cleaned where it leads, unless that is a drive's or a
-// share's root (every link resolved), which is never cleaned. Everything in it
-// is opened by name in its handle (see DeleteSubtree and DeleteScratchFilesIn):
-// a "LOG" or "DRINFO" that is itself a directory link is not walked, only the
-// link is asked to go. The report gets, for each of LOG, DRINFO and the scratch
-// files, what went and what stayed and why; the counts of what stayed are
-// returned, or nothing when it leads to a root and nothing was cleaned.
-std::optional<KeptCounts> CleanInstallDirectory(
-    platform::Files& files, report::Report& report,
-    const std::u16string& directory);
+// the install directory that OpenInstallDirectory decided on and opened.
+// Everything else in it stays, "DeIsL1.isu" included. Everything in it is
+// opened by name in its handle (see DeleteSubtree and DeleteScratchFilesIn):
+// a "LOG" or "DRINFO" that is itself a directory link is not walked, only
+// the link is asked to go. The report gets, for each of LOG, DRINFO and the
+// scratch files, what went and what stayed and why; the counts of what
+// stayed are returned.
+KeptCounts CleanInstallDirectory(platform::Files& files, platform::Clock& clock,
+                                 report::Report& report,
+                                 const InstallDirectory& directory);
 
 }  // namespace cleanup

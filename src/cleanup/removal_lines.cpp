@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "cleanup/full_path.h"
 #include "product/constants.h"
 #include "report/bounded_list.h"
 #include "report/report_text.h"
@@ -26,6 +27,9 @@ std::string ReasonText(const report::Report& report, const KeptEntry& kept) {
       return "its path would pass the system's limit";
     case KeptReason::kUnlisted:
       return "its entries could not be listed " + report.inParens(kept.error);
+    case KeptReason::kDeletePending:
+      return "already being deleted by another program " +
+             report.inParens(kept.error);
     case KeptReason::kOther:
       break;
   }
@@ -33,19 +37,6 @@ std::string ReasonText(const report::Report& report, const KeptEntry& kept) {
 }
 
 }  // namespace
-
-std::string ShownPath(const std::u16string& path) {
-  constexpr std::u16string_view kUnc = u"\\\\?\\UNC\\";
-  constexpr std::u16string_view kLong = u"\\\\?\\";
-  const std::u16string_view view(path);
-  if (view.substr(0, kUnc.size()) == kUnc) {
-    return "\\\\" + report::Utf8(view.substr(kUnc.size()));
-  }
-  if (view.substr(0, kLong.size()) == kLong) {
-    return report::Utf8(view.substr(kLong.size()));
-  }
-  return report::Utf8(view);
-}
 
 void TallyLines(report::Report& report, const char* what,
                 const RemovalTally& tally, bool filesOnly) {
@@ -82,10 +73,14 @@ void TallyLines(report::Report& report, const char* what,
             " deleted, " + Count(tally.filesKept, "file", "files") + " and " +
             Count(tally.directoriesKept, "directory", "directories") + " kept";
   }
+  if (tally.vanished != 0) {
+    line += ", " + std::to_string(tally.vanished) + " already gone";
+  }
   report.line(line);
   report::BoundedList kept(report, product::kReportListEntries, "    kept: ");
   for (const KeptEntry& entry : tally.kept) {
-    kept.add(ShownPath(entry.path) + " (" + ReasonText(report, entry) + ")");
+    kept.add(report::Utf8(ShownForm(entry.path)) + " (" +
+             ReasonText(report, entry) + ")");
   }
   kept.addUnkept(tally.filesKept + tally.directoriesKept - tally.kept.size());
 }

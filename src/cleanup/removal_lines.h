@@ -8,14 +8,11 @@
 
 namespace cleanup {
 
-// A path as an administrator types it: without the long-path prefix
-// ("\\?\C:\Agent" as "C:\Agent", "\\?\UNC\server\share" as
-// "\\server\share").
-std::string ShownPath(const std::u16string& path);
-
 // "  <what>: N files and N directories deleted, N files and N directories
-// kept" (files only when filesOnly), or "  <what>: not present"; then the
-// first kept entries, each with the reason it stayed, and "... and N more".
+// kept" (files only when filesOnly), and ", N already gone" for entries
+// that went between the listing and their open; or "  <what>: not present";
+// then the first kept entries, each with the reason it stayed, and "... and N
+// more".
 void TallyLines(report::Report& report, const char* what,
                 const RemovalTally& tally, bool filesOnly);
 

@@ -12,14 +12,15 @@
 namespace cleanup {
 
 enum class KeptReason {
-  kInUse,     // held open by another process (sharing violation)
-  kReadOnly,  // a read-only file
-  kDenied,    // access denied for another reason
-  kLink,      // a directory link whose removal failed
-  kNotEmpty,  // a directory something inside it stayed in
-  kTooLong,   // its path would pass the system's path limit
-  kUnlisted,  // a directory whose entries could not be listed
-  kOther,     // any other error
+  kInUse,          // held open by another process (sharing violation)
+  kReadOnly,       // a read-only file
+  kDenied,         // access denied for another reason
+  kLink,           // a directory link whose removal failed
+  kNotEmpty,       // a directory something inside it stayed in
+  kTooLong,        // its path would pass the system's path limit
+  kUnlisted,       // a directory whose entries could not be listed
+  kDeletePending,  // another program's deletion of it is under way
+  kOther,          // any other error
 };
 
 struct KeptEntry {
@@ -46,6 +47,13 @@ inline bool IsAbsent(platform::Error error) {
          error == platform::kErrorBadNetName;
 }
 
+// Errors of an entry's open that say it went between the listing and the
+// open: deleted by someone else, it is neither deleted nor kept by the run.
+inline bool IsGone(platform::Error error) {
+  return error == platform::kErrorFileNotFound ||
+         error == platform::kErrorPathNotFound;
+}
+
 struct RemovalTally {
   Found found = Found::kDirectory;
   // A search of the directory that failed for a reason other than finding
@@ -55,6 +63,8 @@ struct RemovalTally {
   std::size_t directoriesDeleted = 0;
   std::size_t filesKept = 0;
   std::size_t directoriesKept = 0;
+  // Listed, but gone by the time it was opened.
+  std::size_t vanished = 0;
   // The first kept, as many as the report lists.
   std::vector<KeptEntry> kept;
 
@@ -85,17 +95,21 @@ inline KeptReason ReasonFor(platform::Error error, std::uint32_t attributes) {
                  : KeptReason::kDenied;
     case platform::kErrorDirNotEmpty:
       return KeptReason::kNotEmpty;
+    case platform::kErrorDeletePending:
+      return KeptReason::kDeletePending;
     default:
       return KeptReason::kOther;
   }
 }
 
-// Counts the result of deleting one entry.
+// Counts the result of opening or deleting one listed entry.
 inline void Count(RemovalTally& tally, bool directory,
                   const std::u16string& path, platform::Error error,
                   std::uint32_t attributes) {
   if (error == platform::kErrorSuccess) {
     tally.Deleted(directory);
+  } else if (IsGone(error)) {
+    ++tally.vanished;
   } else {
     tally.Kept(directory, path, ReasonFor(error, attributes), error);
   }

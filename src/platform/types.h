@@ -64,6 +64,10 @@ inline constexpr Error kErrorAlreadyExists = 183;
 inline constexpr Error kErrorMoreData = 234;
 inline constexpr Error kErrorNoMoreItems = 259;
 inline constexpr Error kErrorNotOwner = 288;
+// An entry whose deletion another handle already asked for: it goes when
+// that handle closes (STATUS_DELETE_PENDING, which RtlNtStatusToDosError
+// would give as 5).
+inline constexpr Error kErrorDeletePending = 303;
 inline constexpr Error kErrorFilenameExcedRange = 206;
 inline constexpr Error kErrorDirectory = 267;
 inline constexpr Error kErrorMrMidNotFound = 317;

@@ -3,6 +3,7 @@
 // without regard to case; the spellings below are the ones the program uses.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -60,6 +61,12 @@ inline constexpr const char16_t* kLongUncPrefix = u"\\\\?\\UNC\\";
 // The same path as the native functions name it: "\??\C:\Agent".
 inline constexpr const char16_t* kNtPathPrefix = u"\\??\\";
 inline constexpr std::uint32_t kMaxLongPathLength = 32767;
+
+// The waits before each new try of an entry that another program holds
+// open (32) or a directory that is not yet empty (145), while what held it
+// lets go: 370 ms in all per entry, then it is kept.
+inline constexpr std::array<std::uint32_t, 4> kBusyRetryWaitsMs = {20, 50, 100,
+                                                                   200};
 
 // The outside uninstaller's command line, in UTF-16: each "%s" takes the
 // next text as it is.

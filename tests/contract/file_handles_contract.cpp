@@ -310,6 +310,37 @@ TEST_F(FileHandlesContract, AFileOpenedToBeDeletedOnCloseGoesWithItsHandle) {
   EXPECT_EQ(Open(dir, "held.txt", kAccess, kFile, held), 32u);
 }
 
+// An entry whose deletion another handle has asked for is there until that
+// handle closes, and on Windows every new open of it is refused as delete
+// pending (STATUS_DELETE_PENDING, given as 303), told apart from a refused
+// access; it goes once the handle closes. Wine 8 opens it as usual, and
+// deletes it when the last handle closes.
+TEST_F(FileHandlesContract, AnEntryBeingDeletedOpensAsDeletePending) {
+  world->createFile(scratch("going.txt"));
+  world->createDirectory(scratch("going-dir"));
+  platform::EntryOwner dir(files());
+  ASSERT_EQ(OpenFull(world->scratchRoot(), dir), 0u);
+  const std::pair<const char*, std::uint32_t> cases[] = {
+      {"going.txt", kFile}, {"going-dir", kDirectory}};
+  for (const auto& [name, options] : cases) {
+    SCOPED_TRACE(name);
+    platform::EntryOwner going(files());
+    ASSERT_EQ(Open(dir, name, kListAccess, options, going), 0u);
+    ASSERT_EQ(Dispose(going), 0u);
+    platform::EntryOwner again(files());
+    const platform::Error error = Open(dir, name, kAccess, options, again);
+    if (world->underWine()) {
+      EXPECT_EQ(error, 0u);
+    } else {
+      EXPECT_EQ(error, platform::kErrorDeletePending);
+    }
+    EXPECT_EQ(again.valid(), error == 0);
+    again.reset();
+    going.reset();
+    EXPECT_FALSE(world->pathExists(scratch(name)));
+  }
+}
+
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
     return static_cast<char>(std::tolower(c));

@@ -8,7 +8,8 @@
 //   directory (5, from STATUS_FILE_IS_A_DIRECTORY).
 // - Asking for the right to delete fails with 32 on an entry another
 //   process holds open without shared deletion; any open of an entry whose
-//   deletion is pending fails with 5.
+//   deletion is pending fails with STATUS_DELETE_PENDING, given as 303
+//   (the port's mapping: RtlNtStatusToDosError alone would give 5).
 // - A listing needs FILE_LIST_DIRECTORY; it is taken when it starts (the
 //   first call, or one with the restart class), "." and ".." first except
 //   at a drive's root, at most kListingBatch entries a call, then 18.
@@ -82,12 +83,17 @@ platform::Error FakeFiles::openNode(const std::shared_ptr<FileNode>& node,
   if ((options & platform::kFileDirectoryFile) != 0 && !node->isDirectory()) {
     return kErrorDirectory;
   }
-  if (((options & platform::kFileNonDirectoryFile) != 0 &&
-       node->isDirectory()) ||
-      node->deletePending) {
+  if (node->deletePending) {
+    return platform::kErrorDeletePending;
+  }
+  if ((options & platform::kFileNonDirectoryFile) != 0 && node->isDirectory()) {
     return platform::kErrorAccessDenied;
   }
   if (node->heldOpen && (access & platform::kDelete) != 0) {
+    if (node->refusalsBeforeRelease != 0 &&
+        --node->refusalsBeforeRelease == 0) {
+      node->heldOpen = false;  // the holder lets go after this refusal
+    }
     return platform::kErrorSharingViolation;
   }
   const bool deleteOnClose = (options & platform::kFileDeleteOnClose) != 0;

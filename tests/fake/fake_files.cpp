@@ -251,4 +251,16 @@ void FakeFiles::holdOpen(std::string_view path, bool held) {
   existing(path).heldOpen = held;
 }
 
+void FakeFiles::holdOpenFor(std::string_view path, std::size_t refusals) {
+  FileNode& node = existing(path);
+  node.heldOpen = true;
+  node.refusalsBeforeRelease = refusals;
+}
+
+void FakeFiles::markDeletePending(std::string_view path) {
+  FileNode& node = existing(path);
+  node.deletePending = true;
+  ++node.openHandles;  // the other process's handle, never closed here
+}
+
 }  // namespace fake

@@ -69,6 +69,12 @@ class FakeFiles final : public platform::Files {
   void setReadOnly(std::string_view path);
   // Deleting it fails with 32 until released.
   void holdOpen(std::string_view path, bool held = true);
+  // Held open for a moment: the holder lets go after refusals opens with
+  // the right to delete were refused.
+  void holdOpenFor(std::string_view path, std::size_t refusals);
+  // Another process has asked for its deletion and still holds it open:
+  // it stays, and every open of it fails as delete pending (303).
+  void markDeletePending(std::string_view path);
   // A junction: the link lists the target's content; removing the link
   // leaves the target alone.
   void addDirectoryLink(std::string_view path, std::string_view target);

@@ -29,6 +29,9 @@ FakeSystemInfo::FakeSystemInfo(Context& context) : context_(context) {
       {145, u"The directory is not empty."},
       {234, u"More data is available."},
       {259, u"No more data is available."},
+      {303,
+       u"The file cannot be opened because it is in the process of being "
+       u"deleted."},
       {1052, u"The requested control is not valid for this service."},
       {1060, u"The specified service does not exist as an installed service."},
       {1061, u"The service cannot accept control messages at this time."},

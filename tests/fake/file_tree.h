@@ -24,7 +24,9 @@ inline constexpr std::uint32_t kLinkAttributes =
 struct FileNode {
   std::u16string name;  // original spelling
   std::uint32_t attributes = platform::kFileAttributeNormal;
-  bool heldOpen = false;       // by another process, without shared deletion
+  bool heldOpen = false;  // by another process, without shared deletion
+  // When not 0, the holder lets go once that many opens were refused.
+  std::size_t refusalsBeforeRelease = 0;
   std::u16string linkTarget;   // not empty for a directory link
   FileNode* parent = nullptr;  // null once taken out of the tree
   std::map<std::u16string, std::shared_ptr<FileNode>> children;  // by upper

@@ -24,10 +24,17 @@
 namespace {
 
 // The longest run: a hung administration window, a service stop held to
-// the wait's bound, the pause before the launch.
-constexpr std::uint64_t kTimeBoundMs =
-    std::uint64_t{product::kAdminCloseTimeoutMs} + product::kMaxStopWaitMs +
-    product::kPauseBeforeLaunchMs;
+// the wait's bound, the pause before the launch, and every entry of the
+// machine's files tried again for as long as one busy entry is.
+std::uint64_t TimeBoundMs(std::size_t entries) {
+  std::uint64_t retries = 0;
+  for (const std::uint32_t wait : product::kBusyRetryWaitsMs) {
+    retries += wait;
+  }
+  return std::uint64_t{product::kAdminCloseTimeoutMs} +
+         product::kMaxStopWaitMs + product::kPauseBeforeLaunchMs +
+         entries * retries;
+}
 constexpr std::uint32_t kRuns = 10000;
 constexpr std::uint32_t kShards = 20;
 
@@ -94,7 +101,7 @@ std::vector<std::string> Violations(property::RandomMachine& m,
                     " open, " + std::to_string(machine.badCloses()) +
                     " bad closes");
   }
-  if (machine.clock().now() > kTimeBoundMs ||
+  if (machine.clock().now() > TimeBoundMs(before.size()) ||
       machine.desktop().blockedOnEmptyQueue()) {
     found.push_back("did not end in bounded time: " +
                     std::to_string(machine.clock().now()) + " ms");

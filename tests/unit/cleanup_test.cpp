@@ -6,18 +6,50 @@
 #include <vector>
 
 #include "cleanup/delete_scratch_files.h"
-#include "cleanup/delete_tree.h"
+#include "cleanup/delete_subtree.h"
 #include "cleanup/install_directory.h"
-#include "cleanup/install_directory_to_clean.h"
+#include "cleanup/open_install_directory.h"
 #include "fake/machine.h"
 #include "fake/wide_text.h"
 #include "support.h"
 
 namespace {
 
-// The long-path form of a full path (UTF-8), as the cleanup is given it.
-std::u16string Long(const std::string& path) {
-  return fake::widen("\\\\?\\" + path);
+// The directory at path (UTF-8) opened as the install directory is.
+cleanup::InstallDirectory Opened(fake::Machine& machine,
+                                 const std::string& path) {
+  report::Report noReport;
+  std::optional<cleanup::InstallDirectory> directory =
+      cleanup::OpenInstallDirectory(machine.files(), noReport,
+                                    fake::widen(path));
+  EXPECT_TRUE(directory.has_value()) << path;
+  return std::move(*directory);
+}
+
+// Removes the tree at path as the cleanup removes LOG: by its name in its
+// parent directory, opened as the install directory is.
+cleanup::RemovalTally DeleteTree(fake::Machine& machine,
+                                 const std::string& path) {
+  const std::size_t slash = path.rfind('\\');
+  const cleanup::InstallDirectory parent =
+      Opened(machine, path.substr(0, slash));
+  return cleanup::DeleteSubtree(machine.files(), machine.clock(),
+                                parent.opened.get(), parent.path.Long(),
+                                fake::widen(path.substr(slash + 1)));
+}
+
+cleanup::RemovalTally DeleteScratchFiles(fake::Machine& machine,
+                                         const std::string& directory) {
+  const cleanup::InstallDirectory opened = Opened(machine, directory);
+  return cleanup::DeleteScratchFilesIn(machine.files(), machine.clock(),
+                                       opened.opened.get(), opened.path.Long());
+}
+
+cleanup::KeptCounts CleanInstallDirectory(fake::Machine& machine,
+                                          report::Report& report,
+                                          const std::string& directory) {
+  return cleanup::CleanInstallDirectory(machine.files(), machine.clock(),
+                                        report, Opened(machine, directory));
 }
 
 struct Cleanup : ::testing::Test {
@@ -68,7 +100,7 @@ TEST_F(Cleanup, TreeIsRemovedLeavesFirstAndTheTopDirectoryLast) {
   const std::set<std::string> directories = {
       "C:\\Agent\\LOG", "C:\\Agent\\LOG\\one", "C:\\Agent\\LOG\\one\\two",
       "C:\\Agent\\LOG\\one\\two\\three", "C:\\Agent\\LOG\\other"};
-  cleanup::DeleteTree(files(), Long("C:\\Agent\\LOG"));
+  DeleteTree(machine, "C:\\Agent\\LOG");
 
   ExpectGone({"C:\\Agent\\LOG"});
   ExpectPresent({"C:\\Agent"});
@@ -107,7 +139,7 @@ TEST_F(Cleanup, EveryEntryIsOpenedByNameInItsParentNeverThroughALink) {
        "C:\\Agent\\DRINFO\\c.inf", "C:\\Agent\\x.tmp"});
   files().addDirectoryLink("C:\\Agent\\LOG\\link", "C:\\Data");
   files().addDirectory("C:\\Data");
-  cleanup::CleanInstallDirectory(files(), noReport, Long("C:\\Agent"));
+  CleanInstallDirectory(machine, noReport, "C:\\Agent");
 
   constexpr std::uint32_t kOptions = platform::kFileOpenReparsePoint |
                                      platform::kFileOpenForBackupIntent |
@@ -172,7 +204,7 @@ TEST_F(Cleanup, AFileThatCannotGoKeepsOnlyItsOwnPath) {
       local.files().addFile(path, platform::kFileAttributeNormal);
     }
     c.protect(local.files(), "C:\\Agent\\LOG\\one\\two\\locked.dat");
-    cleanup::DeleteTree(local.files(), Long("C:\\Agent\\LOG"));
+    DeleteTree(local, "C:\\Agent\\LOG");
 
     std::vector<std::string> expected = {
         "C:\\Agent dir 0x10", "C:\\Agent\\LOG dir 0x10",
@@ -196,7 +228,7 @@ TEST_F(Cleanup, InstallDirectoryLosesExactlyItsSubtreesAndScratchFiles) {
        "C:\\Agent\\DeIsL1.isu", "C:\\Agent\\agent.tmpl",
        "C:\\Agent\\notes.logbook", "C:\\Agent\\agent.exe",
        "C:\\Agent\\old.log\\inside.log", "C:\\Agent\\keep\\deep.tmp"});
-  cleanup::CleanInstallDirectory(files(), noReport, Long("C:\\Agent"));
+  CleanInstallDirectory(machine, noReport, "C:\\Agent");
 
   ExpectGone({"C:\\Agent\\DRINFO", "C:\\Agent\\a.TMP", "C:\\Agent\\b.Log",
               "C:\\Agent\\c.tmp"});
@@ -216,7 +248,7 @@ TEST_F(Cleanup, InstallDirectoryLosesExactlyItsSubtreesAndScratchFiles) {
 
 TEST_F(Cleanup, ALogThatIsAFileStays) {
   Add({"C:\\Agent\\LOG", "C:\\Agent\\DRINFO\\a.txt"});
-  cleanup::CleanInstallDirectory(files(), noReport, Long("C:\\Agent"));
+  CleanInstallDirectory(machine, noReport, "C:\\Agent");
   ExpectPresent({"C:\\Agent\\LOG"});
   ExpectGone({"C:\\Agent\\DRINFO"});
   ExpectAllClosed();
@@ -237,7 +269,7 @@ TEST_F(Cleanup, ALinkInsideATreeIsNeverFollowed) {
                           platform::kFileAttributeNormal);
     local.files().addDirectoryLink("C:\\Agent\\LOG\\link", "C:\\Data");
     local.files().linkRemovalRefused(refused);
-    cleanup::DeleteTree(local.files(), Long("C:\\Agent\\LOG"));
+    DeleteTree(local, "C:\\Agent\\LOG");
 
     EXPECT_TRUE(local.files().exists("C:\\Data\\precious.db"));
     EXPECT_TRUE(local.files().exists("C:\\Data\\sub\\more.db"));
@@ -274,7 +306,7 @@ TEST_F(Cleanup, ALinkAtTheTopOfASubtreeIsNeverFollowed) {
         targets.push_back(line);
       }
     }
-    cleanup::CleanInstallDirectory(f, noReport, Long("C:\\Agent"));
+    CleanInstallDirectory(local, noReport, "C:\\Agent");
 
     for (const std::string& line : targets) {
       const std::string path = line.substr(0, line.find(' '));
@@ -329,7 +361,7 @@ TEST_F(Cleanup, ADirectorySwappedForAJunctionDuringTheWalkLeadsNowhere) {
       });
       {
         report::Report report = test::StartStepReport(local);
-        cleanup::CleanInstallDirectory(f, report, Long("C:\\Agent"));
+        CleanInstallDirectory(local, report, "C:\\Agent");
       }
 
       ASSERT_TRUE(swapped);
@@ -347,15 +379,15 @@ TEST_F(Cleanup, ADirectorySwappedForAJunctionDuringTheWalkLeadsNowhere) {
       EXPECT_EQ(std::count(asked.begin(), asked.end(), level), 1);
       EXPECT_EQ(f.exists(level), refused);
       // Kept, it is told as the link its handle showed.
-      const std::string name = std::string(level).substr(
-          std::string(level).rfind('\\') + 1);
+      const std::string name =
+          std::string(level).substr(std::string(level).rfind('\\') + 1);
       const bool top = std::string(level) == "C:\\Agent\\" + name;
       const std::vector<std::string> lines = test::StepLines(local);
-      const bool told = std::any_of(
-          lines.begin(), lines.end(), [&](const std::string& line) {
-            return top ? line.rfind("  " + name +
-                                        ": a directory link, not removed",
-                                    0) == 0
+      const bool told =
+          std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return top ? line.rfind(
+                             "  " + name + ": a directory link, not removed",
+                             0) == 0
                        : line.rfind(std::string("    kept: ") + level +
                                         " (a link, not removed",
                                     0) == 0;
@@ -371,7 +403,7 @@ TEST_F(Cleanup, AnInstallDirectoryThatIsALinkIsCleaned) {
   Add({"C:\\Real\\LOG\\a\\b.log", "C:\\Real\\DRINFO\\disk.inf",
        "C:\\Real\\x.tmp", "C:\\Real\\DeIsL1.isu"});
   files().addDirectoryLink("C:\\Agent", "C:\\Real");
-  cleanup::CleanInstallDirectory(files(), noReport, Long("C:\\Agent"));
+  CleanInstallDirectory(machine, noReport, "C:\\Agent");
   ExpectGone({"C:\\Real\\LOG", "C:\\Real\\DRINFO", "C:\\Real\\x.tmp"});
   ExpectPresent({"C:\\Agent", "C:\\Real\\DeIsL1.isu"});
   ExpectAllClosed();
@@ -383,7 +415,7 @@ TEST_F(Cleanup, ASubtreeWhoseAttributesCannotBeReadIsNotWalked) {
   Add({"C:\\Agent\\LOG\\a.log", "C:\\Agent\\DRINFO\\disk.inf"});
   machine.faults().fail("GetFileAttributesW", platform::kErrorAccessDenied,
                         "LOG");
-  cleanup::CleanInstallDirectory(files(), noReport, Long("C:\\Agent"));
+  CleanInstallDirectory(machine, noReport, "C:\\Agent");
   ExpectPresent({"C:\\Agent\\LOG\\a.log"});
   ExpectGone({"C:\\Agent\\DRINFO"});
   const std::vector<std::string> listed = test::Listed(machine.log());
@@ -411,7 +443,7 @@ TEST_F(Cleanup, NamesAreHandledAsStored) {
                           "keep.tmp ", "keep.log."}) {
     files().addFile(std::string("\\\\?\\C:\\Agent\\") + odd);
   }
-  cleanup::CleanInstallDirectory(files(), noReport, Long("C:\\Agent"));
+  CleanInstallDirectory(machine, noReport, "C:\\Agent");
   EXPECT_EQ(Below("C:\\Agent"), (std::vector<std::string>{
                                     "C:\\Agent\\DeIsL1.isu file 0x80",
                                     "C:\\Agent\\keep.log. file 0x80",
@@ -439,7 +471,7 @@ TEST_F(Cleanup, EntriesBeyond260CharactersAreRemoved) {
   files().addFile("C:\\Agent\\LOG\\small.txt");
   ASSERT_GE(fake::widen(deepest[0]).size(), 295u);
   ASSERT_GE(fake::widen(deepest[1]).size(), 995u);
-  cleanup::DeleteTree(files(), Long("C:\\Agent\\LOG"));
+  DeleteTree(machine, "C:\\Agent\\LOG");
   ExpectGone({"C:\\Agent\\LOG"});
   ExpectPresent({"C:\\Agent"});
   ExpectAllClosed();
@@ -458,7 +490,7 @@ TEST_F(Cleanup, APathOfExactlyTheSystemLimitIsFormedOneMoreIsNot) {
   ASSERT_EQ(4 + fits.size(), 32767u);
   files().addFile(fits);
   files().addFile(tooLong);
-  cleanup::DeleteTree(files(), Long("C:\\Agent\\LOG"));
+  DeleteTree(machine, "C:\\Agent\\LOG");
   ExpectGone({fits});
   ExpectPresent({tooLong, directory});
   for (const fake::Call& call : machine.log().calls()) {
@@ -477,7 +509,7 @@ TEST_F(Cleanup, AVeryDeepTreeIsRemoved) {
     path += "\\d";
   }
   files().addFile(path + "\\last.txt");
-  cleanup::DeleteTree(files(), Long("C:\\Agent\\LOG"));
+  DeleteTree(machine, "C:\\Agent\\LOG");
   ExpectGone({"C:\\Agent\\LOG"});
   // 1,001 directories and the file, each asked to go through its handle.
   EXPECT_EQ(test::AskedToGo(machine.log()).size(), 1002u);
@@ -490,7 +522,7 @@ TEST_F(Cleanup, AVeryDeepTreeIsRemoved) {
 TEST_F(Cleanup, ScratchFilesAreLookedForAtTheTopOnlyTmpFirst) {
   Add({"C:\\Agent\\a.log", "C:\\Agent\\x.tmp", "C:\\Agent\\sub\\y.tmp",
        "C:\\Agent\\sub\\z.log"});
-  cleanup::DeleteScratchFiles(files(), Long("C:\\Agent"));
+  DeleteScratchFiles(machine, "C:\\Agent");
   EXPECT_EQ(test::Listed(machine.log()), std::vector<std::string>{"C:\\Agent"});
   EXPECT_EQ(test::AskedToGo(machine.log()),
             (std::vector<std::string>{"C:\\Agent\\x.tmp", "C:\\Agent\\a.log"}));
@@ -508,7 +540,7 @@ TEST_F(Cleanup, LongScratchNamesAreNeverTruncated) {
   const std::string truncated = longer.substr(0, 259);  // "...a.tm"
   ASSERT_EQ(longer.size(), 260u);
   Add({shorter, longer, truncated});
-  cleanup::DeleteScratchFiles(files(), Long("C:\\Agent"));
+  DeleteScratchFiles(machine, "C:\\Agent");
   ExpectGone({shorter, longer});
   ExpectPresent({truncated});
   ExpectAllClosed();
@@ -519,7 +551,7 @@ TEST_F(Cleanup, LongScratchNamesAreNeverTruncated) {
 TEST_F(Cleanup, BareExtensionNamesAreScratchFiles) {
   Add({"C:\\Agent\\.tmp", "C:\\Agent\\.LOG", "C:\\Agent\\tmp",
        "C:\\Agent\\x.tmp.bak", "C:\\Agent\\.tmp2"});
-  cleanup::DeleteScratchFiles(files(), Long("C:\\Agent"));
+  DeleteScratchFiles(machine, "C:\\Agent");
   ExpectGone({"C:\\Agent\\.tmp", "C:\\Agent\\.LOG"});
   ExpectPresent({"C:\\Agent\\tmp", "C:\\Agent\\x.tmp.bak", "C:\\Agent\\.tmp2"});
   ExpectAllClosed();
@@ -534,16 +566,17 @@ TEST_F(Cleanup, TheInstallPathIsUsedAsReadWithNoConversion) {
   for (const std::u16string path :
        {u"C:\\\u0410\u0433\u0435\u043D\u0442", u"C:\\\u0100gent",
         u"C:\\\u65E5\u5FD7 \U0001D49C"}) {
-    const std::optional<std::u16string> directory =
-        cleanup::InstallDirectoryToClean(files(), noReport, path);
+    const std::optional<cleanup::InstallDirectory> directory =
+        cleanup::OpenInstallDirectory(files(), noReport, path);
     ASSERT_TRUE(directory.has_value());
-    EXPECT_EQ(*directory, u"\\\\?\\" + path);
+    EXPECT_EQ(directory->path.Shown(), path);
+    EXPECT_EQ(directory->path.Long(), u"\\\\?\\" + path);
   }
   EXPECT_EQ(machine.log().count("MultiByteToWideChar"), 0u);
   EXPECT_EQ(machine.log().count("WideCharToMultiByte"), 0u);
 
   machine.faults().fail("GetFullPathNameW", platform::kErrorInvalidParameter);
-  EXPECT_FALSE(cleanup::InstallDirectoryToClean(files(), noReport, u"C:\\Agent")
+  EXPECT_FALSE(cleanup::OpenInstallDirectory(files(), noReport, u"C:\\Agent")
                    .has_value());
   EXPECT_EQ(machine.log().count("GetFullPathNameW"), 4u);
 }

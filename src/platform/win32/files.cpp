@@ -127,6 +127,12 @@ Error Win32Files::ntCreateFile(EntryHandle root, const std::u16string& name,
   const NTSTATUS status =
       NtCreateFile(&handle, access, &attributes, &io, nullptr, 0, shareMode,
                    createDisposition, createOptions, nullptr, 0);
+  // An entry whose deletion is already under way is told apart from one
+  // that refuses access: RtlNtStatusToDosError maps both to 5.
+  constexpr auto kStatusDeletePending = static_cast<NTSTATUS>(0xC0000056);
+  if (status == kStatusDeletePending) {
+    return ERROR_DELETE_PENDING;
+  }
   if (status < 0) {
     return RtlNtStatusToDosError(status);
   }

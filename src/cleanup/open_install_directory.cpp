@@ -1,0 +1,110 @@
+#include "cleanup/open_install_directory.h"
+
+#include <string>
+
+#include "cleanup/entry_open.h"
+#include "report/report_text.h"
+
+namespace cleanup {
+
+namespace {
+
+bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+
+bool IsDriveLetter(char16_t c) {
+  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+// "X:\..." or "\\server\...": the two forms that name a place without a
+// current directory. After "\\", a '?' or '.' starts a device path.
+bool IsAbsolute(std::u16string_view path) {
+  if (path.size() >= 3 && IsDriveLetter(path[0]) && path[1] == u':' &&
+      IsSeparator(path[2])) {
+    return true;
+  }
+  return path.size() >= 3 && IsSeparator(path[0]) && IsSeparator(path[1]) &&
+         !IsSeparator(path[2]) && path[2] != u'?' && path[2] != u'.';
+}
+
+// The one line of a skipped cleanup: what was looked at, and why.
+void Skipped(report::Report& report, const std::string& what,
+             const std::string& why) {
+  report.line("Install directory cleanup: skipped: " + what + why);
+}
+
+std::string Quoted(std::u16string_view installPath) {
+  return "\"" + report::Utf8(installPath) + "\"";
+}
+
+// The install path as Windows resolves it, or nothing (and the line) when
+// its text already rules it out.
+std::optional<FullPath> Resolve(platform::Files& files, report::Report& report,
+                                std::u16string_view installPath) {
+  if (installPath.empty()) {
+    report.line("Install directory cleanup: skipped: no install directory");
+    return std::nullopt;
+  }
+  if (!IsAbsolute(installPath)) {
+    Skipped(report, Quoted(installPath), " is not an absolute path");
+    return std::nullopt;
+  }
+  std::u16string full;
+  const platform::Error resolved =
+      files.getFullPathName(std::u16string(installPath), full);
+  if (resolved != platform::kErrorSuccess) {
+    Skipped(report, Quoted(installPath),
+            " could not be resolved " + report.inParens(resolved));
+    return std::nullopt;
+  }
+  std::optional<FullPath> path = FullPath::FromFull(full);
+  if (!path || path->IsRoot()) {
+    Skipped(report, Quoted(installPath),
+            " is a drive's or a share's root, as Windows resolves it");
+    return std::nullopt;
+  }
+  return path;
+}
+
+// Whether the open directory, every link on its way resolved, is below a
+// root; if not, or where it leads cannot be read, the line says so.
+bool LeadsBelowARoot(platform::Files& files, report::Report& report,
+                     const InstallDirectory& directory) {
+  std::u16string final;
+  const platform::Error error =
+      files.getFinalPathNameByHandle(directory.opened.get(), final);
+  const std::string shown = report::Utf8(directory.path.Shown());
+  if (error != platform::kErrorSuccess) {
+    Skipped(report, shown,
+            ": where it leads could not be read " + report.inParens(error));
+    return false;
+  }
+  const std::optional<FullPath> leads = FullPath::FromLong(final);
+  if (!leads || leads->IsRoot()) {
+    Skipped(report, shown,
+            " leads to " + report::Utf8(ShownForm(final)) +
+                ", a drive's or a share's root");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<InstallDirectory> OpenInstallDirectory(
+    platform::Files& files, report::Report& report,
+    std::u16string_view installPath) {
+  std::optional<FullPath> path = Resolve(files, report, installPath);
+  if (!path) {
+    return std::nullopt;
+  }
+  InstallDirectory directory{std::move(*path), platform::EntryOwner(files)};
+  directory.openError =
+      OpenDirectoryByPath(files, directory.path, directory.opened);
+  if (directory.openError == platform::kErrorSuccess &&
+      !LeadsBelowARoot(files, report, directory)) {
+    return std::nullopt;
+  }
+  return directory;
+}
+
+}  // namespace cleanup
