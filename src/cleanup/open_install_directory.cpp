@@ -41,7 +41,7 @@ std::string Quoted(std::u16string_view installPath) {
 std::optional<FullPath> Resolve(platform::Files& files, report::Report& report,
                                 std::u16string_view installPath) {
   if (installPath.empty()) {
-    report.line("Install directory cleanup: skipped: no install directory");
+    Skipped(report, "no install directory", "");
     return std::nullopt;
   }
   if (!IsAbsolute(installPath)) {

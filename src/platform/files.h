@@ -1,9 +1,8 @@
 // The file-system operations the program relies on: the Windows directory,
-// full paths, a path's own
-// attributes, find-file enumeration and deletion by path, and the same
-// through handles: a file or directory opened by its full name or relative
-// to an open directory, its attributes and reparse tag, a directory's entries
-// and deletion through the entry's own handle. Paths and names are UTF-16 (the
+// full paths and a path's own attributes, and, through handles, a file or
+// directory opened by its full name or relative to an open directory, its
+// attributes, reparse tag and final path, a directory's entries and
+// deletion through the entry's own handle. Paths and names are UTF-16 (the
 // wide-character functions), so every stored name and the long-path form
 // ("\\?\") work.
 #pragma once
@@ -16,12 +15,6 @@
 #include "platform/types.h"
 
 namespace platform {
-
-// The two fields of WIN32_FIND_DATAW the program reads.
-struct FindData {
-  std::uint32_t fileAttributes = 0;
-  std::u16string fileName;
-};
 
 // A file or directory opened for the removal of a tree: opened once, then
 // checked, listed and deleted through.
@@ -71,15 +64,6 @@ class Files {
   // a directory link reports its reparse-point bit and is not followed.
   virtual Error getFileAttributes(const std::u16string& path,
                                   std::uint32_t& attributes) = 0;
-  // FindFirstFileW: on failure find is kInvalidFindHandle.
-  virtual Error findFirstFile(const std::u16string& pattern, FindData& entry,
-                              FindHandle& find) = 0;
-  // FindNextFileW: kErrorNoMoreFiles once the enumeration is done.
-  virtual Error findNextFile(FindHandle find, FindData& entry) = 0;
-  virtual Error findClose(FindHandle find) = 0;
-  // DeleteFileW and RemoveDirectoryW.
-  virtual Error deleteFile(const std::u16string& path) = 0;
-  virtual Error removeDirectory(const std::u16string& path) = 0;
 
   // NtCreateFile of name relative to the open directory root
   // (OBJECT_ATTRIBUTES.RootDirectory), or of a full NT name ("\??\C:\...")

@@ -45,9 +45,6 @@ using ServiceOwner =
 using KeyOwner = PortOwner<
     PortHandleTraits<Registry, KeyHandle, &Registry::regCloseKey, KeyHandle{}>,
     Registry>;
-using FindOwner = PortOwner<
-    PortHandleTraits<Files, FindHandle, &Files::findClose, kInvalidFindHandle>,
-    Files>;
 using EntryOwner =
     PortOwner<PortHandleTraits<Files, EntryHandle, &Files::closeHandle,
                                kInvalidEntryHandle>,

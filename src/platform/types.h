@@ -20,7 +20,6 @@ struct Handle {
 struct ScManagerTag {};
 struct ServiceTag {};
 struct KeyTag {};
-struct FindTag {};
 struct KernelObjectTag {};
 struct WindowTag {};
 struct IconTag {};
@@ -30,7 +29,6 @@ struct WindowStationTag {};
 using ScManagerHandle = Handle<ScManagerTag>;
 using ServiceHandle = Handle<ServiceTag>;
 using KeyHandle = Handle<KeyTag>;
-using FindHandle = Handle<FindTag>;
 using KernelHandle = Handle<KernelObjectTag>;  // process or thread
 using WindowHandle = Handle<WindowTag>;
 using IconHandle = Handle<IconTag>;
@@ -39,7 +37,6 @@ using DeviceContext = Handle<DeviceContextTag>;
 using WindowStationHandle = Handle<WindowStationTag>;
 
 inline constexpr KeyHandle kHkeyLocalMachine{0x80000002u};
-inline constexpr FindHandle kInvalidFindHandle{~std::uintptr_t{0}};
 
 // Windows error numbers the program and its tests name.
 inline constexpr Error kErrorSuccess = 0;

@@ -310,6 +310,32 @@ TEST_F(FileHandlesContract, AFileOpenedToBeDeletedOnCloseGoesWithItsHandle) {
   EXPECT_EQ(Open(dir, "held.txt", kAccess, kFile, held), 32u);
 }
 
+// Names are stored and listed in UTF-16 as created, characters outside the
+// Basic Multilingual Plane included, open by name without regard to case
+// beyond ASCII, and are deleted through their handles as stored.
+TEST_F(FileHandlesContract, WideNamesAreListedAndDeletedAsStored) {
+  world->createFile(scratch("журнал\\день.log"));
+  world->createFile(scratch("日志.txt"));
+  world->createFile(scratch("😀.log"));
+  platform::EntryOwner dir(files());
+  ASSERT_EQ(OpenFull(world->scratchRoot(), dir), 0u);
+  EXPECT_EQ(SortedNames(dir), (std::vector<std::string>{".", "..", "журнал",
+                                                        "日志.txt", "😀.log"}));
+  platform::EntryOwner sub(files());
+  ASSERT_EQ(Open(dir, "ЖУРНАЛ", kListAccess, kDirectory, sub), 0u);
+  EXPECT_EQ(SortedNames(sub),
+            (std::vector<std::string>{".", "..", "день.log"}));
+  constexpr std::uint32_t kGoes = kFile | platform::kFileDeleteOnClose;
+  for (const auto& [parent, name] :
+       {std::pair{&sub, "ДЕНЬ.LOG"}, {&dir, "日志.txt"}, {&dir, "😀.log"}}) {
+    platform::EntryOwner file(files());
+    EXPECT_EQ(Open(*parent, name, kAccess, kGoes, file), 0u) << name;
+  }
+  EXPECT_EQ(Dispose(sub), 0u);
+  sub.reset();
+  EXPECT_EQ(SortedNames(dir), (std::vector<std::string>{".", ".."}));
+}
+
 // An entry whose deletion another handle has asked for is there until that
 // handle closes, and on Windows every new open of it is refused as delete
 // pending (STATUS_DELETE_PENDING, given as 303), told apart from a refused

@@ -1,6 +1,7 @@
-// What the program relies on of the file-system operations: the wide
-// functions on paths in the long-path form ("\\?\"), as the program calls
-// them.
+// What the program relies on of the path-based file operations: a path's
+// own attributes, full paths as the system resolves them and the Windows
+// directory, with the wide functions on paths in the long-path form
+// ("\\?\") as the program calls them.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -14,7 +15,6 @@
 namespace contract {
 namespace {
 
-using Entries = std::vector<std::pair<std::string, std::uint32_t>>;
 using fake::narrow;
 using fake::widen;
 
@@ -27,97 +27,7 @@ class FilesContract : public ContractTest {
   std::string scratch(const std::string& below) {
     return world->scratchRoot() + "\\" + below;
   }
-  // Every entry the pattern enumerates, in the order given, names in UTF-8.
-  Entries list(const std::u16string& pattern) {
-    Entries entries;
-    platform::FindData entry;
-    platform::FindOwner find(files());
-    if (files().findFirstFile(pattern, entry, find.receive()) != 0) {
-      return entries;
-    }
-    do {
-      entries.emplace_back(narrow(entry.fileName), entry.fileAttributes);
-    } while (files().findNextFile(find.get(), entry) == 0);
-    return entries;
-  }
-  std::vector<std::string> sortedNames(const std::u16string& pattern) {
-    std::vector<std::string> names;
-    for (const auto& [name, attributes] : list(pattern)) {
-      names.push_back(name);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
 };
-
-TEST_F(FilesContract, EnumerationStartsWithDotEntries) {
-  world->createFile(scratch("only.txt"));
-  for (const std::u16string& pattern :
-       {Long(scratch("*")), widen(scratch("*.*"))}) {
-    const Entries entries = list(pattern);
-    ASSERT_EQ(entries.size(), 3u) << narrow(pattern);
-    EXPECT_EQ(entries[0].first, ".");
-    EXPECT_EQ(entries[1].first, "..");
-    EXPECT_NE(entries[0].second & platform::kFileAttributeDirectory, 0u);
-    EXPECT_NE(entries[1].second & platform::kFileAttributeDirectory, 0u);
-    EXPECT_EQ(entries[2].first, "only.txt");
-  }
-}
-
-TEST_F(FilesContract, FailedFindGivesInvalidHandle) {
-  world->createFile(scratch("only.txt"));
-  const std::pair<std::u16string, platform::Error> cases[] = {
-      {Long(scratch("missing\\*")), 3},
-      {Long(scratch("*.zzz")), 2},
-      {Long(scratch(".\\*")), 123},
-  };
-  for (const auto& [pattern, error] : cases) {
-    platform::FindData entry;
-    platform::FindHandle find;
-    EXPECT_EQ(files().findFirstFile(pattern, entry, find), error)
-        << narrow(pattern);
-    EXPECT_EQ(find, platform::kInvalidFindHandle) << narrow(pattern);
-  }
-}
-
-TEST_F(FilesContract, ClosingInvalidFindHandleIsInvalidHandle) {
-  EXPECT_EQ(files().findClose(platform::kInvalidFindHandle), 6u);
-}
-
-// "*.tmp" also returns names whose short 8.3 name ends so: "agent.tmpl",
-// and "x.tmpл", whose extension has a character no short name holds.
-TEST_F(FilesContract, ExtensionPatternAlsoMatchesThroughShortNames) {
-  for (const char* name :
-       {"agent.tmp", "agent.tmpl", "notes.log", "notes.logbook", "other.txt",
-        ".tmp", ".log", "x.tmpл", "作業.tmp", "день.tm"}) {
-    world->createFile(scratch(name));
-  }
-  EXPECT_EQ(sortedNames(Long(scratch("*.tmp"))),
-            (std::vector<std::string>{".tmp", "agent.tmp", "agent.tmpl",
-                                      "x.tmpл", "作業.tmp"}));
-  EXPECT_EQ(sortedNames(Long(scratch("*.LOG"))),
-            (std::vector<std::string>{".log", "notes.log", "notes.logbook"}));
-}
-
-// Names are stored and listed in UTF-16 as created, characters outside the
-// Basic Multilingual Plane included, and compare without regard to case
-// beyond ASCII.
-TEST_F(FilesContract, WideNamesAreListedAndDeletedAsStored) {
-  world->createFile(scratch("журнал\\день.log"));
-  world->createFile(scratch("日志.txt"));
-  world->createFile(scratch("😀.log"));
-  EXPECT_EQ(
-      sortedNames(Long(scratch("*"))),
-      (std::vector<std::string>{".", "..", "журнал", "日志.txt", "😀.log"}));
-  EXPECT_EQ(sortedNames(Long(scratch("ЖУРНАЛ\\*"))),
-            (std::vector<std::string>{".", "..", "день.log"}));
-  EXPECT_EQ(files().deleteFile(Long(scratch("Журнал\\ДЕНЬ.LOG"))), 0u);
-  EXPECT_EQ(files().removeDirectory(Long(scratch("ЖУРНАЛ"))), 0u);
-  EXPECT_EQ(files().deleteFile(Long(scratch("日志.txt"))), 0u);
-  EXPECT_EQ(files().deleteFile(Long(scratch("😀.log"))), 0u);
-  EXPECT_EQ(sortedNames(Long(scratch("*"))),
-            (std::vector<std::string>{".", ".."}));
-}
 
 // The long-path form is taken as given: "." and ".." parts and empty parts
 // are invalid names (123), and a name with a trailing dot or space is
@@ -141,74 +51,6 @@ TEST_F(FilesContract, LongPathFormIsNotNormalized) {
     EXPECT_EQ(files().getFileAttributes(path, attributes), error)
         << narrow(path);
   }
-  EXPECT_EQ(files().deleteFile(Long(scratch("trail."))), 0u);
-  EXPECT_EQ(files().deleteFile(Long(scratch("space "))), 0u);
-  EXPECT_EQ(sortedNames(Long(scratch("*"))),
-            (std::vector<std::string>{".", "..", "d"}));
-}
-
-// Entries far beyond 260 characters are listed and removed through the
-// long-path form.
-TEST_F(FilesContract, LongPathFormReachesDeepEntries) {
-  std::string directory = scratch("deep");
-  while (directory.size() < 1000) {
-    directory += "\\" + std::string(90, 'd');
-  }
-  const std::string file = directory + "\\файл.txt";
-  world->createFile(file);
-  EXPECT_EQ(sortedNames(Long(directory + "\\*")),
-            (std::vector<std::string>{".", "..", "файл.txt"}));
-  EXPECT_EQ(files().deleteFile(Long(file)), 0u);
-  EXPECT_FALSE(world->pathExists(file));
-  for (std::string d = directory; d.size() > scratch("").size();
-       d = d.substr(0, d.rfind('\\'))) {
-    EXPECT_EQ(files().removeDirectory(Long(d)), 0u) << d.size();
-  }
-  EXPECT_FALSE(world->pathExists(scratch("deep")));
-}
-
-TEST_F(FilesContract, DeletionErrors) {
-  world->createFile(scratch("full\\inside.txt"));
-  world->createFile(scratch("plain.txt"));
-  world->createFile(scratch("readonly.txt"));
-  world->makeReadOnly(scratch("readonly.txt"));
-  world->createFile(scratch("held.txt"));
-  world->holdOpen(scratch("held.txt"));
-  using Removal = platform::Error (platform::Files::*)(const std::u16string&);
-  constexpr Removal kFile = &platform::Files::deleteFile;
-  constexpr Removal kDirectory = &platform::Files::removeDirectory;
-  struct Case {
-    Removal removal;
-    std::string path;
-    platform::Error error;
-  };
-  const Case cases[] = {
-      {kFile, scratch("missing.txt"), 2},
-      {kFile, scratch("missing\\file.txt"), 3},
-      {kFile, scratch("readonly.txt"), 5},
-      {kFile, scratch("held.txt"), 32},
-      {kFile, scratch("full"), 5},
-      {kDirectory, scratch("missing"), 2},
-      {kDirectory, scratch("full"), 145},
-      {kDirectory, scratch("plain.txt"), 267},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ((files().*c.removal)(Long(c.path)), c.error) << c.path;
-  }
-  for (const char* kept : {"full\\inside.txt", "readonly.txt", "held.txt"}) {
-    EXPECT_TRUE(world->pathExists(scratch(kept))) << kept;
-  }
-}
-
-TEST_F(FilesContract, DirectoryLinkIsListedAsReparsePointAndShowsTarget) {
-  world->createFile(scratch("target\\keep.txt"));
-  world->createDirectoryLink(scratch("dir\\link"), scratch("target"));
-  const Entries entries = list(Long(scratch("dir\\*")));
-  ASSERT_EQ(entries.size(), 3u);
-  EXPECT_EQ(entries[2].first, "link");
-  EXPECT_EQ(entries[2].second & 0x410u, 0x410u);
-  EXPECT_EQ(sortedNames(Long(scratch("dir\\link\\*"))),
-            (std::vector<std::string>{".", "..", "keep.txt"}));
 }
 
 // A path's own attributes: a link as the last part is reported as a link
@@ -244,36 +86,6 @@ TEST_F(FilesContract, AttributesAreThoseOfThePathItself) {
         EXPECT_EQ(attributes, platform::kInvalidFileAttributes) << narrow(path);
       }
     }
-  }
-}
-
-// Windows removes a directory link itself and keeps its target. Wine 8
-// refuses to remove a Unix symbolic link whose target holds anything (145)
-// and keeps both.
-TEST_F(FilesContract, RemovingDirectoryLinkNeverRemovesTargetContent) {
-  world->createFile(scratch("target\\keep.txt"));
-  world->createDirectoryLink(scratch("link"), scratch("target"));
-  const platform::Error result = files().removeDirectory(Long(scratch("link")));
-  if (world->underWine()) {
-    EXPECT_EQ(result, platform::kErrorDirNotEmpty);
-    EXPECT_TRUE(world->pathExists(scratch("link")));
-  } else {
-    EXPECT_EQ(result, platform::kErrorSuccess);
-    EXPECT_FALSE(world->pathExists(scratch("link")));
-  }
-  EXPECT_TRUE(world->pathExists(scratch("target\\keep.txt")));
-}
-
-// Windows removes a link to an empty directory and keeps the directory.
-// Wine 8 (a fault of Wine's) removes the empty target instead, reports
-// success and leaves the link dangling.
-TEST_F(FilesContract, RemovingLinkToEmptyDirectory) {
-  world->createDirectory(scratch("empty"));
-  world->createDirectoryLink(scratch("link"), scratch("empty"));
-  EXPECT_EQ(files().removeDirectory(Long(scratch("link"))), 0u);
-  EXPECT_EQ(world->pathExists(scratch("empty")), !world->underWine());
-  if (!world->underWine()) {
-    EXPECT_FALSE(world->pathExists(scratch("link")));
   }
 }
 

@@ -4,20 +4,10 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "fake/file_pattern.h"
 #include "fake/wide_text.h"
 
 namespace fake {
-namespace {
-
-platform::FindData entryFor(std::u16string name, std::uint32_t attributes) {
-  platform::FindData entry;
-  entry.fileAttributes = attributes;
-  entry.fileName = std::move(name);
-  return entry;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 ParsedPath FakeFiles::apiPath(const std::u16string& path) const {
   return parsePath(path, currentDirectory_, true);
@@ -68,145 +58,6 @@ platform::Error FakeFiles::getFileAttributes(const std::u16string& path,
   });
 }
 
-platform::Error FakeFiles::listDirectory(
-    const std::u16string& pattern,
-    std::vector<platform::FindData>& entries) const {
-  const std::size_t slash = pattern.rfind(u'\\');
-  if (slash == std::u16string::npos) {
-    return platform::kErrorPathNotFound;
-  }
-  const std::u16string namePattern = pattern.substr(slash + 1);
-  const bool longForm = pattern.rfind(u"\\\\?\\", 0) == 0;
-  if (pattern.size() > (longForm ? kMaxLongPath : platform::kMaxPath - 1)) {
-    return kErrorFilenameExcedRange;  // the pattern counts in full
-  }
-  // "C:\\*" searches the root: "C:" alone would be drive-relative.
-  const bool atDrive = slash > 0 && pattern[slash - 1] == u':';
-  const FileLookup directory =
-      tree_.find(apiPath(pattern.substr(0, atDrive ? slash + 1 : slash)), true);
-  if (directory.error != platform::kErrorSuccess &&
-      directory.error != platform::kErrorFileNotFound) {
-    return directory.error;
-  }
-  if (directory.node == nullptr || !directory.node->isDirectory()) {
-    return platform::kErrorPathNotFound;
-  }
-  if (!directory.node->isRoot()) {  // a drive's root has no . and ..
-    for (const char16_t* dots : {u".", u".."}) {
-      if (findPatternMatches(namePattern, dots)) {
-        entries.push_back(entryFor(dots, platform::kFileAttributeDirectory));
-      }
-    }
-  }
-  for (const auto& [upperName, child] : directory.node->children) {
-    if (findPatternMatches(namePattern, child->name)) {
-      entries.push_back(entryFor(child->name, child->attributes));
-    }
-  }
-  return entries.empty() ? platform::kErrorFileNotFound
-                         : platform::kErrorSuccess;
-}
-
-platform::Error FakeFiles::findFirstFile(const std::u16string& pattern,
-                                         platform::FindData& entry,
-                                         platform::FindHandle& find) {
-  Invocation call(context_, "FindFirstFileW", {narrow(pattern)});
-  find = platform::kInvalidFindHandle;
-  return call.complete([&] {
-    Enumeration enumeration;
-    enumeration.pattern = narrow(pattern);
-    const platform::Error error = listDirectory(pattern, enumeration.entries);
-    if (error != 0) {
-      return error;
-    }
-    entry = enumeration.entries.front();
-    enumeration.next = 1;
-    find.value = context_.handles.open(HandleKind::Find);
-    enumerations_[find.value] = std::move(enumeration);
-    return platform::kErrorSuccess;
-  });
-}
-
-platform::Error FakeFiles::findNextFile(platform::FindHandle find,
-                                        platform::FindData& entry) {
-  const auto found = enumerations_.find(find.value);
-  Invocation call(
-      context_, "FindNextFileW",
-      {found == enumerations_.end() ? hex(find.value) : found->second.pattern});
-  return call.complete([&] {
-    if (found == enumerations_.end()) {
-      return platform::kErrorInvalidHandle;
-    }
-    Enumeration& enumeration = found->second;
-    if (enumeration.next >= enumeration.entries.size()) {
-      return platform::kErrorNoMoreFiles;
-    }
-    entry = enumeration.entries[enumeration.next++];
-    return platform::kErrorSuccess;
-  });
-}
-
-platform::Error FakeFiles::findClose(platform::FindHandle find) {
-  const auto found = enumerations_.find(find.value);
-  Invocation call(
-      context_, "FindClose",
-      {found == enumerations_.end() ? hex(find.value) : found->second.pattern});
-  return call.complete([&] {
-    if (!context_.handles.close(HandleKind::Find, find.value)) {
-      return platform::kErrorInvalidHandle;
-    }
-    enumerations_.erase(found);
-    return platform::kErrorSuccess;
-  });
-}
-
-platform::Error FakeFiles::deleteFile(const std::u16string& path) {
-  Invocation call(context_, "DeleteFileW", {narrow(path)});
-  return call.complete([&] {
-    const FileLookup file = tree_.find(apiPath(path), false);
-    if (file.node == nullptr) {
-      return file.error;
-    }
-    if (file.node->isDirectory() ||
-        (file.node->attributes & platform::kFileAttributeReadOnly) != 0) {
-      return platform::kErrorAccessDenied;
-    }
-    return removeNode(*file.node);
-  });
-}
-
-platform::Error FakeFiles::removeDirectory(const std::u16string& path) {
-  Invocation call(context_, "RemoveDirectoryW", {narrow(path)});
-  return call.complete([&] {
-    const FileLookup directory = tree_.find(apiPath(path), false);
-    FileNode* node = directory.node;
-    if (node == nullptr) {
-      return directory.error;
-    }
-    if (!node->isDirectory()) {
-      return kErrorDirectory;
-    }
-    if (node->isRoot()) {
-      return platform::kErrorAccessDenied;
-    }
-    if (node->isLink() ? linkRemovalRefused_ : !node->children.empty()) {
-      return platform::kErrorDirNotEmpty;
-    }
-    if ((node->attributes & platform::kFileAttributeReadOnly) != 0) {
-      return platform::kErrorAccessDenied;
-    }
-    return removeNode(*node);
-  });
-}
-
-platform::Error FakeFiles::removeNode(FileNode& node) const {
-  if (node.heldOpen) {
-    return platform::kErrorSharingViolation;
-  }
-  FileTree::remove(node);
-  return platform::kErrorSuccess;
-}
-
 FileNode& FakeFiles::existing(std::string_view path) {
   FileNode* node = tree_.find(widen(path), false).node;
   if (node == nullptr) {
@@ -255,6 +106,10 @@ void FakeFiles::holdOpenFor(std::string_view path, std::size_t refusals) {
   FileNode& node = existing(path);
   node.heldOpen = true;
   node.refusalsBeforeRelease = refusals;
+}
+
+void FakeFiles::removeByOther(std::string_view path) {
+  FileTree::remove(existing(path));
 }
 
 void FakeFiles::markDeletePending(std::string_view path) {

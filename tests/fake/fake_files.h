@@ -33,14 +33,6 @@ class FakeFiles final : public platform::Files {
                                   std::u16string& fullPath) override;
   platform::Error getFileAttributes(const std::u16string& path,
                                     std::uint32_t& attributes) override;
-  platform::Error findFirstFile(const std::u16string& pattern,
-                                platform::FindData& entry,
-                                platform::FindHandle& find) override;
-  platform::Error findNextFile(platform::FindHandle find,
-                               platform::FindData& entry) override;
-  platform::Error findClose(platform::FindHandle find) override;
-  platform::Error deleteFile(const std::u16string& path) override;
-  platform::Error removeDirectory(const std::u16string& path) override;
   platform::Error ntCreateFile(platform::EntryHandle root,
                                const std::u16string& name, std::uint32_t access,
                                std::uint32_t shareMode,
@@ -72,6 +64,9 @@ class FakeFiles final : public platform::Files {
   // Held open for a moment: the holder lets go after refusals opens with
   // the right to delete were refused.
   void holdOpenFor(std::string_view path, std::size_t refusals);
+  // Another process deletes the entry: it leaves the tree at once, and a
+  // handle on it keeps it alive, detached, until that handle closes.
+  void removeByOther(std::string_view path);
   // Another process has asked for its deletion and still holds it open:
   // it stays, and every open of it fails as delete pending (303).
   void markDeletePending(std::string_view path);
@@ -107,12 +102,6 @@ class FakeFiles final : public platform::Files {
   static constexpr std::size_t kListingBatch = 8;
 
  private:
-  struct Enumeration {
-    std::string pattern;
-    std::vector<platform::FindData> entries;
-    std::size_t next = 0;
-  };
-
   // What a handle of the handle-based operations holds.
   struct OpenEntry {
     std::shared_ptr<FileNode> node;
@@ -138,9 +127,6 @@ class FakeFiles final : public platform::Files {
   void listFrom(OpenEntry& entry) const;
   platform::Error dispose(OpenEntry& entry,
                           const platform::FileDispositionInfo& info) const;
-  platform::Error listDirectory(const std::u16string& pattern,
-                                std::vector<platform::FindData>& entries) const;
-  platform::Error removeNode(FileNode& node) const;
   FileNode& existing(std::string_view path);
 
   Context& context_;
@@ -148,7 +134,6 @@ class FakeFiles final : public platform::Files {
   std::string windowsDirectory_ = "C:\\windows";
   std::u16string currentDirectory_ = u"C:\\windows\\system32";
   bool linkRemovalRefused_ = false;
-  std::map<std::uintptr_t, Enumeration> enumerations_;
   std::map<std::uintptr_t, OpenEntry> entries_;
   OpenHook openHook_;
 };

@@ -13,25 +13,8 @@
 namespace fake {
 namespace {
 
-using Entries = std::vector<std::pair<std::string, std::uint32_t>>;
-
 class FakeFilesTest : public ::testing::Test {
  protected:
-  // Every entry the pattern (UTF-8) enumerates, with the handle closed
-  // again; names in UTF-8.
-  Entries list(const std::string& pattern) {
-    Entries entries;
-    platform::FindData entry;
-    platform::FindHandle find;
-    if (files().findFirstFile(widen(pattern), entry, find) != 0) {
-      return entries;
-    }
-    do {
-      entries.emplace_back(narrow(entry.fileName), entry.fileAttributes);
-    } while (files().findNextFile(find, entry) == 0);
-    files().findClose(find);
-    return entries;
-  }
   platform::Error attributesOf(const std::string& path,
                                std::uint32_t& attributes) {
     return files().getFileAttributes(widen(path), attributes);
@@ -40,64 +23,6 @@ class FakeFilesTest : public ::testing::Test {
 
   Machine machine;
 };
-
-TEST_F(FakeFilesTest, EnumerationGivesDotsFirstThenNamesInUpperCaseOrder) {
-  files().addFile("C:\\dir\\b.txt");
-  files().addFile("C:\\dir\\A.txt", 0x21);
-  files().addDirectory("C:\\dir\\c");
-
-  const Entries expected = {
-      {".", 0x10}, {"..", 0x10}, {"A.txt", 0x21}, {"b.txt", 0x80}, {"c", 0x10}};
-  EXPECT_EQ(list("C:\\DIR\\*.*"), expected);
-  EXPECT_EQ(list("C:\\dir\\*"), expected);
-  EXPECT_EQ(list("\\\\?\\C:\\dir\\*"), expected);
-  EXPECT_EQ(list("C:\\dir\\*.txt"),
-            (Entries{{"A.txt", 0x21}, {"b.txt", 0x80}}));
-  EXPECT_EQ(machine.openHandleCount(), 0u);
-}
-
-TEST_F(FakeFilesTest, DriveRootHasNoDotEntries) {
-  files().addDirectory("C:\\only");
-  EXPECT_EQ(list("C:\\*"), (Entries{{"only", 0x10}}));
-}
-
-TEST_F(FakeFilesTest, FailedFindGivesInvalidHandleAndNoOpenHandle) {
-  files().addFile("C:\\dir\\a.txt");
-  const std::string deep = "C:\\dir\\" + std::string(260, 'x');
-  files().addDirectory(deep);  // set-up may exceed what the API takes
-  const std::pair<std::string, platform::Error> cases[] = {
-      {"C:\\dir\\*.zzz", 2},         {"C:\\missing\\*.*", 3},
-      {"C:\\dir\\a.txt\\*", 3},      {deep + "\\*.*", 206},
-      {"\\\\?\\C:\\dir\\.\\*", 123},
-  };
-  for (const auto& [pattern, error] : cases) {
-    platform::FindData entry;
-    platform::FindHandle find{1234};
-    EXPECT_EQ(files().findFirstFile(widen(pattern), entry, find), error)
-        << pattern;
-    EXPECT_EQ(find, platform::kInvalidFindHandle) << pattern;
-  }
-  EXPECT_TRUE(files().exists(deep));
-  EXPECT_EQ(list("\\\\?\\" + deep + "\\*"),
-            (Entries{{".", 0x10}, {"..", 0x10}}));
-  EXPECT_EQ(machine.openHandleCount(), 0u);
-}
-
-// Names are UTF-16 and compare without regard to case beyond ASCII;
-// characters outside the Basic Multilingual Plane are kept as stored.
-TEST_F(FakeFilesTest, WideNamesCompareWithoutRegardToCase) {
-  files().addFile("C:\\d\\журнал\\День.log");
-  files().addFile("C:\\d\\Café.tmp");
-  files().addFile("C:\\d\\😀.log");
-  EXPECT_EQ(list("C:\\D\\ЖУРНАЛ\\*.LOG"), (Entries{{"День.log", 0x80}}));
-  EXPECT_EQ(files().deleteFile(widen("\\\\?\\C:\\d\\CAFÉ.TMP")), 0u);
-  EXPECT_EQ(files().deleteFile(widen("\\\\?\\C:\\d\\журнал\\ДЕНЬ.LOG")), 0u);
-  EXPECT_EQ(list("\\\\?\\C:\\d\\*.log"), (Entries{{"😀.log", 0x80}}));
-  EXPECT_EQ(files().deleteFile(widen("\\\\?\\C:\\d\\😀.log")), 0u);
-  EXPECT_EQ(files().removeDirectory(widen("\\\\?\\C:\\d\\Журнал")), 0u);
-  EXPECT_EQ(files().snapshot(),
-            (std::vector<std::string>{"C: dir 0x10", "C:\\d dir 0x10"}));
-}
 
 // The long-path form is not normalized; other paths are, and stop at 260
 // units.
@@ -131,10 +56,6 @@ TEST_F(FakeFilesTest, SharesAreReachedThroughTheLongUncForm) {
   EXPECT_EQ(attributesOf("\\\\?\\UNC\\server\\share\\Agent\\LOG", attributes),
             0u);
   EXPECT_EQ(attributes, 0x10u);
-  EXPECT_EQ(list("\\\\?\\UNC\\SERVER\\share\\Agent\\LOG\\*"),
-            (Entries{{".", 0x10}, {"..", 0x10}, {"a.log", 0x80}}));
-  EXPECT_EQ(list("\\\\server\\share\\*"), (Entries{{"Agent", 0x10}}));
-  EXPECT_EQ(files().removeDirectory(widen("\\\\?\\UNC\\server\\share")), 5u);
 }
 
 TEST_F(FakeFilesTest, FullPathNamesResolveAsWindowsDoes) {
@@ -165,67 +86,14 @@ TEST_F(FakeFilesTest, FullPathNamesResolveAsWindowsDoes) {
   }
 }
 
-TEST_F(FakeFilesTest, LinkListsItsTargetsContentAndDeletesReachTheTarget) {
+TEST_F(FakeFilesTest, ALinkIsItselfAsTheLastPartAndFollowedOnTheWay) {
   files().addFile("C:\\target\\keep.txt");
   files().addDirectoryLink("C:\\dir\\link", "C:\\target");
-
-  EXPECT_EQ(list("C:\\dir\\*"),
-            (Entries{{".", 0x10}, {"..", 0x10}, {"link", 0x410}}));
-  EXPECT_EQ(list("C:\\dir\\link\\*"),
-            (Entries{{".", 0x10}, {"..", 0x10}, {"keep.txt", 0x80}}));
   std::uint32_t attributes = 0;
   EXPECT_EQ(attributesOf("C:\\dir\\link", attributes), 0u);
   EXPECT_EQ(attributes, 0x410u);
-  EXPECT_EQ(files().deleteFile(u"C:\\dir\\link\\keep.txt"), 0u);
-  EXPECT_FALSE(files().exists("C:\\target\\keep.txt"));
-}
-
-TEST_F(FakeFilesTest, RemovingLinkRemovesOnlyTheLinkUnlessRefused) {
-  files().addFile("C:\\target\\keep.txt");
-  files().addDirectoryLink("C:\\dir\\link", "C:\\target");
-  const std::vector<std::string> before = files().snapshot();
-
-  files().linkRemovalRefused(true);
-  EXPECT_EQ(files().removeDirectory(u"C:\\dir\\link"), 145u);
-  EXPECT_EQ(files().snapshot(), before);
-  files().linkRemovalRefused(false);
-  EXPECT_EQ(files().removeDirectory(u"C:\\dir\\link"), 0u);
-  EXPECT_EQ(files().deleteFile(u"C:\\dir\\link"), 2u);
-  EXPECT_TRUE(files().exists("C:\\target\\keep.txt"));
-}
-
-TEST_F(FakeFilesTest, DeletionErrors) {
-  files().addFile("C:\\d\\plain.txt");
-  files().addFile("C:\\d\\ro.txt");
-  files().setReadOnly("C:\\d\\ro.txt");
-  files().addFile("C:\\d\\held.txt");
-  files().holdOpen("C:\\d\\held.txt");
-  files().addFile("C:\\d\\full\\x.txt");
-  files().addDirectory("C:\\d\\empty");
-  using Removal = platform::Error (platform::Files::*)(const std::u16string&);
-  constexpr Removal kFile = &platform::Files::deleteFile;
-  constexpr Removal kDirectory = &platform::Files::removeDirectory;
-  struct Case {
-    Removal removal;
-    const char16_t* path;
-    platform::Error error;
-  };
-  const Case cases[] = {
-      {kFile, u"C:\\d\\missing.txt", 2}, {kFile, u"C:\\nowhere\\a.txt", 3},
-      {kFile, u"C:\\d\\ro.txt", 5},      {kFile, u"C:\\d\\empty", 5},
-      {kFile, u"C:\\d\\held.txt", 32},   {kDirectory, u"C:\\d\\missing", 2},
-      {kDirectory, u"C:\\d\\full", 145}, {kDirectory, u"C:\\d\\plain.txt", 267},
-      {kDirectory, u"C:\\D\\EMPTY", 0},  {kFile, u"c:/d/PLAIN.TXT", 0},
-      {kDirectory, u"\\\\?\\C:\\", 5},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ((files().*c.removal)(c.path), c.error) << narrow(c.path);
-  }
-  EXPECT_EQ(files().snapshot(),
-            (std::vector<std::string>{
-                "C: dir 0x10", "C:\\d dir 0x10", "C:\\d\\full dir 0x10",
-                "C:\\d\\full\\x.txt file 0x80",
-                "C:\\d\\held.txt file 0x80 open", "C:\\d\\ro.txt file 0x1"}));
+  EXPECT_EQ(attributesOf("C:\\dir\\link\\keep.txt", attributes), 0u);
+  EXPECT_EQ(attributes, 0x80u);
 }
 
 // Counted in UTF-16 units, whatever the code page could hold.
@@ -275,8 +143,8 @@ TEST_F(FakeEntryHandlesTest, AnEntryHeldOpenOutlivesItsName) {
             0u);
   platform::EntryOwner sub(files());
   ASSERT_EQ(open(dir.get(), "sub", platform::kFileDirectoryFile, sub), 0u);
-  EXPECT_EQ(files().deleteFile(u"\\\\?\\C:\\d\\sub\\inner.txt"), 0u);
-  EXPECT_EQ(files().removeDirectory(u"\\\\?\\C:\\d\\sub"), 0u);
+  files().removeByOther("C:\\d\\sub\\inner.txt");
+  files().removeByOther("C:\\d\\sub");
   EXPECT_FALSE(files().exists("C:\\d\\sub"));
   // The detached directory still answers through its handle.
   platform::FileAttributeTagInfo info;

@@ -14,7 +14,6 @@ enum class HandleKind {
   Key,
   ScManager,
   Service,
-  Find,
   Process,
   Thread,
   File,  // a new file (the run report)

@@ -14,17 +14,14 @@
 //   handle (5), 1060, 1061, 1062, 1072, scripted status sequences.
 // - file_path.h: how a file function reads a path: GetFullPathNameW's
 //   resolution, the long-path form taken as given (123), 206 without it.
-// - file_pattern.h: FindFirstFileW's matching, long and 8.3 short names.
 // - file_tree.h: directories, files and junctions, names without regard to
 //   case, nodes that outlive their names while a handle holds them.
 // - fake_files.cpp: the path functions: GetFileAttributesW of the path
-//   itself, FindFirstFileW with "." and "..", DeleteFileW (5 read-only or a
-//   directory, 32 held open), RemoveDirectoryW (145, 267, a junction
-//   removed itself).
+//   itself, GetFullPathNameW, GetWindowsDirectoryW.
 // - fake_entry_handles.cpp: the handle functions: NtCreateFile by name in a
 //   directory's handle or by full NT name, FILE_OPEN_REPARSE_POINT opening
-//   a junction itself, 267, 5, 32, delete pending; listings from a handle;
-//   the delete disposition (5 read-only, 145 not empty) and
+//   a junction itself, 267, 5, 32, delete pending (303); listings from a
+//   handle; the delete disposition (5 read-only, 145 not empty) and
 //   FILE_DELETE_ON_CLOSE, the entry going when its last handle closes.
 // - fake_new_files.h, new_file_tree.h: CREATE_NEW never opening a name
 //   taken (80), a handle without shared deletion holding its file (32),

@@ -117,7 +117,7 @@ TEST(Handles, BadClosesAreRefusedCountedAndLogged) {
 
   EXPECT_EQ(machine.processes().closeHandle(process.thread), 0u);
   EXPECT_EQ(machine.processes().closeHandle(process.thread), 6u);
-  EXPECT_EQ(machine.files().findClose(platform::kInvalidFindHandle), 6u);
+  EXPECT_EQ(machine.files().closeHandle(platform::kInvalidEntryHandle), 6u);
   EXPECT_EQ(machine.processes().closeHandle(process.process), 0u);
 
   EXPECT_EQ(machine.badCloses(), 2u);
@@ -126,8 +126,8 @@ TEST(Handles, BadClosesAreRefusedCountedAndLogged) {
   for (const Call& call : machine.log().calls("CloseHandle")) {
     closes.push_back(call.args[0] + " " + std::to_string(call.result));
   }
-  EXPECT_EQ(closes,
-            (std::vector<std::string>{"thread 0", "unknown 6", "process 0"}));
+  EXPECT_EQ(closes, (std::vector<std::string>{"thread 0", "unknown 6",
+                                              "entry 6", "process 0"}));
 }
 
 TEST(Clock, TimePassesOnlyThroughSleepsAndWaits) {

@@ -28,11 +28,6 @@ constexpr std::string_view kOperations[] = {
     "RegCloseKey",
     // files
     "GetWindowsDirectoryW",
-    "FindClose",
-    "FindFirstFileW",
-    "FindNextFileW",
-    "DeleteFileW",
-    "RemoveDirectoryW",
     "GetFileAttributesW",
     "GetFullPathNameW",
     "NtCreateFile",

@@ -124,8 +124,8 @@ TEST_F(OperationNames, BothSidesAreRead) {
   EXPECT_EQ(sides().reached.at({"SystemInfo", "formatMessage"}),
             (std::set<std::string>{"FormatMessageW", "GetLastError"}));
   // Through the file's own helper, and a helper of another file.
-  EXPECT_EQ(sides().reached.at({"Files", "findClose"}),
-            (std::set<std::string>{"FindClose", "GetLastError"}));
+  EXPECT_EQ(sides().reached.at({"Files", "closeHandle"}),
+            (std::set<std::string>{"CloseHandle", "GetLastError"}));
   EXPECT_EQ(sides().reached.at({"Desktop", "loadString"}),
             (std::set<std::string>{"GetLastError", "GetModuleHandleA",
                                    "LoadStringW", "WideCharToMultiByte"}));

@@ -452,8 +452,7 @@ void RandomMachine::MakeFaults() {
       [generator, rate](const fake::Call& call) -> platform::Error {
         if (call.op == "PostMessageA" || call.op == "CreateDialogParamA" ||
             call.op == "RegCloseKey" || call.op == "CloseServiceHandle" ||
-            call.op == "FindClose" || call.op == "CloseHandle" ||
-            call.op == "LocalFree") {
+            call.op == "CloseHandle" || call.op == "LocalFree") {
           return 0;
         }
         if (std::uniform_real_distribution<>(0, 1)(*generator) >= rate) {

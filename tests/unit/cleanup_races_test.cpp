@@ -44,7 +44,7 @@ TEST(CleanupRaces, AnEntryGoneBeforeItsOpenIsNotKept) {
   files.setOpenHook([&](const std::string& path) {
     if (path == kLog + "\\gone.log" && !removed) {
       removed = true;
-      files.move(path, "C:\\Elsewhere\\gone.log");
+      files.removeByOther(path);
     }
   });
   const std::vector<std::string> lines = RunLines(*machine);

@@ -13,12 +13,6 @@ namespace {
 
 const WCHAR* Native(const std::u16string& text) { return Wide(text.c_str()); }
 
-void Copy(const WIN32_FIND_DATAW& from, FindData& to) {
-  to.fileAttributes = from.dwFileAttributes;
-  to.fileName.assign(FromWide(from.cFileName),
-                     wcsnlen(from.cFileName, MAX_PATH));
-}
-
 // One listing buffer: many entries per call, every name fits (a name is at
 // most 255 units).
 constexpr std::size_t kListingBufferBytes = 64 * 1024;
@@ -71,39 +65,6 @@ Error Win32Files::getFileAttributes(const std::u16string& path,
                                     std::uint32_t& attributes) {
   attributes = GetFileAttributesW(Native(path));
   return attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : kErrorSuccess;
-}
-
-Error Win32Files::findFirstFile(const std::u16string& pattern, FindData& entry,
-                                FindHandle& find) {
-  WIN32_FIND_DATAW native{};
-  HANDLE handle = FindFirstFileW(Native(pattern), &native);
-  find = FromNative<FindTag>(handle);
-  if (handle == INVALID_HANDLE_VALUE) {
-    return GetLastError();
-  }
-  Copy(native, entry);
-  return kErrorSuccess;
-}
-
-Error Win32Files::findNextFile(FindHandle find, FindData& entry) {
-  WIN32_FIND_DATAW native{};
-  if (FindNextFileW(ToNative<HANDLE>(find), &native) == 0) {
-    return GetLastError();
-  }
-  Copy(native, entry);
-  return kErrorSuccess;
-}
-
-Error Win32Files::findClose(FindHandle find) {
-  return LastErrorUnless(FindClose(ToNative<HANDLE>(find)));
-}
-
-Error Win32Files::deleteFile(const std::u16string& path) {
-  return LastErrorUnless(DeleteFileW(Native(path)));
-}
-
-Error Win32Files::removeDirectory(const std::u16string& path) {
-  return LastErrorUnless(RemoveDirectoryW(Native(path)));
 }
 
 Error Win32Files::ntCreateFile(EntryHandle root, const std::u16string& name,

@@ -52,12 +52,6 @@ class Win32Files final : public Files {
                         std::u16string& fullPath) override;
   Error getFileAttributes(const std::u16string& path,
                           std::uint32_t& attributes) override;
-  Error findFirstFile(const std::u16string& pattern, FindData& entry,
-                      FindHandle& find) override;
-  Error findNextFile(FindHandle find, FindData& entry) override;
-  Error findClose(FindHandle find) override;
-  Error deleteFile(const std::u16string& path) override;
-  Error removeDirectory(const std::u16string& path) override;
   Error ntCreateFile(EntryHandle root, const std::u16string& name,
                      std::uint32_t access, std::uint32_t shareMode,
                      std::uint32_t createDisposition,
