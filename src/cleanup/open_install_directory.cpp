@@ -33,7 +33,10 @@ void Skipped(report::Report& report, const std::string& what,
 }
 
 std::string Quoted(std::u16string_view installPath) {
-  return "\"" + report::Utf8(installPath) + "\"";
+  std::string quoted = "\"";
+  quoted += report::Utf8(installPath);
+  quoted += '"';
+  return quoted;
 }
 
 // The install path as Windows resolves it, or nothing (and the line) when

@@ -72,8 +72,9 @@ std::string WindowsVersion(platform::SystemInfo& system, const bool* wow64) {
           : std::to_string(version.major) + "." +
                 std::to_string(version.minor) + " build " +
                 std::to_string(version.build) +
-                (version.servicePack.empty() ? ""
-                                             : " " + Utf8(version.servicePack));
+                (version.servicePack.empty()
+                     ? std::string()
+                     : std::string(" ").append(Utf8(version.servicePack)));
   if (wow64 != nullptr) {
     text += *wow64 ? ", 64-bit" : ", 32-bit";
   }
@@ -107,7 +108,8 @@ std::string LocalTimeText(const platform::LocalTime& time, bool milliseconds) {
                      Padded(time.day, 2) + " " + Padded(time.hour, 2) + ":" +
                      Padded(time.minute, 2) + ":" + Padded(time.second, 2);
   if (milliseconds) {
-    text += "." + Padded(time.milliseconds, 3);
+    text += '.';
+    text += Padded(time.milliseconds, 3);
   }
   return text;
 }

@@ -130,8 +130,13 @@ std::string Count(std::size_t n, const char* one, const char* many) {
 }
 
 std::string ElapsedText(std::uint32_t milliseconds) {
-  return "+" + std::to_string(milliseconds / 1000) + "." +
-         Padded(milliseconds % 1000, 3);
+  // Appended in place: GCC 12 warns (-Wrestrict) about a literal prefixed
+  // to a temporary string.
+  std::string text = "+";
+  text += std::to_string(milliseconds / 1000);
+  text += '.';
+  text += Padded(milliseconds % 1000, 3);
+  return text;
 }
 
 }  // namespace report

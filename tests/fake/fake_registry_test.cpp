@@ -122,14 +122,14 @@ TEST_F(FakeRegistryTest, StringsAreKeptAsUtf16AndReadInTheCodePageBestFit) {
   };
   const std::u16string cyrillic = u"C:\\\u0410\u0433\u0435\u043D\u0442";
   const Case cases[] = {
-      {"Cyrillic", cyrillic, std::string("C:\\?????", 9)},
-      {"Macron", u"C:\\\u0100gent", std::string("C:\\Agent", 9)},
+      {"Cyrillic", cyrillic, std::string("C:\\?????\0", 9)},
+      {"Macron", u"C:\\\u0100gent", std::string("C:\\Agent\0", 9)},
       {"Marks", u"\u0141\u00F3d\u017A \u20AC",
        std::string("L\xF3"
-                   "dz \x80",
+                   "dz \x80\0",
                    7)},
-      {"Astral", u"\U0001D49C", std::string("??", 3)},
-      {"AnsiSet", u"Caf\u00E9", std::string("Caf\xE9", 5)},
+      {"Astral", u"\U0001D49C", std::string("??\0", 3)},
+      {"AnsiSet", u"Caf\u00E9", std::string("Caf\xE9\0", 5)},
   };
   for (const Case& c : cases) {
     if (std::string(c.name) == "AnsiSet") {

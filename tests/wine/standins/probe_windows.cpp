@@ -10,13 +10,15 @@ constexpr DWORD kPollMs = 20;
 
 BOOL CALLBACK CollectVisible(HWND window, LPARAM context) {
   if (IsWindowVisible(window)) {
-    reinterpret_cast<std::vector<HWND>*>(context)->push_back(window);  // NOLINT(performance-no-int-to-ptr)
+    reinterpret_cast<std::vector<HWND>*>(context)->push_back(
+        window);  // NOLINT(performance-no-int-to-ptr)
   }
   return TRUE;
 }
 
 BOOL CALLBACK CollectChild(HWND window, LPARAM context) {
-  reinterpret_cast<std::vector<HWND>*>(context)->push_back(window);  // NOLINT(performance-no-int-to-ptr)
+  reinterpret_cast<std::vector<HWND>*>(context)->push_back(
+      window);  // NOLINT(performance-no-int-to-ptr)
   return TRUE;
 }
 
