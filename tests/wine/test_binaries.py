@@ -70,6 +70,19 @@ class BinariesTest(unittest.TestCase):
         self.assertEqual(sorted(imports["NTDLL.DLL"]),
                          ["NtCreateFile", "RtlNtStatusToDosError"])
 
+    def test_program_asks_for_the_version_windows_really_is(self):
+        """From Windows 8.1 on, GetVersion and GetVersionEx give a program
+        whose manifest does not name the running Windows the version of 8
+        (6.2), so the report's Windows line would say 6.2 on Windows 11;
+        RtlGetVersion tells the truth. The program looks it up in ntdll by
+        name at run time and imports none of the functions that lie."""
+        program = image("UninstallAgent.exe")
+        imported = {name for entries in program.imports().values()
+                    for name in entries if isinstance(name, str)}
+        self.assertEqual(imported & {"GetVersion", "GetVersionExA",
+                                     "GetVersionExW"}, set())
+        self.assertIn(b"RtlGetVersion\0", program.data)
+
     def test_program_header_asks_for_terminal_server_dep_and_aslr(self):
         program = image("UninstallAgent.exe")
         # DllCharacteristics of the PE32 optional header.
