@@ -17,8 +17,10 @@ namespace {
 // Reads the path into the state, with no report.
 bool ReadInstallPath(fake::Machine& machine, app::UninstallState& state) {
   report::Report noReport;
-  return registry::ReadInstallPath(machine.registry(), noReport,
-                                   state.installPath) ==
+  return registry::ReadInstallPath(
+             machine.registry(), machine.systemInfo(), noReport,
+             {registry::ViewsToRead(machine.systemInfo()), false},
+             state.installPath, state.installPathView) ==
          registry::InstallPath::kRead;
 }
 

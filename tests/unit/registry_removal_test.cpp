@@ -47,7 +47,8 @@ const std::vector<std::string> kDeletions = {
 
 struct RegistryRemoval : ::testing::Test {
   void Remove() {
-    registry::RemoveProductRegistry(machine.registry(), noReport);
+    registry::RemoveProductRegistry(machine.registry(), noReport,
+                                    {{registry::kOwnView}, std::nullopt});
   }
 
   fake::Machine machine;
@@ -87,7 +88,8 @@ TEST_F(RegistryRemoval, EachStepIsPassedOverWhenItsKeyDoesNotOpen) {
       }
       return opens++ == refused ? platform::kErrorAccessDenied : 0;
     });
-    registry::RemoveProductRegistry(local.registry(), noReport);
+    registry::RemoveProductRegistry(local.registry(), noReport,
+                                    {{registry::kOwnView}, std::nullopt});
 
     std::vector<std::string> expected;
     for (std::size_t i = 0; i < kDeletions.size(); ++i) {
@@ -146,7 +148,8 @@ TEST_F(RegistryRemoval, TheMakersKeyStaysWhileAnythingIsLeftInIt) {
     fake::Machine local;
     test::AddAgentRegistry(local.registry());
     c.setUp(local.registry());
-    registry::RemoveProductRegistry(local.registry(), noReport);
+    registry::RemoveProductRegistry(local.registry(), noReport,
+                                    {{registry::kOwnView}, std::nullopt});
     EXPECT_TRUE(local.registry().keyExists(test::kMakerKey));
     EXPECT_FALSE(local.registry().keyExists(test::kProductsKey));
     EXPECT_FALSE(local.registry().keyExists(test::kAgentKey));
