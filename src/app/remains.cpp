@@ -79,9 +79,9 @@ Part ProductEntryRemains(const report::Report& report,
                          platform::Registry& registry,
                          const registry::RegistryView& view) {
   platform::KeyOwner list(registry);
-  const platform::Error openError = registry::OpenInView(
-      registry, view, product::kProductsKey, platform::kKeyRead,
-      list.receive());
+  const platform::Error openError =
+      registry::OpenInView(registry, view, product::kProductsKey,
+                           platform::kKeyRead, list.receive());
   if (openError == platform::kErrorFileNotFound) {
     return {"no", ""};
   }
@@ -185,16 +185,16 @@ void RemainsLines(report::Report& report, platform::Platform& platform,
                        ServiceRemains(report, platform.services, name,
                                       state.deletionsAccepted[i]));
   }
-  parts.emplace_back(
-      "registry tree",
-      InEachView(state, [&](const registry::RegistryView& view) {
-        return TreeRemains(report, platform.registry, state, view);
-      }));
-  parts.emplace_back(
-      "product entry",
-      InEachView(state, [&](const registry::RegistryView& view) {
-        return ProductEntryRemains(report, platform.registry, view);
-      }));
+  parts.emplace_back("registry tree",
+                     InEachView(state, [&](const registry::RegistryView& view) {
+                       return TreeRemains(report, platform.registry, state,
+                                          view);
+                     }));
+  parts.emplace_back("product entry",
+                     InEachView(state, [&](const registry::RegistryView& view) {
+                       return ProductEntryRemains(report, platform.registry,
+                                                  view);
+                     }));
   parts.emplace_back("LOG",
                      KeptRemains(state, &cleanup::KeptCounts::log, "LOG"));
   parts.emplace_back(

@@ -113,9 +113,8 @@ bool CUninstallApp::InitInstance() {
   state.installPathKept = KeepInstallPath(state);
   registry::RemoveProductRegistry(
       platform.registry, report,
-      {state.views, state.installPathKept
-                        ? std::optional(state.installPathView)
-                        : std::nullopt});
+      {state.views, state.installPathKept ? std::optional(state.installPathView)
+                                          : std::nullopt});
   app::RemainsLines(report, platform, state);
   report::FinishReport(report, platform.systemInfo);
 

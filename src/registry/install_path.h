@@ -43,7 +43,6 @@ struct InstallPathSearch {
 InstallPath ReadInstallPath(
     platform::Registry& registry, platform::SystemInfo& system,
     report::Report& report, const InstallPathSearch& search,
-    char16_t (&installPath)[product::kInstallPathCapacity],
-    RegistryView& from);
+    char16_t (&installPath)[product::kInstallPathCapacity], RegistryView& from);
 
 }  // namespace registry

@@ -47,8 +47,7 @@ platform::Error OpenInView(platform::Registry& registry,
 // the 32-bit view.
 platform::Error DeleteKeyInView(platform::Registry& registry,
                                 const RegistryView& view,
-                                platform::KeyHandle parent,
-                                const char* subKey);
+                                platform::KeyHandle parent, const char* subKey);
 // Whether the agent's key opens for reading in the view (or cannot be
 // told: anything but "not present").
 bool AgentTreeIn(platform::Registry& registry, const RegistryView& view);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/handles.h"
 #include "product/constants.h"
@@ -199,11 +200,11 @@ void RemoveProductEntry(platform::Registry& registry, report::Report& report,
     const platform::Error deleteError =
         registry.regDeleteValue(products.get(), product::kProductEntryValue);
     left = ReadFirstValue(registry, products.get());
-    report.line(EntryLine(view) + (deleteError == platform::kErrorSuccess
-                                   ? std::string("deleted")
-                               : deleteError == platform::kErrorFileNotFound
-                                   ? std::string("not present")
-                                   : "kept " + report.inParens(deleteError)));
+    report.line(EntryLine(view) +
+                (deleteError == platform::kErrorSuccess ? std::string("deleted")
+                 : deleteError == platform::kErrorFileNotFound
+                     ? std::string("not present")
+                     : "kept " + report.inParens(deleteError)));
   }
   if (!HoldsNoValue(left)) {
     report.line(ListLine(view) +
@@ -220,8 +221,9 @@ void RemoveProductEntry(platform::Registry& registry, report::Report& report,
 // none; the single-level deletion keeps it while it has subkeys.
 void RemoveMakerKey(platform::Registry& registry, report::Report& report,
                     const RegistryView& view) {
-  const std::string line =
-      "Registry key " + report::HklmPath(product::kMakerKey) + view.label + ": ";
+  const std::string line = "Registry key " +
+                           report::HklmPath(product::kMakerKey) + view.label +
+                           ": ";
   FirstValue value;
   {
     platform::KeyOwner maker(registry);
@@ -272,9 +274,27 @@ bool IsPathValue(std::string_view name) {
          });
 }
 
+// The names of a key's values, read until the list ends or a name cannot
+// be read.
+std::vector<std::string> ValueNames(platform::Registry& registry,
+                                    platform::KeyHandle key) {
+  std::vector<std::string> names;
+  for (std::uint32_t index = 0;; ++index) {
+    char name[product::kValueNameCapacity] = {};
+    std::uint32_t capacity = product::kValueNameCapacity;
+    if (registry.regEnumValue(key, index, name, &capacity) !=
+            platform::kErrorSuccess ||
+        capacity >= sizeof name) {
+      return names;
+    }
+    names.emplace_back(name, capacity);
+  }
+}
+
 // Deletes every value of a key the install path keeps, but "Path" itself
 // when keepPath, each with its line: nothing of the tree stays beside the
-// path. A value whose deletion fails stays, and the walk goes past it.
+// path. The names are read first, then deleted, so a value whose deletion
+// fails is passed once.
 void DeleteValuesBeside(platform::Registry& registry, report::Report& report,
                         const RegistryView& view, const char* keyPath,
                         bool keepPath) {
@@ -283,35 +303,17 @@ void DeleteValuesBeside(platform::Registry& registry, report::Report& report,
                  key.receive()) != platform::kErrorSuccess) {
     return;  // its own line, kept for the next run, follows
   }
-  for (std::uint32_t index = 0;;) {
-    const FirstValue value = [&] {
-      char name[product::kValueNameCapacity] = {};
-      std::uint32_t capacity = product::kValueNameCapacity;
-      FirstValue read;
-      read.error = registry.regEnumValue(key.get(), index, name, &capacity);
-      read.name.assign(name, read.error == platform::kErrorSuccess &&
-                                     capacity < sizeof name
-                                 ? capacity
-                                 : 0);
-      return read;
-    }();
-    if (value.error != platform::kErrorSuccess) {
-      return;  // no more values, or none that can be read
-    }
-    if (keepPath && IsPathValue(value.name)) {
-      ++index;
+  for (const std::string& name : ValueNames(registry, key.get())) {
+    if (keepPath && IsPathValue(name)) {
       continue;
     }
     const platform::Error error =
-        registry.regDeleteValue(key.get(), value.name.c_str());
-    report.line("Registry value " + report.quoted(value.name) + " of " +
+        registry.regDeleteValue(key.get(), name.c_str());
+    report.line("Registry value " + report.quoted(name) + " of " +
                 report::HklmPath(keyPath) + view.label + ": " +
                 (error == platform::kErrorSuccess
                      ? std::string("deleted")
                      : "kept " + report.inParens(error)));
-    if (error != platform::kErrorSuccess) {
-      ++index;
-    }
   }
 }
 
@@ -359,8 +361,7 @@ void RemoveProductRegistry(platform::Registry& registry, report::Report& report,
   for (const RegistryView& view : removal.views) {
     if (view == kOwnView || AgentTreeIn(registry, view) ||
         ProductEntryIn(registry, view)) {
-      RemoveInView(registry, report, view,
-                   removal.keepInstallPathIn == view);
+      RemoveInView(registry, report, view, removal.keepInstallPathIn == view);
     }
   }
 }

@@ -318,9 +318,9 @@ Win32World::~Win32World() {
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\ContractTests", 0,
                     KEY_ALL_ACCESS | KEY_WOW64_64KEY,
                     &tests64) == ERROR_SUCCESS) {
-    RegDeleteTreeA(tests64, registryScratch_.substr(registryScratch_.rfind(
-                                                        '\\') + 1)
-                                .c_str());
+    RegDeleteTreeA(
+        tests64,
+        registryScratch_.substr(registryScratch_.rfind('\\') + 1).c_str());
     RegCloseKey(tests64);
     RegDeleteKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\ContractTests",
                     KEY_WOW64_64KEY, 0);  // if empty

@@ -232,19 +232,19 @@ TEST_F(FakeRegistryTest, SnapshotDescribesKeysAndValues) {
 TEST_F(FakeRegistryTest, TwoViewsOn64BitWindowsOneOn32Bit) {
   registry().createKey("SOFTWARE\\Kelvarn\\Agent", RegistryView::k64);
   registry().createKey("SOFTWARE\\Kelvarn\\Agent");
-  EXPECT_EQ(registry().snapshot(RegistryView::k64),
-            (std::vector<std::string>{"HKLM\\SOFTWARE",
-                                      "HKLM\\SOFTWARE\\Kelvarn",
-                                      "HKLM\\SOFTWARE\\Kelvarn\\Agent"}));
+  EXPECT_EQ(
+      registry().snapshot(RegistryView::k64),
+      (std::vector<std::string>{"HKLM\\SOFTWARE", "HKLM\\SOFTWARE\\Kelvarn",
+                                "HKLM\\SOFTWARE\\Kelvarn\\Agent"}));
   const KeyHandle kelvarn64 =
       open("SOFTWARE\\Kelvarn", kKeyRead | platform::kKeyWow6464Key);
   EXPECT_EQ(registry().regDeleteKey(kelvarn64, "Agent"), 0u);  // the 32-bit one
   EXPECT_FALSE(registry().keyExists("SOFTWARE\\Kelvarn\\Agent"));
   EXPECT_TRUE(
       registry().keyExists("SOFTWARE\\Kelvarn\\Agent", RegistryView::k64));
-  EXPECT_EQ(registry().regDeleteKeyEx(kelvarn64, "Agent",
-                                      platform::kKeyWow6464Key),
-            0u);
+  EXPECT_EQ(
+      registry().regDeleteKeyEx(kelvarn64, "Agent", platform::kKeyWow6464Key),
+      0u);
   EXPECT_FALSE(
       registry().keyExists("SOFTWARE\\Kelvarn\\Agent", RegistryView::k64));
   registry().regCloseKey(kelvarn64);

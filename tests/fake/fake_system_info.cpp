@@ -46,7 +46,7 @@ FakeSystemInfo::FakeSystemInfo(Context& context) : context_(context) {
   setEnvironmentVariable(u"ProgramData", u"C:\\ProgramData");
 }
 
-void FakeSystemInfo::setEnvironmentVariable(std::u16string name,
+void FakeSystemInfo::setEnvironmentVariable(const std::u16string& name,
                                             std::u16string value) {
   if (value.empty()) {
     environment_.erase(upper(name));

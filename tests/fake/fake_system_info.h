@@ -69,7 +69,7 @@ class FakeSystemInfo final : public platform::SystemInfo {
   // SystemRoot, ProgramFiles (as a 32-bit process on 64-bit Windows sees
   // it: "C:\Program Files (x86)") and ProgramData to begin with; an empty
   // value removes the variable.
-  void setEnvironmentVariable(std::u16string name, std::u16string value);
+  void setEnvironmentVariable(const std::u16string& name, std::u16string value);
 
  private:
   Context& context_;

@@ -21,8 +21,8 @@ bool ReadInstallPath(fake::Machine& machine, app::UninstallState& state) {
   return registry::ReadInstallPath(
              machine.registry(), machine.systemInfo(), noReport,
              {registry::ViewsToRead(machine.systemInfo()), false},
-             state.installPath, state.installPathView) ==
-         registry::InstallPath::kRead;
+             state.installPath,
+             state.installPathView) == registry::InstallPath::kRead;
 }
 
 const char* const kCommon = test::kCommonKey;
@@ -117,8 +117,9 @@ TEST(InstallPath, MissingKeyOrValueLeavesThePathEmpty) {
 // --- The registry views and the expanded path.
 
 using fake::RegistryView;
-const std::string kCommonLine = "value Path of HKLM\\SOFTWARE\\kelvarn\\brimvaleagent\\"
-                                "currentversion\\common";
+const std::string kCommonLine =
+    "value Path of HKLM\\SOFTWARE\\kelvarn\\brimvaleagent\\"
+    "currentversion\\common";
 
 struct Read {
   registry::InstallPath outcome = registry::InstallPath::kUnknown;
@@ -149,63 +150,96 @@ Read ReadWithLines(fake::Machine& machine, bool serviceFound = false) {
 TEST(InstallPath, ComesFromTheViewThatHoldsTheTree) {
   struct Case {
     const char* what;
-    bool windows64;
     std::function<void(fake::FakeRegistry&)> arrange;
-    bool serviceFound;
-    registry::InstallPath outcome;
     std::u16string path;
-    bool from64;
     std::vector<std::string> lines;
+    registry::InstallPath outcome;
+    bool windows64;
+    bool serviceFound;
+    bool from64;
   };
   const std::string tree =
       "Install directory: none: the agent's registry tree "
       "HKLM\\SOFTWARE\\kelvarn\\brimvaleagent is not present";
   const Case cases[] = {
-      {"the 32-bit view only", true,
+      {"the 32-bit view only",
        [](fake::FakeRegistry& r) { test::AddAgentRegistry(r, "C:\\A32"); },
-       false, registry::InstallPath::kRead, u"C:\\A32", false,
-       {"Install directory: \"C:\\A32\" (" + kCommonLine + ")"}},
-      {"the 64-bit view only", true,
+       u"C:\\A32",
+       {"Install directory: \"C:\\A32\" (" + kCommonLine + ")"},
+       registry::InstallPath::kRead,
+       true,
+       false,
+       false},
+      {"the 64-bit view only",
        [](fake::FakeRegistry& r) {
          test::AddAgentRegistry(r, "C:\\A64", RegistryView::k64);
        },
-       false, registry::InstallPath::kRead, u"C:\\A64", true,
-       {"Install directory: \"C:\\A64\" (" + kCommonLine +
-        " (64-bit view))"}},
-      {"both views: the program's own first", true,
+       u"C:\\A64",
+       {"Install directory: \"C:\\A64\" (" + kCommonLine + " (64-bit view))"},
+       registry::InstallPath::kRead,
+       true,
+       false,
+       true},
+      {"both views: the program's own first",
        [](fake::FakeRegistry& r) {
          test::AddAgentRegistry(r, "C:\\A32");
          test::AddAgentRegistry(r, "C:\\A64", RegistryView::k64);
        },
-       false, registry::InstallPath::kRead, u"C:\\A32", false,
-       {"Install directory: \"C:\\A32\" (" + kCommonLine + ")"}},
-      {"a 32-bit tree without its path, a 64-bit one with it", true,
+       u"C:\\A32",
+       {"Install directory: \"C:\\A32\" (" + kCommonLine + ")"},
+       registry::InstallPath::kRead,
+       true,
+       false,
+       false},
+      {"a 32-bit tree without its path, a 64-bit one with it",
        [](fake::FakeRegistry& r) {
          r.createKey(test::kCurrentVersionKey);
          test::AddAgentRegistry(r, "C:\\A64", RegistryView::k64);
        },
-       false, registry::InstallPath::kRead, u"C:\\A64", true,
+       u"C:\\A64",
        {"Install directory: none: key HKLM\\SOFTWARE\\kelvarn\\brimvaleagent\\"
         "currentversion\\common not present",
-        "Install directory: \"C:\\A64\" (" + kCommonLine +
-            " (64-bit view))"}},
-      {"no view, no service", true, [](fake::FakeRegistry&) {}, false,
-       registry::InstallPath::kNoAgent, u"", false,
-       {tree + " in the 32-bit or the 64-bit view; nothing is installed"}},
-      {"no view, but the service", true, [](fake::FakeRegistry&) {}, true,
-       registry::InstallPath::kUnknown, u"", false,
+        "Install directory: \"C:\\A64\" (" + kCommonLine + " (64-bit view))"},
+       registry::InstallPath::kRead,
+       true,
+       false,
+       true},
+      {"no view, no service",
+       [](fake::FakeRegistry&) {},
+       u"",
+       {tree + " in the 32-bit or the 64-bit view; nothing is installed"},
+       registry::InstallPath::kNoAgent,
+       true,
+       false,
+       false},
+      {"no view, but the service",
+       [](fake::FakeRegistry&) {},
+       u"",
        {tree +
         " in the 32-bit or the 64-bit view, yet its service was installed; "
-        "the install directory is not known"}},
-      {"32-bit Windows: one registry, read once", false,
+        "the install directory is not known"},
+       registry::InstallPath::kUnknown,
+       true,
+       true,
+       false},
+      {"32-bit Windows: one registry, read once",
        [](fake::FakeRegistry& r) {
          test::AddAgentRegistry(r, "C:\\A", RegistryView::k64);
        },
-       false, registry::InstallPath::kRead, u"C:\\A", false,
-       {"Install directory: \"C:\\A\" (" + kCommonLine + ")"}},
-      {"32-bit Windows, nothing installed", false, [](fake::FakeRegistry&) {},
-       false, registry::InstallPath::kNoAgent, u"", false,
-       {tree + "; nothing is installed"}},
+       u"C:\\A",
+       {"Install directory: \"C:\\A\" (" + kCommonLine + ")"},
+       registry::InstallPath::kRead,
+       false,
+       false,
+       false},
+      {"32-bit Windows, nothing installed",
+       [](fake::FakeRegistry&) {},
+       u"",
+       {tree + "; nothing is installed"},
+       registry::InstallPath::kNoAgent,
+       false,
+       false,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -251,8 +285,9 @@ TEST(InstallPath, AnExpandablePathIsExpandedInTheProgramsEnvironment) {
        registry::InstallPath::kRead, u"C:\\Program Files (x86)\\Brimvale Agent",
        "\"C:\\Program Files (x86)\\Brimvale Agent\" (" + kCommonLine +
            ", REG_EXPAND_SZ \"%ProgramFiles%\\Brimvale Agent\" expanded)"},
-      {"REG_SZ stays as stored", u"%ProgramFiles%\\Brimvale Agent", fake::kRegSz,
-       registry::InstallPath::kRead, u"%ProgramFiles%\\Brimvale Agent",
+      {"REG_SZ stays as stored", u"%ProgramFiles%\\Brimvale Agent",
+       fake::kRegSz, registry::InstallPath::kRead,
+       u"%ProgramFiles%\\Brimvale Agent",
        "\"%ProgramFiles%\\Brimvale Agent\" (" + kCommonLine + ")"},
       {"an unknown variable stays", u"%NoSuchDir%\\Agent", kExpandSz,
        registry::InstallPath::kRead, u"%NoSuchDir%\\Agent",

@@ -212,39 +212,49 @@ TEST_F(RegistryRemoval, AKeptInstallPathKeepsThePathAndTheKeysAboveIt) {
                                   {{registry::kOwnView}, registry::kOwnView});
   report = report::Report();
 
-  EXPECT_EQ(Held(machine, RegistryView::k32),
-            (std::vector<std::string>{
-                "HKLM\\SOFTWARE",
-                "HKLM\\SOFTWARE\\kelvarn",
-                "HKLM\\SOFTWARE\\kelvarn\\Products",
-                "HKLM\\SOFTWARE\\kelvarn\\Products : OtherProduct = REG_SZ "
-                "\"7\\x00\"",
-                "HKLM\\SOFTWARE\\kelvarn\\brimvaleagent",
-                "HKLM\\SOFTWARE\\kelvarn\\brimvaleagent\\currentversion",
-                "HKLM\\SOFTWARE\\kelvarn\\brimvaleagent\\currentversion\\common",
-                "HKLM\\SOFTWARE\\kelvarn\\brimvaleagent\\currentversion\\common : "
-                "Path = REG_SZ \"C:\\Agent\\x00\"",
-            }))
+  EXPECT_EQ(
+      Held(machine, RegistryView::k32),
+      (std::vector<std::string>{
+          // NOLINTBEGIN(bugprone-suspicious-missing-comma)
+          "HKLM\\SOFTWARE", "HKLM\\SOFTWARE\\kelvarn",
+          "HKLM\\SOFTWARE\\kelvarn\\Products",
+          "HKLM\\SOFTWARE\\kelvarn\\Products : OtherProduct = REG_SZ "
+          "\"7\\x00\"",
+          "HKLM\\SOFTWARE\\kelvarn\\brimvaleagent",
+          "HKLM\\SOFTWARE\\kelvarn\\brimvaleagent\\currentversion",
+          "HKLM\\SOFTWARE\\kelvarn\\brimvaleagent\\currentversion\\common",
+          "HKLM\\SOFTWARE\\kelvarn\\brimvaleagent\\currentversion\\common : "
+          "Path = REG_SZ \"C:\\Agent\\x00\"",
+          // NOLINTEND(bugprone-suspicious-missing-comma)
+      }))
       << test::Joined(Held(machine, RegistryView::k32));
   const std::vector<std::string> lines = test::StepLines(machine);
   const std::string kept =
       ", for the next run to finish the install directory's cleanup";
+  // NOLINTBEGIN(bugprone-suspicious-missing-comma)
   for (const std::string& line : std::vector<std::string>{
-           "Registry value \"Version\" of HKLM\\SOFTWARE\\kelvarn\\brimvaleagent\\"
+           "Registry value \"Version\" of "
+           "HKLM\\SOFTWARE\\kelvarn\\brimvaleagent\\"
            "currentversion\\common: deleted",
-           "Registry key HKLM\\SOFTWARE\\kelvarn\\brimvaleagent\\currentversion\\"
-           "common: kept: it holds the install path (value Path)" + kept,
+           "Registry key "
+           "HKLM\\SOFTWARE\\kelvarn\\brimvaleagent\\currentversion\\"
+           "common: kept: it holds the install path (value Path)" +
+               kept,
            "Registry value \"Installed\" of HKLM\\SOFTWARE\\kelvarn\\"
            "brimvaleagent\\currentversion: deleted",
-           "Registry key HKLM\\SOFTWARE\\kelvarn\\brimvaleagent\\currentversion: "
-           "kept: it leads to the install path" + kept,
-           "Registry key HKLM\\SOFTWARE\\kelvarn\\brimvaleagent: kept: it leads "
-           "to the install path" + kept,
+           "Registry key "
+           "HKLM\\SOFTWARE\\kelvarn\\brimvaleagent\\currentversion: "
+           "kept: it leads to the install path" +
+               kept,
+           "Registry key HKLM\\SOFTWARE\\kelvarn\\brimvaleagent: kept: it "
+           "leads to the install path" +
+               kept,
            std::string("Registry key HKLM\\SOFTWARE\\kelvarn\\brimvaleagent\\"
                        "currentversion\\parameters: deleted"),
        }) {
     EXPECT_TRUE(test::Has(lines, line)) << line << "\n" << test::Joined(lines);
   }
+  // NOLINTEND(bugprone-suspicious-missing-comma)
   // Nothing the path needs is asked to go.
   for (const std::string& deletion :
        test::CallArgs(machine.log(), "RegDeleteKeyA")) {
@@ -267,18 +277,18 @@ TEST_F(RegistryRemoval, EachViewThatHoldsTheAgentIsCleaned) {
     const char* what;
     bool tree32;
     bool tree64;
-    std::optional<registry::RegistryView> keep;
     bool left32;  // the agent's key is left in the 32-bit view
     bool left64;
+    std::optional<registry::RegistryView> keep;
   };
   const Case cases[] = {
-      {"the 64-bit view only", false, true, std::nullopt, false, false},
-      {"both views", true, true, std::nullopt, false, false},
-      {"the 32-bit view only", true, false, std::nullopt, false, false},
-      {"both, the path kept in the 64-bit view", true, true,
-       registry::k64BitView, false, true},
-      {"both, the path kept in the 32-bit view", true, true,
-       registry::kOwnView, true, false},
+      {"the 64-bit view only", false, true, false, false, std::nullopt},
+      {"both views", true, true, false, false, std::nullopt},
+      {"the 32-bit view only", true, false, false, false, std::nullopt},
+      {"both, the path kept in the 64-bit view", true, true, false, true,
+       registry::k64BitView},
+      {"both, the path kept in the 32-bit view", true, true, true, false,
+       registry::kOwnView},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -274,6 +274,14 @@ TEST(Sequence, WithoutTheDialogARefusedDeletionStillShowsItsMessage) {
 
 namespace {
 
+// The agent with its registry tree at installPath, or none.
+std::unique_ptr<test::ProductMachine> AgentAt(
+    std::optional<std::string> installPath) {
+  test::AgentOptions options;
+  options.installPath = std::move(installPath);
+  return test::AgentMachine(options);
+}
+
 // Runs the program again on the same machine: the earlier report goes
 // first, so the new one takes its name.
 std::vector<std::string> RunAgain(fake::Machine& machine) {
@@ -288,10 +296,11 @@ const char* const kResultComplete = "Result: complete";
 // the next run finds the path, finishes the cleanup and removes the tree.
 TEST(Sequence, AFileKeptInUseIsFinishedByTheNextRun) {
   const std::string viewer = "LOG\\day1\\viewer.log";
-  auto machine = test::AgentMachine(
-      {.files = {"LOG\\agent.log", viewer, "DRINFO\\disk.inf", "DeIsL1.isu",
-                 "run.tmp"},
-       .heldOpen = {viewer}});
+  test::AgentOptions options;
+  options.files = {"LOG\\agent.log", viewer, "DRINFO\\disk.inf", "DeIsL1.isu",
+                   "run.tmp"};
+  options.heldOpen = {viewer};
+  auto machine = test::AgentMachine(options);
   const std::vector<std::string> first = test::RunLines(*machine);
   EXPECT_TRUE(test::Has(first,
                         "Result: incomplete: registry install path (kept for "
@@ -313,23 +322,24 @@ TEST(Sequence, AFileKeptInUseIsFinishedByTheNextRun) {
   EXPECT_FALSE(machine->files().exists("C:\\Agent\\LOG"));
   EXPECT_FALSE(machine->registry().keyExists(test::kAgentKey));
   EXPECT_TRUE(test::Has(second, kResultComplete)) << test::Joined(second);
-  EXPECT_TRUE(test::Has(second, "Install directory: \"C:\\Agent\" (value Path "
-                                "of HKLM\\SOFTWARE\\kelvarn\\brimvaleagent\\"
-                                "currentversion\\common)"));
+  EXPECT_TRUE(test::Has(second,
+                        "Install directory: \"C:\\Agent\" (value Path "
+                        "of HKLM\\SOFTWARE\\kelvarn\\brimvaleagent\\"
+                        "currentversion\\common)"));
 }
 
 // An agent whose tree and product entry are in the 64-bit view only is
 // found and removed there, its lines naming the view; the 32-bit view is
 // untouched but for its lines.
 TEST(Sequence, AnAgentInThe64BitViewIsCleanedThere) {
-  auto machine = test::AgentMachine({.installPath = std::nullopt});
+  auto machine = AgentAt(std::nullopt);
   test::AddAgentRegistry(machine->registry(), test::kInstallPath,
                          fake::RegistryView::k64);
   const std::vector<std::string> lines = test::RunLines(*machine);
   EXPECT_FALSE(machine->files().exists("C:\\Agent\\LOG"));
   EXPECT_FALSE(machine->files().exists("C:\\Agent\\run.tmp"));
-  EXPECT_FALSE(machine->registry().keyExists(test::kMakerKey,
-                                             fake::RegistryView::k64));
+  EXPECT_FALSE(
+      machine->registry().keyExists(test::kMakerKey, fake::RegistryView::k64));
   ASSERT_EQ(machine->processes().launches().size(), 1u);
   for (const std::string& line :
        {std::string("Install directory: \"C:\\Agent\" (value Path of "
@@ -347,7 +357,7 @@ TEST(Sequence, AnAgentInThe64BitViewIsCleanedThere) {
 // A service removed, yet no view holds the tree: the install directory is
 // not known, so the run is not complete.
 TEST(Sequence, AServiceWithoutATreeIsNotComplete) {
-  auto machine = test::AgentMachine({.installPath = std::nullopt});
+  auto machine = AgentAt(std::nullopt);
   const std::vector<std::string> lines = test::RunLines(*machine);
   EXPECT_FALSE(test::Has(lines, kResultComplete)) << test::Joined(lines);
   EXPECT_TRUE(test::Has(lines,
@@ -360,7 +370,7 @@ TEST(Sequence, AServiceWithoutATreeIsNotComplete) {
 // uninstaller is started on the expanded path.
 TEST(Sequence, AnExpandablePathIsCleanedWhereItLeads) {
   const std::string expanded = "C:\\Program Files (x86)\\Brimvale Agent";
-  auto machine = test::AgentMachine({.installPath = expanded});
+  auto machine = AgentAt(expanded);
   machine->registry().setWideString(test::kCommonKey, "Path",
                                     u"%ProgramFiles%\\Brimvale Agent",
                                     fake::RegistryView::k32, 2);

@@ -26,8 +26,7 @@ void LoadProductStrings(fake::FakeDesktop& desktop) {
 }
 
 void AddAgentRegistry(fake::FakeRegistry& registry,
-                      const std::string& installPath,
-                      fake::RegistryView view) {
+                      const std::string& installPath, fake::RegistryView view) {
   const std::string version = test::kCurrentVersionKey;
   registry.setString(version + "\\common", "Path", installPath, view);
   registry.createKey(version + "\\Compression\\pkw", view);

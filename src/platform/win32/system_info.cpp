@@ -197,8 +197,7 @@ Error Win32SystemInfo::expandEnvironmentStrings(const char16_t* source,
                                                 char16_t* destination,
                                                 std::uint32_t capacity,
                                                 std::uint32_t& needed) {
-  needed = ExpandEnvironmentStringsW(Wide(source), Wide(destination),
-                                     capacity);
+  needed = ExpandEnvironmentStringsW(Wide(source), Wide(destination), capacity);
   return needed == 0 ? GetLastError() : kErrorSuccess;
 }
 

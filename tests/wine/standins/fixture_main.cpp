@@ -68,16 +68,15 @@ constexpr unsigned long kHoldBoundMs = 120000;
 constexpr unsigned long kHoldPollMs = 50;
 
 bool Hold(const std::string& file, const std::string& record) {
-  HANDLE handle =
-      CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = CreateFileA(file.c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     return false;
   }
   standins::AppendRecord(record, "held");
   const std::string release = record + ".release";
-  for (unsigned long waited = 0; waited < kHoldBoundMs;
-       waited += kHoldPollMs) {
+  for (unsigned long waited = 0; waited < kHoldBoundMs; waited += kHoldPollMs) {
     if (GetFileAttributesA(release.c_str()) != INVALID_FILE_ATTRIBUTES) {
       break;
     }
