@@ -174,6 +174,13 @@ class TimedSystemInfo final : public platform::SystemInfo {
                                       std::string& multiByte) override {
     return real_.wideCharToMultiByte(codePage, text, multiByte);
   }
+  platform::Error expandEnvironmentStrings(const char16_t* source,
+                                           char16_t* destination,
+                                           std::uint32_t capacity,
+                                           std::uint32_t& needed) override {
+    return real_.expandEnvironmentStrings(source, destination, capacity,
+                                          needed);
+  }
 
  private:
   Timing& t_;
@@ -246,6 +253,10 @@ class TimedRegistry final : public platform::Registry {
   platform::Error regDeleteKey(platform::KeyHandle key,
                                const char* subKey) override {
     return real_.regDeleteKey(key, subKey);
+  }
+  platform::Error regDeleteKeyEx(platform::KeyHandle key, const char* subKey,
+                                 std::uint32_t view) override {
+    return real_.regDeleteKeyEx(key, subKey, view);
   }
   platform::Error regDeleteValue(platform::KeyHandle key,
                                  const char* name) override {

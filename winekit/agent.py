@@ -61,6 +61,41 @@ def install_registry(prefix, install_path=INSTALL_DIR, other_products=None,
     prefix.fixture(*commands)
 
 
+def reg_tool(prefix, *args):
+    """Runs Wine's own reg.exe (a 64-bit program in the default prefix);
+    returns its status and output."""
+    done = prefix.wine(["reg"] + list(args))
+    return done.status, done.stdout
+
+
+def install_registry_in_view(prefix, view, install_path=INSTALL_DIR,
+                             path_type="REG_SZ"):
+    """The agent's tree and this product's entry, written with reg.exe in
+    the view given ("64" or "32", as /reg: takes it); the path stored with
+    the type given, as it is (reg.exe expands nothing)."""
+    version = "HKLM\\" + CURRENT_KEY
+    commands = [
+        [version + r"\common", "/v", "Path", "/t", path_type, "/d",
+         install_path],
+        [version + r"\Compression\pkw"],
+        [version + r"\Encryption\FW"],
+        [version + r"\parameters"],
+        ["HKLM\\" + PRODUCTS_KEY, "/v", PRODUCT_ENTRY, "/t", "REG_SZ", "/d",
+         "1"],
+    ]
+    for command in commands:
+        status, output = reg_tool(prefix, "add", *command, "/f",
+                                  "/reg:" + view)
+        if status != 0:
+            raise AssertionError("reg add %s: %s" % (command, output))
+
+
+def key_in_view(prefix, key, view):
+    """Whether the key (below HKLM) is there in the view ("64" or "32")."""
+    status, _ = reg_tool(prefix, "query", "HKLM\\" + key, "/reg:" + view)
+    return status == 0
+
+
 def dump_maker_key(prefix):
     return prefix.fixture(["reg-dump", MAKER_KEY])
 

@@ -8,6 +8,7 @@
 #include "product/constants.h"
 #include "product/resource_ids.h"
 #include "product/service_table.h"
+#include "registry/registry_view.h"
 #include "services/service_state_name.h"
 
 namespace app {
@@ -60,10 +61,11 @@ Part ServiceRemains(const report::Report& report, platform::Services& services,
 
 // "yes" when the key opens for reading, "no" when it is not present.
 Part KeyRemains(const report::Report& report, platform::Registry& registry,
-                const char* path, const char* name) {
+                const registry::RegistryView& view, const char* path,
+                const char* name) {
   platform::KeyOwner key(registry);
-  const platform::Error error = registry.regOpenKeyEx(
-      platform::kHkeyLocalMachine, path, platform::kKeyRead, key.receive());
+  const platform::Error error = registry::OpenInView(
+      registry, view, path, platform::kKeyRead, key.receive());
   if (error == platform::kErrorSuccess) {
     return {"yes", name};
   }
@@ -74,11 +76,12 @@ Part KeyRemains(const report::Report& report, platform::Registry& registry,
 }
 
 Part ProductEntryRemains(const report::Report& report,
-                         platform::Registry& registry) {
+                         platform::Registry& registry,
+                         const registry::RegistryView& view) {
   platform::KeyOwner list(registry);
   const platform::Error openError =
-      registry.regOpenKeyEx(platform::kHkeyLocalMachine, product::kProductsKey,
-                            platform::kKeyRead, list.receive());
+      registry::OpenInView(registry, view, product::kProductsKey,
+                           platform::kKeyRead, list.receive());
   if (openError == platform::kErrorFileNotFound) {
     return {"no", ""};
   }
@@ -95,6 +98,41 @@ Part ProductEntryRemains(const report::Report& report,
     return {"no", ""};
   }
   return {Unknown(report, error), "product entry unknown"};
+}
+
+// A part read in each view looked in: "no" when no view holds it; else
+// what each that does holds, any view but the program's own named.
+template <typename Read>
+Part InEachView(const UninstallState& state, Read read) {
+  const registry::Views own = {registry::kOwnView};
+  Part all{"no", ""};
+  for (const registry::RegistryView& view :
+       state.views.empty() ? own : state.views) {
+    const Part part = read(view);
+    if (part.remaining.empty()) {
+      continue;
+    }
+    const bool first = all.remaining.empty();
+    all.text = (first ? "" : all.text + " and ") + part.text + view.label;
+    all.remaining =
+        (first ? "" : all.remaining + ", ") + part.remaining + view.label;
+  }
+  return all;
+}
+
+// The agent's tree in one view; the install path kept for the next run
+// where the removal kept it.
+Part TreeRemains(const report::Report& report, platform::Registry& registry,
+                 const UninstallState& state,
+                 const registry::RegistryView& view) {
+  Part part =
+      KeyRemains(report, registry, view, product::kAgentKey, "registry tree");
+  if (state.installPathKept && view == state.installPathView &&
+      part.text == "yes") {
+    part = {"install path kept for the next run",
+            "registry install path (kept for the next run)"};
+  }
+  return part;
 }
 
 // What a part of the cleanup kept, or that it never ran.
@@ -148,10 +186,15 @@ void RemainsLines(report::Report& report, platform::Platform& platform,
                                       state.deletionsAccepted[i]));
   }
   parts.emplace_back("registry tree",
-                     KeyRemains(report, platform.registry, product::kAgentKey,
-                                "registry tree"));
+                     InEachView(state, [&](const registry::RegistryView& view) {
+                       return TreeRemains(report, platform.registry, state,
+                                          view);
+                     }));
   parts.emplace_back("product entry",
-                     ProductEntryRemains(report, platform.registry));
+                     InEachView(state, [&](const registry::RegistryView& view) {
+                       return ProductEntryRemains(report, platform.registry,
+                                                  view);
+                     }));
   parts.emplace_back("LOG",
                      KeptRemains(state, &cleanup::KeptCounts::log, "LOG"));
   parts.emplace_back(

@@ -41,6 +41,24 @@ void CallSetupLibrary(platform::SetupLibrary& library, report::Report& report) {
               ") called; it returned");
 }
 
+bool AnyAccepted(const services::DeletionsAccepted& accepted) {
+  for (const bool deletion : accepted) {
+    if (deletion) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The install path stays in the registry while the cleanup left anything
+// in LOG, DRINFO or among the scratch files: the next run needs it to
+// finish.
+bool KeepInstallPath(const app::UninstallState& state) {
+  return state.installPathRead == registry::InstallPath::kRead && state.kept &&
+         (state.kept->log != 0 || state.kept->drinfo != 0 ||
+          state.kept->scratch != 0);
+}
+
 }  // namespace
 
 bool CUninstallApp::InitInstance() {
@@ -69,8 +87,11 @@ bool CUninstallApp::InitInstance() {
   }
   CallSetupLibrary(platform.setupLibrary, report);
 
-  state.installPathRead =
-      registry::ReadInstallPath(platform.registry, report, state.installPath);
+  state.views = registry::ViewsToRead(platform.systemInfo);
+  state.installPathRead = registry::ReadInstallPath(
+      platform.registry, platform.systemInfo, report,
+      {state.views, AnyAccepted(state.deletionsAccepted)}, state.installPath,
+      state.installPathView);
   if (state.installPathRead == registry::InstallPath::kRead) {
     state.uninstaller = launch::BuildUninstallCommand(
         platform.desktop, state.windowsDirectory, state.installPath);
@@ -89,7 +110,11 @@ bool CUninstallApp::InitInstance() {
   } else {
     launch::NoCommandLine(report, state.uninstaller.reason);
   }
-  registry::RemoveProductRegistry(platform.registry, report);
+  state.installPathKept = KeepInstallPath(state);
+  registry::RemoveProductRegistry(
+      platform.registry, report,
+      {state.views, state.installPathKept ? std::optional(state.installPathView)
+                                          : std::nullopt});
   app::RemainsLines(report, platform, state);
   report::FinishReport(report, platform.systemInfo);
 

@@ -7,6 +7,7 @@
 #include "launch/uninstall_command.h"
 #include "product/constants.h"
 #include "registry/install_path.h"
+#include "registry/registry_view.h"
 #include "services/remove_services.h"
 
 namespace app {
@@ -18,8 +19,11 @@ struct UninstallState {
   // stored; empty when the key or value is missing or the value does not
   // fit.
   char16_t installPath[product::kInstallPathCapacity] = {};
-  // Whether the install directory was read, or why not.
+  // Whether the install directory was read, or why not; the registry views
+  // looked in, and the one it was read from.
   registry::InstallPath installPathRead = registry::InstallPath::kUnknown;
+  registry::Views views;
+  registry::RegistryView installPathView;
   // The outside uninstaller's command once built, or why there is none.
   launch::CommandBuild uninstaller;
 
@@ -29,6 +33,8 @@ struct UninstallState {
   services::DeletionsAccepted deletionsAccepted{};
   std::optional<cleanup::KeptCounts> kept;
   bool uninstallerStarted = false;
+  // Whether the registry removal kept the install path for the next run.
+  bool installPathKept = false;
 };
 
 }  // namespace app

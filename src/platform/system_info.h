@@ -90,6 +90,16 @@ class SystemInfo {
   virtual Error wideCharToMultiByte(std::uint32_t codePage,
                                     std::u16string_view text,
                                     std::string& multiByte) = 0;
+  // ExpandEnvironmentStringsW(source, destination, capacity) in the
+  // process's own environment: each "%NAME%" of a variable it has is
+  // replaced, any other text kept as it is. needed is the count it returns
+  // (UTF-16 units, terminator included): above capacity the text did not
+  // fit and destination holds nothing to use. 0 with the error when it
+  // failed.
+  virtual Error expandEnvironmentStrings(const char16_t* source,
+                                         char16_t* destination,
+                                         std::uint32_t capacity,
+                                         std::uint32_t& needed) = 0;
 };
 
 }  // namespace platform

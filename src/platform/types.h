@@ -53,6 +53,7 @@ inline constexpr Error kErrorFileExists = 80;
 inline constexpr Error kErrorInvalidParameter = 87;
 inline constexpr Error kErrorBufferOverflow = 111;
 inline constexpr Error kErrorDiskFull = 112;
+inline constexpr Error kErrorCallNotImplemented = 120;
 inline constexpr Error kErrorInsufficientBuffer = 122;
 inline constexpr Error kErrorDirNotEmpty = 145;
 inline constexpr Error kErrorInvalidName = 123;
@@ -79,6 +80,14 @@ inline constexpr Error kErrorServiceMarkedForDelete = 1072;
 // Registry access masks.
 inline constexpr std::uint32_t kKeyRead = 0x20019;
 inline constexpr std::uint32_t kKeyAllAccess = 0xF003F;
+// The registry view of a key opened or deleted, for a 32-bit program on
+// 64-bit Windows (ignored by 32-bit Windows): without either flag, the
+// 32-bit view (HKLM\SOFTWARE\WOW6432Node).
+inline constexpr std::uint32_t kKeyWow6464Key = 0x0100;
+inline constexpr std::uint32_t kKeyWow6432Key = 0x0200;
+// Registry value types.
+inline constexpr std::uint32_t kRegSz = 1;
+inline constexpr std::uint32_t kRegExpandSz = 2;
 
 // Service control manager.
 inline constexpr std::uint32_t kScManagerAllAccess = 0xF003F;

@@ -1,6 +1,8 @@
 #include "registry/install_path.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -20,44 +22,67 @@ constexpr std::uint32_t kReadBytes =
     product::kInstallPathReadCapacity * sizeof(char16_t);
 
 // Why a query of the value that failed with error left no directory.
-void QueryFailedLine(report::Report& report, platform::Error error,
-                     std::uint32_t size) {
+void QueryFailedLine(report::Report& report, const RegistryView& view,
+                     platform::Error error, std::uint32_t size) {
+  const std::string value = ValueName() + view.label;
   if (error == platform::kErrorFileNotFound) {
-    report.line(std::string(kLine) + "none: " + ValueName() + " not present");
+    report.line(std::string(kLine) + "none: " + value + " not present");
   } else if (error == platform::kErrorMoreData) {
-    report.line(std::string(kLine) + "none: " + ValueName() +
+    report.line(std::string(kLine) + "none: " + value +
                 " too long: " + std::to_string(size) + " bytes, " +
                 std::to_string(kReadBytes) + " fit " + report.inParens(error));
   } else {
-    report.line(std::string(kLine) + "none: " + ValueName() + " unreadable " +
+    report.line(std::string(kLine) + "none: " + value + " unreadable " +
                 report.inParens(error));
   }
 }
 
-// Whether the agent's own key is there (or cannot be told).
-bool AgentKeyPresent(platform::Registry& registry) {
-  platform::KeyOwner key(registry);
-  return registry.regOpenKeyEx(platform::kHkeyLocalMachine, product::kAgentKey,
-                               platform::kKeyRead,
-                               key.receive()) != platform::kErrorFileNotFound;
+// Replaces a REG_EXPAND_SZ path by its expansion in the program's own
+// environment, into the whole buffer; the text as stored is kept for the
+// report. False, with its line written and the path emptied, when the
+// expansion fails or does not fit.
+bool Expand(platform::SystemInfo& system, report::Report& report,
+            const std::string& key,
+            char16_t (&installPath)[product::kInstallPathCapacity],
+            std::string& stored) {
+  stored = report::Utf8(installPath);
+  char16_t expanded[product::kInstallPathCapacity] = {};
+  std::uint32_t needed = 0;
+  const platform::Error error = system.expandEnvironmentStrings(
+      installPath, expanded, product::kInstallPathCapacity, needed);
+  const std::string line = std::string(kLine) + "none: " + ValueName() +
+                           " of " + key + " (REG_EXPAND_SZ \"" + stored +
+                           "\") ";
+  installPath[0] = u'\0';
+  if (error != platform::kErrorSuccess) {
+    report.line(line + "could not be expanded " + report.inParens(error));
+    return false;
+  }
+  if (needed > product::kInstallPathCapacity) {
+    report.line(line + "expands to " + std::to_string(needed - 1) +
+                " characters, " +
+                std::to_string(product::kInstallPathCapacity - 1) + " fit");
+    return false;
+  }
+  std::copy(std::begin(expanded), std::end(expanded), std::begin(installPath));
+  installPath[product::kInstallPathCapacity - 1] = u'\0';
+  return true;
 }
 
-}  // namespace
-
-InstallPath ReadInstallPath(
-    platform::Registry& registry, report::Report& report,
-    char16_t (&installPath)[product::kInstallPathCapacity]) {
+// The read in one view: kNoAgent, with no line, when the view does not
+// hold the agent's tree.
+InstallPath ReadInView(platform::Registry& registry,
+                       platform::SystemInfo& system, report::Report& report,
+                       const RegistryView& view,
+                       char16_t (&installPath)[product::kInstallPathCapacity]) {
   const std::string line(kLine);
-  const std::string key = report::HklmPath(product::kCommonKey);
+  const std::string key = report::HklmPath(product::kCommonKey) + view.label;
   platform::KeyOwner opened(registry);
   const platform::Error openError =
-      registry.regOpenKeyEx(platform::kHkeyLocalMachine, product::kCommonKey,
-                            platform::kKeyRead, opened.receive());
+      OpenInView(registry, view, product::kCommonKey, platform::kKeyRead,
+                 opened.receive());
   if (openError == platform::kErrorFileNotFound) {
-    if (!AgentKeyPresent(registry)) {
-      report.line(line + "none: the agent's registry tree " +
-                  report::HklmPath(product::kAgentKey) +
-                  " is not present; nothing is installed");
+    if (!AgentTreeIn(registry, view)) {
       return InstallPath::kNoAgent;
     }
     report.line(line + "none: key " + key + " not present");
@@ -75,7 +100,7 @@ InstallPath ReadInstallPath(
       opened.get(), product::kPathValue, &type, data, &size);
   if (queryError != platform::kErrorSuccess) {
     installPath[0] = u'\0';
-    QueryFailedLine(report, queryError, size);
+    QueryFailedLine(report, view, queryError, size);
     return InstallPath::kUnknown;
   }
   // The stored data need not carry its own terminator, nor fill its last
@@ -84,9 +109,56 @@ InstallPath ReadInstallPath(
   installPath[units < product::kInstallPathReadCapacity
                   ? units
                   : product::kInstallPathReadCapacity] = u'\0';
+  std::string stored;
+  if (type == platform::kRegExpandSz &&
+      !Expand(system, report, key, installPath, stored)) {
+    return InstallPath::kUnknown;
+  }
   report.line(line + "\"" + report::Utf8(installPath) + "\" (" + ValueName() +
-              " of " + key + ")");
+              " of " + key +
+              (stored.empty() ? std::string()
+                              : ", REG_EXPAND_SZ \"" + stored + "\" expanded") +
+              ")");
   return InstallPath::kRead;
+}
+
+// The views, for the line of a machine none of them holds the tree in.
+std::string ViewsText(const Views& views) {
+  return views.size() > 1 ? " in the 32-bit or the 64-bit view" : "";
+}
+
+}  // namespace
+
+InstallPath ReadInstallPath(
+    platform::Registry& registry, platform::SystemInfo& system,
+    report::Report& report, const InstallPathSearch& search,
+    char16_t (&installPath)[product::kInstallPathCapacity],
+    RegistryView& from) {
+  bool treeFound = false;
+  for (const RegistryView& view : search.views) {
+    const InstallPath read =
+        ReadInView(registry, system, report, view, installPath);
+    if (read == InstallPath::kRead) {
+      from = view;
+      return read;
+    }
+    treeFound = treeFound || read == InstallPath::kUnknown;
+  }
+  installPath[0] = u'\0';
+  if (treeFound) {
+    return InstallPath::kUnknown;
+  }
+  const std::string tree = "none: the agent's registry tree " +
+                           report::HklmPath(product::kAgentKey) +
+                           " is not present" + ViewsText(search.views);
+  if (search.serviceFound) {
+    report.line(std::string(kLine) + tree +
+                ", yet its service was installed; the install directory is "
+                "not known");
+    return InstallPath::kUnknown;
+  }
+  report.line(std::string(kLine) + tree + "; nothing is installed");
+  return InstallPath::kNoAgent;
 }
 
 }  // namespace registry

@@ -1,10 +1,12 @@
 #include "registry/remove_product_registry.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/handles.h"
 #include "product/constants.h"
@@ -42,11 +44,11 @@ constexpr std::array<SubkeyDeletion, 8> kAgentTree = {{
 // holds none, nullopt when that cannot be read.
 std::optional<std::string> SubkeysHeld(platform::Registry& registry,
                                        const report::Report& report,
+                                       const RegistryView& view,
                                        const std::string& path) {
   platform::KeyOwner key(registry);
-  if (registry.regOpenKeyEx(platform::kHkeyLocalMachine, path.c_str(),
-                            platform::kKeyRead,
-                            key.receive()) != platform::kErrorSuccess) {
+  if (OpenInView(registry, view, path.c_str(), platform::kKeyRead,
+                 key.receive()) != platform::kErrorSuccess) {
     return std::nullopt;
   }
   char name[product::kSubkeyNameCapacity] = {};
@@ -72,7 +74,7 @@ std::optional<std::string> SubkeysHeld(platform::Registry& registry,
 // key that still has subkeys with 5, which is also its answer to a deletion
 // not allowed: the key's own subkeys tell which.
 std::string DeletionText(platform::Registry& registry,
-                         const report::Report& report,
+                         const report::Report& report, const RegistryView& view,
                          const SubkeyDeletion& step, platform::Error error) {
   switch (error) {
     case platform::kErrorSuccess:
@@ -80,8 +82,9 @@ std::string DeletionText(platform::Registry& registry,
     case platform::kErrorFileNotFound:
       return "not present";
     case platform::kErrorAccessDenied: {
-      const std::optional<std::string> held = SubkeysHeld(
-          registry, report, std::string(step.parentKey) + "\\" + step.subkey);
+      const std::optional<std::string> held =
+          SubkeysHeld(registry, report, view,
+                      std::string(step.parentKey) + "\\" + step.subkey);
       if (!held) {
         return "kept: it still has subkeys, or its deletion was refused " +
                report.inParens(error);
@@ -96,24 +99,31 @@ std::string DeletionText(platform::Registry& registry,
   }
 }
 
+std::string KeyLine(const RegistryView& view, const char* parentKey,
+                    const char* subkey) {
+  return "Registry key " + report::HklmPath(parentKey) + "\\" + subkey +
+         view.label + ": ";
+}
+
 // Opens parentKey and deletes one subkey of it; passed over when the key
 // does not open.
 void DeleteSubkey(platform::Registry& registry, report::Report& report,
-                  const SubkeyDeletion& step) {
+                  const RegistryView& view, const SubkeyDeletion& step) {
   const std::string parent = report::HklmPath(step.parentKey);
-  const std::string line = "Registry key " + parent + "\\" + step.subkey + ": ";
+  const std::string line = KeyLine(view, step.parentKey, step.subkey);
   platform::KeyOwner key(registry);
-  const platform::Error openError = registry.regOpenKeyEx(
-      platform::kHkeyLocalMachine, step.parentKey, step.access, key.receive());
+  const platform::Error openError =
+      OpenInView(registry, view, step.parentKey, step.access, key.receive());
   if (openError == platform::kErrorFileNotFound) {
     report.line(line + "not present");
   } else if (openError != platform::kErrorSuccess) {
     report.line(line + "not asked: " + parent + " did not open " +
                 report.inParens(openError));
   } else {
-    const platform::Error error = registry.regDeleteKey(key.get(), step.subkey);
+    const platform::Error error =
+        DeleteKeyInView(registry, view, key.get(), step.subkey);
     key.reset();
-    report.line(line + DeletionText(registry, report, step, error));
+    report.line(line + DeletionText(registry, report, view, step, error));
   }
 }
 
@@ -156,68 +166,70 @@ std::string ValuesLeftText(const report::Report& report,
   return "kept: its values could not be read " + report.inParens(value.error);
 }
 
-std::string EntryLine() {
+std::string EntryLine(const RegistryView& view) {
   // The maker's key spelt as on the other lines.
   return std::string("Registry value ") + product::kProductEntryValue + " of " +
          report::HklmPath(product::kMakerKey) + "\\" +
-         product::kProductsSubkey + ": ";
+         product::kProductsSubkey + view.label + ": ";
 }
 
-std::string ListLine() {
-  return "Registry key " + report::HklmPath(product::kMakerKey) + "\\" +
-         product::kProductsSubkey + ": ";
+std::string ListLine(const RegistryView& view) {
+  return KeyLine(view, product::kMakerKey, product::kProductsSubkey);
 }
 
 // Deletes this product's entry from the maker's product list, and the list
 // itself when no value is left in it. A list that does not open, or whose
 // values cannot be read, stays.
-void RemoveProductEntry(platform::Registry& registry, report::Report& report) {
+void RemoveProductEntry(platform::Registry& registry, report::Report& report,
+                        const RegistryView& view) {
   FirstValue left;
   {
     platform::KeyOwner products(registry);
-    const platform::Error openError = registry.regOpenKeyEx(
-        platform::kHkeyLocalMachine, product::kProductsKey,
-        platform::kKeyAllAccess, products.receive());
+    const platform::Error openError =
+        OpenInView(registry, view, product::kProductsKey,
+                   platform::kKeyAllAccess, products.receive());
     if (openError != platform::kErrorSuccess) {
       const std::string why =
           openError == platform::kErrorFileNotFound
               ? std::string("not present")
               : "kept: it did not open " + report.inParens(openError);
-      report.line(EntryLine() + "not asked: the list is " + why);
-      report.line(ListLine() + why);
+      report.line(EntryLine(view) + "not asked: the list is " + why);
+      report.line(ListLine(view) + why);
       return;
     }
     const platform::Error deleteError =
         registry.regDeleteValue(products.get(), product::kProductEntryValue);
     left = ReadFirstValue(registry, products.get());
-    report.line(EntryLine() + (deleteError == platform::kErrorSuccess
-                                   ? std::string("deleted")
-                               : deleteError == platform::kErrorFileNotFound
-                                   ? std::string("not present")
-                                   : "kept " + report.inParens(deleteError)));
+    report.line(EntryLine(view) +
+                (deleteError == platform::kErrorSuccess ? std::string("deleted")
+                 : deleteError == platform::kErrorFileNotFound
+                     ? std::string("not present")
+                     : "kept " + report.inParens(deleteError)));
   }
   if (!HoldsNoValue(left)) {
-    report.line(ListLine() +
+    report.line(ListLine(view) +
                 ValuesLeftText(report, left, "another product is listed"));
     return;
   }
   DeleteSubkey(
-      registry, report,
+      registry, report, view,
       {product::kMakerKey, platform::kKeyAllAccess, product::kProductsSubkey});
 }
 
 // The last request names the maker's key beneath "SOFTWARE". A value left
 // in that key belongs to someone, so it is asked to go only when it holds
 // none; the single-level deletion keeps it while it has subkeys.
-void RemoveMakerKey(platform::Registry& registry, report::Report& report) {
-  const std::string line =
-      "Registry key " + report::HklmPath(product::kMakerKey) + ": ";
+void RemoveMakerKey(platform::Registry& registry, report::Report& report,
+                    const RegistryView& view) {
+  const std::string line = "Registry key " +
+                           report::HklmPath(product::kMakerKey) + view.label +
+                           ": ";
   FirstValue value;
   {
     platform::KeyOwner maker(registry);
     const platform::Error openError =
-        registry.regOpenKeyEx(platform::kHkeyLocalMachine, product::kMakerKey,
-                              platform::kKeyRead, maker.receive());
+        OpenInView(registry, view, product::kMakerKey, platform::kKeyRead,
+                   maker.receive());
     if (openError == platform::kErrorFileNotFound) {
       report.line(line + "not present");
       return;
@@ -233,20 +245,125 @@ void RemoveMakerKey(platform::Registry& registry, report::Report& report) {
     report.line(line + ValuesLeftText(report, value, "it holds a value"));
     return;
   }
-  DeleteSubkey(registry, report,
+  DeleteSubkey(registry, report, view,
                {product::kSoftwareKey, platform::kKeyAllAccess,
                 product::kMakerSubkeyOfSoftware});
 }
 
+// Whether the maker's product list in the view holds this product's entry
+// (or that cannot be told).
+bool ProductEntryIn(platform::Registry& registry, const RegistryView& view) {
+  platform::KeyOwner list(registry);
+  const platform::Error openError =
+      OpenInView(registry, view, product::kProductsKey, platform::kKeyRead,
+                 list.receive());
+  if (openError != platform::kErrorSuccess) {
+    return openError != platform::kErrorFileNotFound;
+  }
+  std::uint32_t size = 0;  // the size only: no data is read
+  return registry.regQueryValueEx(list.get(), product::kProductEntryValue,
+                                  nullptr, nullptr,
+                                  &size) != platform::kErrorFileNotFound;
+}
+
+bool IsPathValue(std::string_view name) {
+  const std::string_view path = "path";
+  return name.size() == path.size() &&
+         std::equal(name.begin(), name.end(), path.begin(), [](char a, char b) {
+           return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b;
+         });
+}
+
+// The names of a key's values, read until the list ends or a name cannot
+// be read.
+std::vector<std::string> ValueNames(platform::Registry& registry,
+                                    platform::KeyHandle key) {
+  std::vector<std::string> names;
+  for (std::uint32_t index = 0;; ++index) {
+    char name[product::kValueNameCapacity] = {};
+    std::uint32_t capacity = product::kValueNameCapacity;
+    if (registry.regEnumValue(key, index, name, &capacity) !=
+            platform::kErrorSuccess ||
+        capacity >= sizeof name) {
+      return names;
+    }
+    names.emplace_back(name, capacity);
+  }
+}
+
+// Deletes every value of a key the install path keeps, but "Path" itself
+// when keepPath, each with its line: nothing of the tree stays beside the
+// path. The names are read first, then deleted, so a value whose deletion
+// fails is passed once.
+void DeleteValuesBeside(platform::Registry& registry, report::Report& report,
+                        const RegistryView& view, const char* keyPath,
+                        bool keepPath) {
+  platform::KeyOwner key(registry);
+  if (OpenInView(registry, view, keyPath, platform::kKeyAllAccess,
+                 key.receive()) != platform::kErrorSuccess) {
+    return;  // its own line, kept for the next run, follows
+  }
+  for (const std::string& name : ValueNames(registry, key.get())) {
+    if (keepPath && IsPathValue(name)) {
+      continue;
+    }
+    const platform::Error error =
+        registry.regDeleteValue(key.get(), name.c_str());
+    report.line("Registry value " + report.quoted(name) + " of " +
+                report::HklmPath(keyPath) + view.label + ": " +
+                (error == platform::kErrorSuccess
+                     ? std::string("deleted")
+                     : "kept " + report.inParens(error)));
+  }
+}
+
+// The keys the install path keeps: "common", which holds it, and the two
+// above it.
+bool KeptForThePath(const SubkeyDeletion& step) {
+  const std::string_view subkey = step.subkey;
+  return subkey == product::kCommonSubkey ||
+         subkey == product::kCurrentVersionSubkey ||
+         subkey == product::kAgentSubkey;
+}
+
+// In place of the step's deletion: the key stays for the next run, with
+// the install path and nothing else.
+void KeepForThePath(platform::Registry& registry, report::Report& report,
+                    const RegistryView& view, const SubkeyDeletion& step) {
+  const std::string key = std::string(step.parentKey) + "\\" + step.subkey;
+  const bool holdsPath =
+      std::string_view(step.subkey) == product::kCommonSubkey;
+  DeleteValuesBeside(registry, report, view, key.c_str(), holdsPath);
+  report.line(KeyLine(view, step.parentKey, step.subkey) + "kept: " +
+              (holdsPath ? "it holds the install path (value " +
+                               report::Utf8(product::kPathValue) + ")"
+                         : std::string("it leads to the install path")) +
+              ", for the next run to finish the install directory's cleanup");
+}
+
+void RemoveInView(platform::Registry& registry, report::Report& report,
+                  const RegistryView& view, bool keepInstallPath) {
+  for (const SubkeyDeletion& step : kAgentTree) {
+    if (keepInstallPath && KeptForThePath(step)) {
+      KeepForThePath(registry, report, view, step);
+    } else {
+      DeleteSubkey(registry, report, view, step);
+    }
+  }
+  RemoveProductEntry(registry, report, view);
+  RemoveMakerKey(registry, report, view);
+}
+
 }  // namespace
 
-void RemoveProductRegistry(platform::Registry& registry,
-                           report::Report& report) {
-  for (const SubkeyDeletion& step : kAgentTree) {
-    DeleteSubkey(registry, report, step);
+void RemoveProductRegistry(platform::Registry& registry, report::Report& report,
+                           const RegistryRemoval& removal) {
+  for (const RegistryView& view : removal.views) {
+    if (view == kOwnView || AgentTreeIn(registry, view) ||
+        ProductEntryIn(registry, view)) {
+      RemoveInView(registry, report, view, removal.keepInstallPathIn == view);
+    }
   }
-  RemoveProductEntry(registry, report);
-  RemoveMakerKey(registry, report);
 }
 
 }  // namespace registry

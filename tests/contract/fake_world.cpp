@@ -71,6 +71,12 @@ class FakeWorld final : public World {
   bool keyExists(const std::string& path) override {
     return machine_.registry().keyExists(path);
   }
+  void createKeyIn64BitView(const std::string& path) override {
+    machine_.registry().createKey(path, fake::RegistryView::k64);
+  }
+  bool keyExistsIn64BitView(const std::string& path) override {
+    return machine_.registry().keyExists(path, fake::RegistryView::k64);
+  }
 
   std::string scratchRoot() const override { return "C:\\Scratch"; }
   void createDirectory(const std::string& path) override {
@@ -97,6 +103,10 @@ class FakeWorld final : public World {
   }
   bool underWine() const override { return false; }
   unsigned ansiCodePage() const override { return 1252; }
+  void setEnvironmentVariable(const std::u16string& name,
+                              const std::u16string& value) override {
+    machine_.systemInfo().setEnvironmentVariable(name, value);
+  }
 
   // ---- New files and system facts (the run report) ----
   platform::NewFiles& newFiles() override { return machine_.newFiles(); }

@@ -343,6 +343,100 @@ TEST_F(RegistryContract, SubkeyDeletesThroughParentOpenedForReading) {
   EXPECT_FALSE(world->keyExists(scratch("Leaf")));
 }
 
+// --- The registry views of a 32-bit program on 64-bit Windows.
+
+class RegistryViewContract : public RegistryContract {
+ protected:
+  void SetUp() override {
+    RegistryContract::SetUp();
+    bool wow64 = false;
+    ASSERT_EQ(world->systemInfo().isWow64Process(wow64),
+              platform::kErrorSuccess);
+    if (!wow64) {
+      GTEST_SKIP() << "32-bit Windows has one view: the flags are ignored";
+    }
+  }
+};
+
+// A key written in the 64-bit view is not there for a 32-bit program's
+// own calls; KEY_WOW64_64KEY reaches it, and reaches nothing of the 32-bit
+// view.
+TEST_F(RegistryViewContract, TheViewsHoldTheirOwnKeys) {
+  world->createKeyIn64BitView(scratch("Only64"));
+  world->createKey(scratch("Only32"));
+  const std::pair<std::string, std::uint32_t> cases[] = {
+      {"Only64", platform::kKeyRead},
+      {"Only32", platform::kKeyRead | platform::kKeyWow6464Key}};
+  for (const auto& [name, access] : cases) {
+    KeyOwner key(registry());
+    EXPECT_EQ(open(scratch(name), access, key), platform::kErrorFileNotFound)
+        << name;
+  }
+  const std::pair<std::string, std::uint32_t> found[] = {
+      {"Only64", platform::kKeyRead | platform::kKeyWow6464Key},
+      {"Only32", platform::kKeyRead},
+      {"Only32", platform::kKeyRead | platform::kKeyWow6432Key}};
+  for (const auto& [name, access] : found) {
+    KeyOwner key(registry());
+    EXPECT_EQ(open(scratch(name), access, key), platform::kErrorSuccess)
+        << name << " " << access;
+  }
+}
+
+// RegDeleteKeyExA deletes in the view it names, through a parent opened in
+// that view; the same key in the other view stays.
+TEST_F(RegistryViewContract, DeleteKeyExDeletesInTheViewItNames) {
+  world->createKeyIn64BitView(scratch("Twin"));
+  world->createKey(scratch("Twin"));
+  KeyOwner parent64(registry());
+  ASSERT_EQ(open(world->registryScratch(),
+                 platform::kKeyRead | platform::kKeyWow6464Key, parent64),
+            platform::kErrorSuccess);
+  EXPECT_EQ(registry().regDeleteKeyEx(parent64.get(), "Twin",
+                                      platform::kKeyWow6464Key),
+            platform::kErrorSuccess);
+  EXPECT_FALSE(world->keyExistsIn64BitView(scratch("Twin")));
+  EXPECT_TRUE(world->keyExists(scratch("Twin")));
+  EXPECT_EQ(registry().regDeleteKeyEx(parent64.get(), "Twin",
+                                      platform::kKeyWow6464Key),
+            platform::kErrorFileNotFound);
+
+  KeyOwner parent32(registry());
+  openScratch(parent32);
+  EXPECT_EQ(registry().regDeleteKeyEx(parent32.get(), "Twin",
+                                      platform::kKeyWow6432Key),
+            platform::kErrorSuccess);
+  EXPECT_FALSE(world->keyExists(scratch("Twin")));
+}
+
+// Windows does not remember the view a key was opened in: a subkey opened
+// or deleted through it without the flag is looked for in the 32-bit view,
+// as the fake has it. Wine 8 opens and deletes below a key of its own
+// SOFTWARE in that key's view, so there either outcome is taken; the
+// program gives the flag to every call in the 64-bit view.
+TEST_F(RegistryViewContract, ACallWithoutTheFlagIsInTheProgramsOwnView) {
+  world->createKeyIn64BitView(scratch("Parent\\Child"));
+  KeyOwner parent64(registry());
+  ASSERT_EQ(open(scratch("Parent"),
+                 platform::kKeyRead | platform::kKeyWow6464Key, parent64),
+            platform::kErrorSuccess);
+  KeyOwner child(registry());
+  const platform::Error openError = registry().regOpenKeyEx(
+      parent64.get(), "Child", platform::kKeyRead, child.receive());
+  child.reset();
+  const platform::Error deleteError =
+      registry().regDeleteKey(parent64.get(), "Child");
+  if (world->underWine()) {
+    EXPECT_TRUE(openError == platform::kErrorSuccess ||
+                openError == platform::kErrorFileNotFound)
+        << openError;
+  } else {
+    EXPECT_EQ(openError, platform::kErrorFileNotFound);
+    EXPECT_EQ(deleteError, platform::kErrorFileNotFound);
+    EXPECT_TRUE(world->keyExistsIn64BitView(scratch("Parent\\Child")));
+  }
+}
+
 TEST_F(RegistryContract, ClosingUnopenedKeyIsInvalidHandle) {
   EXPECT_EQ(registry().regCloseKey(platform::KeyHandle{}),
             platform::kErrorInvalidHandle);

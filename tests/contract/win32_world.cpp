@@ -207,6 +207,8 @@ class Win32World final : public World {
                     const std::vector<std::uint8_t>& data,
                     std::uint32_t type) override;
   bool keyExists(const std::string& path) override;
+  void createKeyIn64BitView(const std::string& path) override;
+  bool keyExistsIn64BitView(const std::string& path) override;
 
   std::string scratchRoot() const override { return scratchRoot_; }
   void createDirectory(const std::string& path) override;
@@ -223,6 +225,8 @@ class Win32World final : public World {
   }
   bool underWine() const override { return wine_.present(); }
   unsigned ansiCodePage() const override { return GetACP(); }
+  void setEnvironmentVariable(const std::u16string& name,
+                              const std::u16string& value) override;
 
   // ---- New files and system facts (the run report) ----
   platform::NewFiles& newFiles() override { return newFiles_; }
@@ -286,6 +290,7 @@ class Win32World final : public World {
   std::vector<HANDLE> held_;
   std::vector<std::string> links_;
   std::vector<std::string> createdServices_;
+  std::vector<std::wstring> variables_;
 };
 
 Win32World::Win32World() {
@@ -309,6 +314,20 @@ Win32World::~Win32World() {
   }
   RegDeleteTreeA(HKEY_LOCAL_MACHINE, registryScratch_.c_str());
   RegDeleteKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\ContractTests");  // if empty
+  HKEY tests64 = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\ContractTests", 0,
+                    KEY_ALL_ACCESS | KEY_WOW64_64KEY,
+                    &tests64) == ERROR_SUCCESS) {
+    RegDeleteTreeA(
+        tests64,
+        registryScratch_.substr(registryScratch_.rfind('\\') + 1).c_str());
+    RegCloseKey(tests64);
+    RegDeleteKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\ContractTests",
+                    KEY_WOW64_64KEY, 0);  // if empty
+  }
+  for (const std::wstring& name : variables_) {
+    SetEnvironmentVariableW(name.c_str(), nullptr);
+  }
   try {
     removeServices();
   } catch (const std::exception&) {  // NOLINT(bugprone-empty-catch)
@@ -371,6 +390,34 @@ void Win32World::setWideValue(const std::string& path, const std::string& name,
                      static_cast<DWORD>(data.size()));
   RegCloseKey(key);
   requireSuccess(error, "RegSetValueExW " + name);
+}
+
+void Win32World::createKeyIn64BitView(const std::string& path) {
+  HKEY key = nullptr;
+  requireSuccess(
+      RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0,
+                      KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr, &key, nullptr),
+      "RegCreateKeyExA (64-bit view) " + path);
+  RegCloseKey(key);
+}
+
+bool Win32World::keyExistsIn64BitView(const std::string& path) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0,
+                    KEY_READ | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS) {
+    return false;
+  }
+  RegCloseKey(key);
+  return true;
+}
+
+void Win32World::setEnvironmentVariable(const std::u16string& name,
+                                        const std::u16string& value) {
+  const std::wstring wideName(name.begin(), name.end());
+  const std::wstring wideValue(value.begin(), value.end());
+  require(SetEnvironmentVariableW(wideName.c_str(), wideValue.c_str()) != 0,
+          "SetEnvironmentVariableW");
+  variables_.push_back(wideName);
 }
 
 bool Win32World::keyExists(const std::string& path) {

@@ -80,6 +80,10 @@ class World {
                             const std::vector<std::uint8_t>& data,
                             std::uint32_t type) = 0;
   virtual bool keyExists(const std::string& path) = 0;
+  // The same in the 64-bit view, which a 32-bit program on 64-bit Windows
+  // reaches only with KEY_WOW64_64KEY (on 32-bit Windows, the one view).
+  virtual void createKeyIn64BitView(const std::string& path) = 0;
+  virtual bool keyExistsIn64BitView(const std::string& path) = 0;
 
   // File set-up; full paths in UTF-8, of any length, possibly in the
   // long-path form for names with trailing dots or spaces. The scratch
@@ -130,6 +134,10 @@ class World {
   virtual bool underWine() const = 0;
   // The system's ANSI code page (1252 on a Western machine).
   virtual unsigned ansiCodePage() const = 0;
+  // Sets a variable of the environment the operations under test see,
+  // until the world ends.
+  virtual void setEnvironmentVariable(const std::u16string& name,
+                                      const std::u16string& value) = 0;
 
   // ---- Named mutexes ----
   virtual platform::Synchronization& synchronization() = 0;

@@ -1,5 +1,6 @@
 // What the parts of a fake machine share: the call log, the faults, the
-// handle table, virtual time and the process's session.
+// handle table, virtual time, the process's session and the machine's
+// bitness.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +23,9 @@ struct Context {
   // The process's session: 0 is the services' own, where no one sees the
   // desktop; 1, a logged-on user's, by default.
   std::uint32_t sessionId = 1;
+  // Whether the machine is 64-bit Windows, where this 32-bit program runs
+  // under WOW64 and the registry has two views (fake_registry.h).
+  bool windows64 = true;
 };
 
 // One platform call in progress: logged when it starts, so calls it makes

@@ -62,8 +62,51 @@ std::string FakeRegistry::pathOf(platform::KeyHandle handle) const {
 }
 
 bool FakeRegistry::granted(const RegistryKey& key, std::uint32_t access) const {
-  const auto found = granted_.find(upper(key.path()));
+  const auto found =
+      granted_.find((in64BitHive(key) ? "64:" : "") + upper(key.path()));
   return found == granted_.end() || (access & ~found->second) == 0;
+}
+
+const RegistryHive& FakeRegistry::hive(View view) const {
+  return view == View::k64 && context_.windows64 ? hive64_ : hive_;
+}
+
+RegistryHive& FakeRegistry::hive(View view) {
+  return view == View::k64 && context_.windows64 ? hive64_ : hive_;
+}
+
+FakeRegistry::View FakeRegistry::viewOf(std::uint32_t flags) {
+  return (flags & platform::kKeyWow6464Key) != 0 ? View::k64 : View::k32;
+}
+
+bool FakeRegistry::in64BitHive(const RegistryKey& key) const {
+  const RegistryKey* top = &key;
+  while (top->parent != nullptr) {
+    top = top->parent;
+  }
+  return top == hive64_.root().get();
+}
+
+std::shared_ptr<RegistryKey> FakeRegistry::resolve(
+    const OpenKey& base, const std::vector<std::string>& names,
+    View view) const {
+  const RegistryHive& target = hive(view);
+  if (&base == &machine_) {
+    return RegistryHive::descend(target.root(), names);
+  }
+  if (base.key->deleted || in64BitHive(*base.key) == (&target == &hive64_)) {
+    return RegistryHive::descend(base.key, names);
+  }
+  // WOW64 does not remember the view a key was opened in: the same path in
+  // the call's view.
+  std::vector<std::string> path;
+  for (std::string& name : split(belowMachine(base.key->path()), '\\')) {
+    if (!name.empty()) {
+      path.push_back(std::move(name));
+    }
+  }
+  path.insert(path.end(), names.begin(), names.end());
+  return RegistryHive::descend(target.root(), path);
 }
 
 platform::Error FakeRegistry::regOpenKeyEx(platform::KeyHandle root,
@@ -80,8 +123,7 @@ platform::Error FakeRegistry::regOpenKeyEx(platform::KeyHandle root,
     if (base == nullptr || (error = splitSubKey(subKey, names)) != 0) {
       return error;
     }
-    std::shared_ptr<RegistryKey> found =
-        RegistryHive::descend(base->key, names);
+    std::shared_ptr<RegistryKey> found = resolve(*base, names, viewOf(access));
     if (!found) {
       return platform::kErrorFileNotFound;
     }
@@ -169,20 +211,30 @@ platform::Error FakeRegistry::query(platform::KeyHandle key,
 platform::Error FakeRegistry::regDeleteKey(platform::KeyHandle key,
                                            const char* subKey) {
   Invocation call(context_, "RegDeleteKeyA", {joined(pathOf(key), subKey)});
-  return call.complete([&] {
-    platform::Error error = 0;
-    OpenKey* base = use(key, 0, error);
-    std::vector<std::string> names;
-    if (base == nullptr || (error = splitSubKey(subKey, names)) != 0) {
-      return error;
-    }
-    const std::shared_ptr<RegistryKey> target =
-        RegistryHive::descend(base->key, names);
-    if (!target) {
-      return platform::kErrorFileNotFound;
-    }
-    return deleteLeaf(*target);
-  });
+  return call.complete([&] { return deleteKey(key, subKey, View::k32); });
+}
+
+platform::Error FakeRegistry::regDeleteKeyEx(platform::KeyHandle key,
+                                             const char* subKey,
+                                             std::uint32_t view) {
+  Invocation call(context_, "RegDeleteKeyExA",
+                  {joined(pathOf(key), subKey), hex(view)});
+  return call.complete([&] { return deleteKey(key, subKey, viewOf(view)); });
+}
+
+platform::Error FakeRegistry::deleteKey(platform::KeyHandle key,
+                                        const char* subKey, View view) {
+  platform::Error error = 0;
+  OpenKey* base = use(key, 0, error);
+  std::vector<std::string> names;
+  if (base == nullptr || (error = splitSubKey(subKey, names)) != 0) {
+    return error;
+  }
+  const std::shared_ptr<RegistryKey> target = resolve(*base, names, view);
+  if (!target) {
+    return platform::kErrorFileNotFound;
+  }
+  return deleteLeaf(*target);
 }
 
 platform::Error FakeRegistry::deleteLeaf(RegistryKey& target) {
@@ -291,33 +343,36 @@ platform::Error FakeRegistry::regCloseKey(platform::KeyHandle key) {
   });
 }
 
-void FakeRegistry::createKey(std::string_view path) { hive_.create(path); }
+void FakeRegistry::createKey(std::string_view path, View view) {
+  hive(view).create(path);
+}
 
 void FakeRegistry::setString(std::string_view path, std::string_view name,
-                             std::string_view text) {
+                             std::string_view text, View view) {
   std::vector<std::uint8_t> data(text.begin(), text.end());
   data.push_back(0);
-  setValue(path, name, std::move(data), kRegSz);
+  setValue(path, name, std::move(data), kRegSz, view);
 }
 
 void FakeRegistry::setValue(std::string_view path, std::string_view name,
-                            std::vector<std::uint8_t> data,
-                            std::uint32_t type) {
-  setWideValue(path, name, keptFromAnsi(type, std::move(data)), type);
+                            std::vector<std::uint8_t> data, std::uint32_t type,
+                            View view) {
+  setWideValue(path, name, keptFromAnsi(type, std::move(data)), type, view);
 }
 
 void FakeRegistry::setWideString(std::string_view path, std::string_view name,
-                                 std::u16string_view text) {
+                                 std::u16string_view text, View view,
+                                 std::uint32_t type) {
   std::vector<std::uint8_t> data = utf16Bytes(text);
   data.push_back(0);
   data.push_back(0);
-  setWideValue(path, name, std::move(data), kRegSz);
+  setWideValue(path, name, std::move(data), type, view);
 }
 
 void FakeRegistry::setWideValue(std::string_view path, std::string_view name,
                                 std::vector<std::uint8_t> data,
-                                std::uint32_t type) {
-  RegistryKey& key = hive_.create(path);
+                                std::uint32_t type, View view) {
+  RegistryKey& key = hive(view).create(path);
   if (RegistryValue* existing = key.value(name)) {
     existing->type = type;
     existing->data = std::move(data);
@@ -326,22 +381,24 @@ void FakeRegistry::setWideValue(std::string_view path, std::string_view name,
   key.values.push_back({std::string(name), type, std::move(data)});
 }
 
-void FakeRegistry::denyAccess(std::string_view path, std::uint32_t granted) {
-  granted_[upper(machinePath(path))] = granted;
+void FakeRegistry::denyAccess(std::string_view path, std::uint32_t granted,
+                              View view) {
+  const bool in64 = &hive(view) == &hive64_;
+  granted_[(in64 ? "64:" : "") + upper(machinePath(path))] = granted;
 }
 
-bool FakeRegistry::keyExists(std::string_view path) const {
-  return hive_.find(path) != nullptr;
+bool FakeRegistry::keyExists(std::string_view path, View view) const {
+  return hive(view).find(path) != nullptr;
 }
 
-bool FakeRegistry::valueExists(std::string_view path,
-                               std::string_view name) const {
-  return value(path, name).has_value();
+bool FakeRegistry::valueExists(std::string_view path, std::string_view name,
+                               View view) const {
+  return value(path, name, view).has_value();
 }
 
 std::optional<std::vector<std::uint8_t>> FakeRegistry::value(
-    std::string_view path, std::string_view name) const {
-  const std::shared_ptr<RegistryKey> key = hive_.find(path);
+    std::string_view path, std::string_view name, View view) const {
+  const std::shared_ptr<RegistryKey> key = hive(view).find(path);
   const RegistryValue* found = key ? key->value(name) : nullptr;
   if (found == nullptr) {
     return std::nullopt;

@@ -225,5 +225,41 @@ TEST_F(FakeRegistryTest, SnapshotDescribesKeysAndValues) {
                 "HKLM\\SOFTWARE\\Kelvarn\\Empty"}));
 }
 
+// On 64-bit Windows the views keep their own keys, the snapshot of each
+// shows its own, and a call without the flag is in the 32-bit view even
+// through a key opened in the 64-bit one. On 32-bit Windows the flag is
+// ignored: one registry.
+TEST_F(FakeRegistryTest, TwoViewsOn64BitWindowsOneOn32Bit) {
+  registry().createKey("SOFTWARE\\Kelvarn\\Agent", RegistryView::k64);
+  registry().createKey("SOFTWARE\\Kelvarn\\Agent");
+  EXPECT_EQ(
+      registry().snapshot(RegistryView::k64),
+      (std::vector<std::string>{"HKLM\\SOFTWARE", "HKLM\\SOFTWARE\\Kelvarn",
+                                "HKLM\\SOFTWARE\\Kelvarn\\Agent"}));
+  const KeyHandle kelvarn64 =
+      open("SOFTWARE\\Kelvarn", kKeyRead | platform::kKeyWow6464Key);
+  EXPECT_EQ(registry().regDeleteKey(kelvarn64, "Agent"), 0u);  // the 32-bit one
+  EXPECT_FALSE(registry().keyExists("SOFTWARE\\Kelvarn\\Agent"));
+  EXPECT_TRUE(
+      registry().keyExists("SOFTWARE\\Kelvarn\\Agent", RegistryView::k64));
+  EXPECT_EQ(
+      registry().regDeleteKeyEx(kelvarn64, "Agent", platform::kKeyWow6464Key),
+      0u);
+  EXPECT_FALSE(
+      registry().keyExists("SOFTWARE\\Kelvarn\\Agent", RegistryView::k64));
+  registry().regCloseKey(kelvarn64);
+
+  Machine thirtyTwo;
+  thirtyTwo.systemInfo().setWow64(false);
+  thirtyTwo.registry().createKey("SOFTWARE\\Kelvarn", RegistryView::k64);
+  EXPECT_TRUE(thirtyTwo.registry().keyExists("SOFTWARE\\Kelvarn"));
+  KeyHandle key;
+  EXPECT_EQ(thirtyTwo.registry().regOpenKeyEx(
+                kHkeyLocalMachine, "SOFTWARE\\Kelvarn",
+                kKeyRead | platform::kKeyWow6464Key, key),
+            0u);
+  thirtyTwo.registry().regCloseKey(key);
+}
+
 }  // namespace
 }  // namespace fake

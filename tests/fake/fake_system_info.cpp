@@ -1,5 +1,6 @@
 #include "fake/fake_system_info.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "fake/code_page.h"
@@ -43,6 +44,18 @@ FakeSystemInfo::FakeSystemInfo(Context& context) : context_(context) {
   for (const auto& [error, text] : texts) {
     setErrorText(error, std::u16string(text) + u"\r\n");
   }
+  setEnvironmentVariable(u"SystemRoot", u"C:\\windows");
+  setEnvironmentVariable(u"ProgramFiles", u"C:\\Program Files (x86)");
+  setEnvironmentVariable(u"ProgramData", u"C:\\ProgramData");
+}
+
+void FakeSystemInfo::setEnvironmentVariable(const std::u16string& name,
+                                            std::u16string value) {
+  if (value.empty()) {
+    environment_.erase(upper(name));
+  } else {
+    environment_[upper(name)] = std::move(value);
+  }
 }
 
 void FakeSystemInfo::setErrorText(platform::Error error, std::u16string text) {
@@ -71,7 +84,7 @@ platform::Error FakeSystemInfo::isWow64Process(bool& wow64) {
   Invocation call(context_, "IsWow64Process", {});
   wow64 = false;
   return call.complete([&] {
-    wow64 = wow64_;
+    wow64 = context_.windows64;
     return platform::kErrorSuccess;
   });
 }
@@ -203,6 +216,46 @@ platform::Error FakeSystemInfo::wideCharToMultiByte(std::uint32_t codePage,
       return platform::kErrorInvalidParameter;
     }
     multiByte = toWindows1252(text);
+    return platform::kErrorSuccess;
+  });
+}
+
+// Each "%NAME%" of a variable the environment holds is replaced; the text
+// of any other stays as it is, its closing '%' free to open the next name.
+platform::Error FakeSystemInfo::expandEnvironmentStrings(
+    const char16_t* source, char16_t* destination, std::uint32_t capacity,
+    std::uint32_t& needed) {
+  const std::u16string text = source == nullptr ? u"" : source;
+  Invocation call(context_, "ExpandEnvironmentStringsW",
+                  {narrow(text), std::to_string(capacity)});
+  needed = 0;
+  return call.complete([&] {
+    std::u16string expanded;
+    std::size_t at = 0;
+    while (at < text.size()) {
+      const std::size_t open = text.find(u'%', at);
+      const std::size_t close =
+          open == std::u16string::npos ? open : text.find(u'%', open + 1);
+      if (close == std::u16string::npos) {
+        expanded += text.substr(at);
+        break;
+      }
+      expanded += text.substr(at, open - at);
+      const auto found =
+          environment_.find(upper(text.substr(open + 1, close - open - 1)));
+      if (close > open + 1 && found != environment_.end()) {
+        expanded += found->second;
+        at = close + 1;
+      } else {
+        expanded += text.substr(open, close - open);
+        at = close;
+      }
+    }
+    needed = static_cast<std::uint32_t>(expanded.size() + 1);
+    if (destination != nullptr && needed <= capacity) {
+      std::copy(expanded.begin(), expanded.end(), destination);
+      destination[expanded.size()] = u'\0';
+    }
     return platform::kErrorSuccess;
   });
 }

@@ -41,6 +41,10 @@ class FakeSystemInfo final : public platform::SystemInfo {
   platform::Error wideCharToMultiByte(std::uint32_t codePage,
                                       std::u16string_view text,
                                       std::string& multiByte) override;
+  platform::Error expandEnvironmentStrings(const char16_t* source,
+                                           char16_t* destination,
+                                           std::uint32_t capacity,
+                                           std::uint32_t& needed) override;
 
   // Set-up.
   void setLocalTime(const platform::LocalTime& time) { localTime_ = time; }
@@ -48,7 +52,8 @@ class FakeSystemInfo final : public platform::SystemInfo {
   void setVersion(platform::OsVersion version) {
     version_ = std::move(version);
   }
-  void setWow64(bool wow64) { wow64_ = wow64; }
+  // 64-bit Windows (the default) or 32-bit; the registry follows it.
+  void setWow64(bool wow64) { context_.windows64 = wow64; }
   void setElevated(bool elevated) { elevated_ = elevated; }
   void setCommandLine(std::u16string line) { commandLine_ = std::move(line); }
   void setComputerName(std::u16string name) { computerName_ = std::move(name); }
@@ -60,6 +65,11 @@ class FakeSystemInfo final : public platform::SystemInfo {
   // The whole text as FormatMessageW gives it; no entry means no text.
   void setErrorText(platform::Error error, std::u16string text);
   void removeErrorText(platform::Error error) { errorTexts_.erase(error); }
+  // The process's environment, names without regard to case. It holds
+  // SystemRoot, ProgramFiles (as a 32-bit process on 64-bit Windows sees
+  // it: "C:\Program Files (x86)") and ProgramData to begin with; an empty
+  // value removes the variable.
+  void setEnvironmentVariable(const std::u16string& name, std::u16string value);
 
  private:
   Context& context_;
@@ -67,7 +77,6 @@ class FakeSystemInfo final : public platform::SystemInfo {
   // Two hours behind the local time, as in central Europe in summer.
   platform::LocalTime systemTime_{2024, 5, 5, 17, 12, 3, 9, 250};
   platform::OsVersion version_{10, 0, 19045, u""};
-  bool wow64_ = true;
   bool elevated_ = true;
   std::u16string commandLine_ = u"\"C:\\Deploy\\UninstallAgent.exe\"";
   std::u16string computerName_ = u"WORKSTATION7";
@@ -75,6 +84,7 @@ class FakeSystemInfo final : public platform::SystemInfo {
   std::uint32_t processId_ = 4242;
   std::u16string modulePath_ = u"C:\\Deploy\\UninstallAgent.exe";
   std::map<platform::Error, std::u16string> errorTexts_;
+  std::map<std::u16string, std::u16string> environment_;  // by upper name
 };
 
 }  // namespace fake

@@ -9,7 +9,10 @@
 // - handle_table.h: handles of each kind, and closes of a handle not open.
 // - registry_hive.h, fake_registry.h: HKLM with NT semantics: names without
 //   regard to case, access per key, one-level deletion refused for a key
-//   with subkeys (5), a leading backslash refused (161), 259 and 234.
+//   with subkeys (5), a leading backslash refused (161), 259 and 234;
+//   on 64-bit Windows two views, each call's view from its own flags
+//   (KEY_WOW64_64KEY, RegDeleteKeyExA's view), RegDeleteKeyA in the 32-bit
+//   one.
 // - service_model.h, fake_services.h: the service manager: access per
 //   handle (5), 1060, 1061, 1062, 1072, scripted status sequences.
 // - file_path.h: how a file function reads a path: GetFullPathNameW's
@@ -30,7 +33,9 @@
 //   the work area, message queues, message boxes, resources, painting.
 // - fake_processes.h: CreateProcessA recorded (flags, start-up size) and
 //   its two handles; fake_clock.h: virtual time, advanced by Sleep.
-// - fake_system_info.h: local time, names, error texts, the code page;
+// - fake_system_info.h: local time, names, error texts, the code page,
+//   the process's environment (ExpandEnvironmentStringsW); whether the
+//   machine is 64-bit Windows (context.h), which the registry follows;
 //   text.h, wide_text.h: ANSI and UTF-16 text, Windows' upper-case mapping.
 // - fake_setup_library.h: the setup library's entry 101.
 #pragma once

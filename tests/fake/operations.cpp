@@ -22,6 +22,7 @@ constexpr std::string_view kOperations[] = {
     "RegQueryValueExA",
     "RegQueryValueExW",
     "RegDeleteKeyA",
+    "RegDeleteKeyExA",
     "RegDeleteValueA",
     "RegEnumValueA",
     "RegEnumKeyExA",
@@ -87,6 +88,7 @@ constexpr std::string_view kOperations[] = {
     "FormatMessageW",
     "MultiByteToWideChar",
     "WideCharToMultiByte",
+    "ExpandEnvironmentStringsW",
     // named mutexes
     "ConvertStringSecurityDescriptorToSecurityDescriptorW",
     "LocalFree",

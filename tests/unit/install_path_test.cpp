@@ -11,15 +11,18 @@
 #include "fake/machine.h"
 #include "fake/registry_data.h"
 #include "report/report.h"
+#include "support.h"
 
 namespace {
 
 // Reads the path into the state, with no report.
 bool ReadInstallPath(fake::Machine& machine, app::UninstallState& state) {
   report::Report noReport;
-  return registry::ReadInstallPath(machine.registry(), noReport,
-                                   state.installPath) ==
-         registry::InstallPath::kRead;
+  return registry::ReadInstallPath(
+             machine.registry(), machine.systemInfo(), noReport,
+             {registry::ViewsToRead(machine.systemInfo()), false},
+             state.installPath,
+             state.installPathView) == registry::InstallPath::kRead;
 }
 
 const char* const kCommon = test::kCommonKey;
@@ -109,6 +112,237 @@ TEST(InstallPath, MissingKeyOrValueLeavesThePathEmpty) {
   EXPECT_FALSE(ReadInstallPath(noValue, state));
   EXPECT_EQ(std::u16string(state.installPath), u"");
   EXPECT_EQ(noValue.openHandleCount(), 0u);
+}
+
+// --- The registry views and the expanded path.
+
+using fake::RegistryView;
+const std::string kCommonLine =
+    "value Path of HKLM\\SOFTWARE\\kelvarn\\brimvaleagent\\"
+    "currentversion\\common";
+
+struct Read {
+  registry::InstallPath outcome = registry::InstallPath::kUnknown;
+  std::u16string path;
+  registry::RegistryView from;
+  std::vector<std::string> lines;
+};
+
+// The read as the run does it, with its lines.
+Read ReadWithLines(fake::Machine& machine, bool serviceFound = false) {
+  report::Report report = test::StartStepReport(machine);
+  app::UninstallState state;
+  Read read;
+  read.outcome = registry::ReadInstallPath(
+      machine.registry(), machine.systemInfo(), report,
+      {registry::ViewsToRead(machine.systemInfo()), serviceFound},
+      state.installPath, read.from);
+  report = report::Report();
+  read.path = state.installPath;
+  read.lines = test::StepLines(machine);
+  return read;
+}
+
+// The path comes from the first view, the program's own before the 64-bit
+// one, whose tree gives a path; a view that does not hold the tree says
+// nothing; "nothing is installed" only when no view holds it and no
+// service was found.
+TEST(InstallPath, ComesFromTheViewThatHoldsTheTree) {
+  struct Case {
+    const char* what;
+    std::function<void(fake::FakeRegistry&)> arrange;
+    std::u16string path;
+    std::vector<std::string> lines;
+    registry::InstallPath outcome;
+    bool windows64;
+    bool serviceFound;
+    bool from64;
+  };
+  const std::string tree =
+      "Install directory: none: the agent's registry tree "
+      "HKLM\\SOFTWARE\\kelvarn\\brimvaleagent is not present";
+  const Case cases[] = {
+      {"the 32-bit view only",
+       [](fake::FakeRegistry& r) { test::AddAgentRegistry(r, "C:\\A32"); },
+       u"C:\\A32",
+       {"Install directory: \"C:\\A32\" (" + kCommonLine + ")"},
+       registry::InstallPath::kRead,
+       true,
+       false,
+       false},
+      {"the 64-bit view only",
+       [](fake::FakeRegistry& r) {
+         test::AddAgentRegistry(r, "C:\\A64", RegistryView::k64);
+       },
+       u"C:\\A64",
+       {"Install directory: \"C:\\A64\" (" + kCommonLine + " (64-bit view))"},
+       registry::InstallPath::kRead,
+       true,
+       false,
+       true},
+      {"both views: the program's own first",
+       [](fake::FakeRegistry& r) {
+         test::AddAgentRegistry(r, "C:\\A32");
+         test::AddAgentRegistry(r, "C:\\A64", RegistryView::k64);
+       },
+       u"C:\\A32",
+       {"Install directory: \"C:\\A32\" (" + kCommonLine + ")"},
+       registry::InstallPath::kRead,
+       true,
+       false,
+       false},
+      {"a 32-bit tree without its path, a 64-bit one with it",
+       [](fake::FakeRegistry& r) {
+         r.createKey(test::kCurrentVersionKey);
+         test::AddAgentRegistry(r, "C:\\A64", RegistryView::k64);
+       },
+       u"C:\\A64",
+       {"Install directory: none: key HKLM\\SOFTWARE\\kelvarn\\brimvaleagent\\"
+        "currentversion\\common not present",
+        "Install directory: \"C:\\A64\" (" + kCommonLine + " (64-bit view))"},
+       registry::InstallPath::kRead,
+       true,
+       false,
+       true},
+      {"no view, no service",
+       [](fake::FakeRegistry&) {},
+       u"",
+       {tree + " in the 32-bit or the 64-bit view; nothing is installed"},
+       registry::InstallPath::kNoAgent,
+       true,
+       false,
+       false},
+      {"no view, but the service",
+       [](fake::FakeRegistry&) {},
+       u"",
+       {tree +
+        " in the 32-bit or the 64-bit view, yet its service was installed; "
+        "the install directory is not known"},
+       registry::InstallPath::kUnknown,
+       true,
+       true,
+       false},
+      {"32-bit Windows: one registry, read once",
+       [](fake::FakeRegistry& r) {
+         test::AddAgentRegistry(r, "C:\\A", RegistryView::k64);
+       },
+       u"C:\\A",
+       {"Install directory: \"C:\\A\" (" + kCommonLine + ")"},
+       registry::InstallPath::kRead,
+       false,
+       false,
+       false},
+      {"32-bit Windows, nothing installed",
+       [](fake::FakeRegistry&) {},
+       u"",
+       {tree + "; nothing is installed"},
+       registry::InstallPath::kNoAgent,
+       false,
+       false,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake::Machine machine;
+    machine.files().addDirectory(test::kTemp);
+    machine.systemInfo().setWow64(c.windows64);
+    c.arrange(machine.registry());
+    const Read read = ReadWithLines(machine, c.serviceFound);
+    EXPECT_EQ(read.outcome, c.outcome);
+    EXPECT_EQ(read.path, c.path);
+    if (c.outcome == registry::InstallPath::kRead) {
+      EXPECT_EQ(read.from == registry::k64BitView, c.from64);
+    }
+    EXPECT_EQ(read.lines, c.lines) << test::Joined(read.lines);
+    // The 64-bit view is asked only on 64-bit Windows, and always with the
+    // flag.
+    std::size_t flagged = 0;
+    for (const fake::Call& call : machine.log().calls("RegOpenKeyExA")) {
+      flagged += call.args.at(1) == "0x20119" ? 1 : 0;
+    }
+    EXPECT_EQ(flagged != 0, c.windows64 && !c.path.starts_with(u"C:\\A32"));
+    EXPECT_EQ(machine.openHandleCount(), 0u);
+  }
+}
+
+// A REG_EXPAND_SZ path is expanded in the program's own environment into
+// the whole buffer (255 characters and the terminator) and its line shows
+// both forms; one whose expansion fails or does not fit is no path. Any
+// other type is taken as text, "%" and all.
+TEST(InstallPath, AnExpandablePathIsExpandedInTheProgramsEnvironment) {
+  constexpr std::uint32_t kExpandSz = 2;
+  struct Case {
+    const char* what;
+    std::u16string stored;
+    std::uint32_t type;
+    registry::InstallPath outcome;
+    std::u16string path;
+    std::string line;  // after "Install directory: "
+  };
+  const std::u16string kLong = u"C:\\" + std::u16string(248, u'y');
+  const Case cases[] = {
+      {"expanded", u"%ProgramFiles%\\Brimvale Agent", kExpandSz,
+       registry::InstallPath::kRead, u"C:\\Program Files (x86)\\Brimvale Agent",
+       "\"C:\\Program Files (x86)\\Brimvale Agent\" (" + kCommonLine +
+           ", REG_EXPAND_SZ \"%ProgramFiles%\\Brimvale Agent\" expanded)"},
+      {"REG_SZ stays as stored", u"%ProgramFiles%\\Brimvale Agent",
+       fake::kRegSz, registry::InstallPath::kRead,
+       u"%ProgramFiles%\\Brimvale Agent",
+       "\"%ProgramFiles%\\Brimvale Agent\" (" + kCommonLine + ")"},
+      {"an unknown variable stays", u"%NoSuchDir%\\Agent", kExpandSz,
+       registry::InstallPath::kRead, u"%NoSuchDir%\\Agent",
+       "\"%NoSuchDir%\\Agent\" (" + kCommonLine +
+           ", REG_EXPAND_SZ \"%NoSuchDir%\\Agent\" expanded)"},
+      // %Long% holds 251 characters: with "\\abc" 255, the most that fits;
+      // the value as stored is far shorter.
+      {"255 characters fit", u"%Long%\\abc", kExpandSz,
+       registry::InstallPath::kRead, kLong + u"\\abc", ""},
+      {"256 do not", u"%Long%\\abcd", kExpandSz,
+       registry::InstallPath::kUnknown, u"",
+       "none: " + kCommonLine +
+           " (REG_EXPAND_SZ \"%Long%\\abcd\") expands to 256 characters, 255 "
+           "fit"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake::Machine machine;
+    machine.files().addDirectory(test::kTemp);
+    machine.systemInfo().setEnvironmentVariable(u"Long", kLong);
+    machine.registry().setWideString(kCommon, "Path", c.stored,
+                                     RegistryView::k32, c.type);
+    const Read read = ReadWithLines(machine);
+    EXPECT_EQ(read.outcome, c.outcome);
+    EXPECT_EQ(read.path, c.path);
+    ASSERT_EQ(read.lines.size(), 1u) << test::Joined(read.lines);
+    if (!c.line.empty()) {
+      EXPECT_EQ(read.lines[0], "Install directory: " + c.line);
+    }
+    // The buffer it expands into is the whole install path's.
+    for (const fake::Call& call :
+         machine.log().calls("ExpandEnvironmentStringsW")) {
+      EXPECT_EQ(call.args.at(1), "256");
+    }
+    EXPECT_EQ(machine.log().count("ExpandEnvironmentStringsW"),
+              c.type == kExpandSz ? 1u : 0u);
+  }
+}
+
+// An expansion that fails leaves no path, and says why.
+TEST(InstallPath, AnExpansionThatFailsLeavesNoPath) {
+  fake::Machine machine;
+  machine.files().addDirectory(test::kTemp);
+  machine.registry().setWideString(kCommon, "Path", u"%ProgramFiles%\\Agent",
+                                   RegistryView::k32, 2);
+  machine.faults().fail("ExpandEnvironmentStringsW",
+                        platform::kErrorInvalidParameter);
+  const Read read = ReadWithLines(machine);
+  EXPECT_EQ(read.outcome, registry::InstallPath::kUnknown);
+  EXPECT_EQ(read.path, u"");
+  EXPECT_EQ(read.lines,
+            (std::vector<std::string>{
+                "Install directory: none: " + kCommonLine +
+                " (REG_EXPAND_SZ \"%ProgramFiles%\\Agent\") could not be "
+                "expanded (error 87: The parameter is incorrect.)"}));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,8 @@ const std::vector<std::string> kDeletions = {
 
 struct RegistryRemoval : ::testing::Test {
   void Remove() {
-    registry::RemoveProductRegistry(machine.registry(), noReport);
+    registry::RemoveProductRegistry(machine.registry(), noReport,
+                                    {{registry::kOwnView}, std::nullopt});
   }
 
   fake::Machine machine;
@@ -87,7 +89,8 @@ TEST_F(RegistryRemoval, EachStepIsPassedOverWhenItsKeyDoesNotOpen) {
       }
       return opens++ == refused ? platform::kErrorAccessDenied : 0;
     });
-    registry::RemoveProductRegistry(local.registry(), noReport);
+    registry::RemoveProductRegistry(local.registry(), noReport,
+                                    {{registry::kOwnView}, std::nullopt});
 
     std::vector<std::string> expected;
     for (std::size_t i = 0; i < kDeletions.size(); ++i) {
@@ -146,7 +149,8 @@ TEST_F(RegistryRemoval, TheMakersKeyStaysWhileAnythingIsLeftInIt) {
     fake::Machine local;
     test::AddAgentRegistry(local.registry());
     c.setUp(local.registry());
-    registry::RemoveProductRegistry(local.registry(), noReport);
+    registry::RemoveProductRegistry(local.registry(), noReport,
+                                    {{registry::kOwnView}, std::nullopt});
     EXPECT_TRUE(local.registry().keyExists(test::kMakerKey));
     EXPECT_FALSE(local.registry().keyExists(test::kProductsKey));
     EXPECT_FALSE(local.registry().keyExists(test::kAgentKey));
@@ -184,6 +188,163 @@ TEST_F(RegistryRemoval, ASecondRunFindsNothingAndChangesNothing) {
   Remove();
   EXPECT_EQ(machine.registry().snapshot(), after);
   EXPECT_EQ(machine.openHandleCount(), 0u);
+}
+
+// --- The install path kept for the next run, and the 64-bit view.
+
+using fake::RegistryView;
+
+// What the registry holds in a view, as one sorted line per key and value.
+std::vector<std::string> Held(fake::Machine& machine, RegistryView view) {
+  return machine.registry().snapshot(view);
+}
+
+// Kept for the next run: "Path" and the keys above it, nothing else of the
+// tree (other values there go too); the product entry goes as always.
+TEST_F(RegistryRemoval, AKeptInstallPathKeepsThePathAndTheKeysAboveIt) {
+  machine.files().addDirectory(test::kTemp);
+  test::AddAgentRegistry(machine.registry());
+  machine.registry().setString(test::kCommonKey, "Version", "4.2");
+  machine.registry().setString(test::kCurrentVersionKey, "Installed", "1");
+  machine.registry().setString(test::kProductsKey, "OtherProduct", "7");
+  report::Report report = test::StartStepReport(machine);
+  registry::RemoveProductRegistry(machine.registry(), report,
+                                  {{registry::kOwnView}, registry::kOwnView});
+  report = report::Report();
+
+  EXPECT_EQ(
+      Held(machine, RegistryView::k32),
+      (std::vector<std::string>{
+          // NOLINTBEGIN(bugprone-suspicious-missing-comma)
+          "HKLM\\SOFTWARE", "HKLM\\SOFTWARE\\kelvarn",
+          "HKLM\\SOFTWARE\\kelvarn\\Products",
+          "HKLM\\SOFTWARE\\kelvarn\\Products : OtherProduct = REG_SZ "
+          "\"7\\x00\"",
+          "HKLM\\SOFTWARE\\kelvarn\\brimvaleagent",
+          "HKLM\\SOFTWARE\\kelvarn\\brimvaleagent\\currentversion",
+          "HKLM\\SOFTWARE\\kelvarn\\brimvaleagent\\currentversion\\common",
+          "HKLM\\SOFTWARE\\kelvarn\\brimvaleagent\\currentversion\\common : "
+          "Path = REG_SZ \"C:\\Agent\\x00\"",
+          // NOLINTEND(bugprone-suspicious-missing-comma)
+      }))
+      << test::Joined(Held(machine, RegistryView::k32));
+  const std::vector<std::string> lines = test::StepLines(machine);
+  const std::string kept =
+      ", for the next run to finish the install directory's cleanup";
+  // NOLINTBEGIN(bugprone-suspicious-missing-comma)
+  for (const std::string& line : std::vector<std::string>{
+           "Registry value \"Version\" of "
+           "HKLM\\SOFTWARE\\kelvarn\\brimvaleagent\\"
+           "currentversion\\common: deleted",
+           "Registry key "
+           "HKLM\\SOFTWARE\\kelvarn\\brimvaleagent\\currentversion\\"
+           "common: kept: it holds the install path (value Path)" +
+               kept,
+           "Registry value \"Installed\" of HKLM\\SOFTWARE\\kelvarn\\"
+           "brimvaleagent\\currentversion: deleted",
+           "Registry key "
+           "HKLM\\SOFTWARE\\kelvarn\\brimvaleagent\\currentversion: "
+           "kept: it leads to the install path" +
+               kept,
+           "Registry key HKLM\\SOFTWARE\\kelvarn\\brimvaleagent: kept: it "
+           "leads to the install path" +
+               kept,
+           std::string("Registry key HKLM\\SOFTWARE\\kelvarn\\brimvaleagent\\"
+                       "currentversion\\parameters: deleted"),
+       }) {
+    EXPECT_TRUE(test::Has(lines, line)) << line << "\n" << test::Joined(lines);
+  }
+  // NOLINTEND(bugprone-suspicious-missing-comma)
+  // Nothing the path needs is asked to go.
+  for (const std::string& deletion :
+       test::CallArgs(machine.log(), "RegDeleteKeyA")) {
+    EXPECT_EQ(deletion.find("common"), std::string::npos) << deletion;
+    EXPECT_NE(deletion, "HKLM\\SOFTWARE\\kelvarn\\brimvaleagent");
+  }
+  EXPECT_EQ(machine.openHandleCount(), 0u);
+
+  // The next run, whose cleanup is complete, removes the rest as always.
+  Remove();
+  EXPECT_FALSE(machine.registry().keyExists(test::kAgentKey));
+}
+
+// The tree and the product entry go from each view that holds them, the
+// 64-bit one through RegDeleteKeyExA with KEY_WOW64_64KEY and named on its
+// lines; a 64-bit view without the agent is not touched, and the same path
+// is kept only in the view it was read from.
+TEST_F(RegistryRemoval, EachViewThatHoldsTheAgentIsCleaned) {
+  struct Case {
+    const char* what;
+    bool tree32;
+    bool tree64;
+    bool left32;  // the agent's key is left in the 32-bit view
+    bool left64;
+    std::optional<registry::RegistryView> keep;
+  };
+  const Case cases[] = {
+      {"the 64-bit view only", false, true, false, false, std::nullopt},
+      {"both views", true, true, false, false, std::nullopt},
+      {"the 32-bit view only", true, false, false, false, std::nullopt},
+      {"both, the path kept in the 64-bit view", true, true, false, true,
+       registry::k64BitView},
+      {"both, the path kept in the 32-bit view", true, true, true, false,
+       registry::kOwnView},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake::Machine local;
+    local.files().addDirectory(test::kTemp);
+    local.registry().setString(test::kProductsKey, "OtherProduct", "7",
+                               RegistryView::k64);
+    if (c.tree32) {
+      test::AddAgentRegistry(local.registry());
+    }
+    if (c.tree64) {
+      test::AddAgentRegistry(local.registry(), "C:\\Agent", RegistryView::k64);
+    }
+    report::Report report = test::StartStepReport(local);
+    registry::RemoveProductRegistry(
+        local.registry(), report,
+        {{registry::kOwnView, registry::k64BitView}, c.keep});
+    report = report::Report();
+    const std::vector<std::string> lines = test::StepLines(local);
+
+    EXPECT_EQ(local.registry().keyExists(test::kAgentKey), c.left32);
+    EXPECT_EQ(local.registry().keyExists(test::kAgentKey, RegistryView::k64),
+              c.left64);
+    EXPECT_FALSE(local.registry().valueExists(
+        test::kProductsKey, test::kProductEntry, RegistryView::k64));
+    EXPECT_TRUE(local.registry().valueExists(test::kProductsKey, "OtherProduct",
+                                             RegistryView::k64));
+    const std::vector<std::string> deletedIn64 =
+        test::CallArgs(local.log(), "RegDeleteKeyExA");
+    EXPECT_EQ(deletedIn64.empty(), !c.tree64);
+    for (const std::string& deletion : deletedIn64) {
+      EXPECT_TRUE(deletion.ends_with(" 0x100")) << deletion;
+    }
+    const std::string agent64 =
+        "Registry key HKLM\\SOFTWARE\\kelvarn\\brimvaleagent (64-bit view): ";
+    const std::string outcome64 =
+        c.left64 ? "kept: it leads to the install path, for the next run to "
+                   "finish the install directory's cleanup"
+                 : "deleted";
+    EXPECT_EQ(test::Has(lines, agent64 + outcome64), c.tree64)
+        << test::Joined(lines);
+    EXPECT_EQ(local.openHandleCount(), 0u);
+  }
+
+  // Without the agent or its entry there, the 64-bit view is only looked at.
+  fake::Machine clean;
+  test::AddAgentRegistry(clean.registry());
+  clean.registry().setString(test::kProductsKey, "OtherProduct", "7",
+                             RegistryView::k64);
+  const std::vector<std::string> before = Held(clean, RegistryView::k64);
+  registry::RemoveProductRegistry(
+      clean.registry(), noReport,
+      {{registry::kOwnView, registry::k64BitView}, std::nullopt});
+  EXPECT_EQ(Held(clean, RegistryView::k64), before);
+  EXPECT_EQ(clean.log().count("RegDeleteKeyExA"), 0u);
+  EXPECT_FALSE(clean.registry().keyExists(test::kAgentKey));
 }
 
 }  // namespace

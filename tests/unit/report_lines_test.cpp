@@ -110,8 +110,8 @@ TEST(ReportLines, ARunWithNothingInstalled) {
       "Setup library VANDREL.dll: the product's own uninstall entry (ordinal "
       "101) called; it returned",
       "Install directory: none: the agent's registry tree "
-      "HKLM\\SOFTWARE\\kelvarn\\brimvaleagent is not present; nothing is "
-      "installed",
+      "HKLM\\SOFTWARE\\kelvarn\\brimvaleagent is not present in the 32-bit "
+      "or the 64-bit view; nothing is installed",
       "Install directory cleanup: skipped: no install directory",
       "Outside uninstaller: not started: no command line (no install "
       "directory)",
@@ -416,7 +416,9 @@ TEST(ReportLines, EachWayAStepEnds) {
                   "read: running, checkpoint 0, wait hint 0 ms",
        {kService + "marked for deletion, still running: it goes once it stops "
                    "(restart needed); no message box",
-        "Result: incomplete: service marked for deletion (restart needed)"}},
+        // Its service was there: not a machine where nothing is installed.
+        "Result: incomplete: service marked for deletion (restart needed), "
+        "LOG, DRINFO, scratch files, outside uninstaller not started"}},
       {"stalled checkpoint",
        [](test::ProductMachine& m) {
          m.services().add(
@@ -658,11 +660,16 @@ TEST(ReportLines, TheRemainsReadsOnlyRead) {
                 // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
                 "RegOpenKeyExA(HKLM\\SOFTWARE\\kelvarn\\brimvaleagent, "
                 "0x20019) -> 2",
+                // The 64-bit view, with KEY_WOW64_64KEY.
+                "RegOpenKeyExA(HKLM\\SOFTWARE\\kelvarn\\brimvaleagent, "
+                "0x20119) -> 2",
                 "RegOpenKeyExA(HKLM\\SOFTWARE\\Kelvarn\\Products, 0x20019) -> "
                 "0",
                 "RegQueryValueExA(HKLM\\SOFTWARE\\Kelvarn\\Products, "
                 "RaviraZizavUV, null) -> 2",
                 "RegCloseKey(HKLM\\SOFTWARE\\Kelvarn\\Products) -> 0",
+                "RegOpenKeyExA(HKLM\\SOFTWARE\\Kelvarn\\Products, 0x20119) -> "
+                "2",
                 "LoadStringW(10066) -> 0",
                 "FindWindowA(Zavovu Zerav ovi Rudavod OV Admin) -> 0",
             }))
@@ -780,7 +787,8 @@ TEST(ReportLines, TheCleanupLinesSayWhatStoodThere) {
        },
        {"  LOG: a directory link, not removed (error 145: The directory is "
         "not empty.); where it leads untouched",
-        "Result: incomplete: LOG"}},
+        "Result: incomplete: registry install path (kept for the next run), "
+        "LOG"}},
       {"a directory that cannot be listed",
        [&](test::ProductMachine& m) {
          test::AddAgentRegistry(m.registry());

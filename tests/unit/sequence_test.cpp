@@ -271,3 +271,118 @@ TEST(Sequence, WithoutTheDialogARefusedDeletionStillShowsItsMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The agent with its registry tree at installPath, or none.
+std::unique_ptr<test::ProductMachine> AgentAt(
+    std::optional<std::string> installPath) {
+  test::AgentOptions options;
+  options.installPath = std::move(installPath);
+  return test::AgentMachine(options);
+}
+
+// Runs the program again on the same machine: the earlier report goes
+// first, so the new one takes its name.
+std::vector<std::string> RunAgain(fake::Machine& machine) {
+  EXPECT_EQ(machine.files().deleteFile(test::kReportPath), 0u);
+  return test::RunLines(machine);
+}
+
+const char* const kResultComplete = "Result: complete";
+
+// A file kept in use keeps the install path for the next run: the first
+// run is incomplete and says the path was kept; once the file is let go,
+// the next run finds the path, finishes the cleanup and removes the tree.
+TEST(Sequence, AFileKeptInUseIsFinishedByTheNextRun) {
+  const std::string viewer = "LOG\\day1\\viewer.log";
+  test::AgentOptions options;
+  options.files = {"LOG\\agent.log", viewer, "DRINFO\\disk.inf", "DeIsL1.isu",
+                   "run.tmp"};
+  options.heldOpen = {viewer};
+  auto machine = test::AgentMachine(options);
+  const std::vector<std::string> first = test::RunLines(*machine);
+  EXPECT_TRUE(test::Has(first,
+                        "Result: incomplete: registry install path (kept for "
+                        "the next run), LOG"))
+      << test::Joined(first);
+  EXPECT_TRUE(test::Has(
+      first,
+      "Remains: service no, registry tree install path kept for the next run, "
+      "product entry no, LOG 3 kept, DRINFO 0 kept, scratch files 0 kept, "
+      "administration window closed, outside uninstaller started"))
+      << test::Joined(first);
+  EXPECT_TRUE(machine->registry().valueExists(test::kCommonKey, "Path"));
+  EXPECT_FALSE(machine->registry().keyExists(
+      std::string(test::kCurrentVersionKey) + "\\parameters"));
+  EXPECT_TRUE(machine->files().exists("C:\\Agent\\" + viewer));
+
+  machine->files().holdOpen("C:\\Agent\\" + viewer, false);
+  const std::vector<std::string> second = RunAgain(*machine);
+  EXPECT_FALSE(machine->files().exists("C:\\Agent\\LOG"));
+  EXPECT_FALSE(machine->registry().keyExists(test::kAgentKey));
+  EXPECT_TRUE(test::Has(second, kResultComplete)) << test::Joined(second);
+  EXPECT_TRUE(test::Has(second,
+                        "Install directory: \"C:\\Agent\" (value Path "
+                        "of HKLM\\SOFTWARE\\kelvarn\\brimvaleagent\\"
+                        "currentversion\\common)"));
+}
+
+// An agent whose tree and product entry are in the 64-bit view only is
+// found and removed there, its lines naming the view; the 32-bit view is
+// untouched but for its lines.
+TEST(Sequence, AnAgentInThe64BitViewIsCleanedThere) {
+  auto machine = AgentAt(std::nullopt);
+  test::AddAgentRegistry(machine->registry(), test::kInstallPath,
+                         fake::RegistryView::k64);
+  const std::vector<std::string> lines = test::RunLines(*machine);
+  EXPECT_FALSE(machine->files().exists("C:\\Agent\\LOG"));
+  EXPECT_FALSE(machine->files().exists("C:\\Agent\\run.tmp"));
+  EXPECT_FALSE(
+      machine->registry().keyExists(test::kMakerKey, fake::RegistryView::k64));
+  ASSERT_EQ(machine->processes().launches().size(), 1u);
+  for (const std::string& line :
+       {std::string("Install directory: \"C:\\Agent\" (value Path of "
+                    "HKLM\\SOFTWARE\\kelvarn\\brimvaleagent\\currentversion\\"
+                    "common (64-bit view))"),
+        std::string("Registry key HKLM\\SOFTWARE\\kelvarn\\brimvaleagent "
+                    "(64-bit view): deleted"),
+        std::string("Registry value RaviraZizavUV of HKLM\\SOFTWARE\\kelvarn\\"
+                    "Products (64-bit view): deleted"),
+        std::string(kResultComplete)}) {
+    EXPECT_TRUE(test::Has(lines, line)) << line << "\n" << test::Joined(lines);
+  }
+}
+
+// A service removed, yet no view holds the tree: the install directory is
+// not known, so the run is not complete.
+TEST(Sequence, AServiceWithoutATreeIsNotComplete) {
+  auto machine = AgentAt(std::nullopt);
+  const std::vector<std::string> lines = test::RunLines(*machine);
+  EXPECT_FALSE(test::Has(lines, kResultComplete)) << test::Joined(lines);
+  EXPECT_TRUE(test::Has(lines,
+                        "Result: incomplete: LOG, DRINFO, scratch files, "
+                        "outside uninstaller not started"))
+      << test::Joined(lines);
+}
+
+// A REG_EXPAND_SZ path is cleaned where it expands to, and the outside
+// uninstaller is started on the expanded path.
+TEST(Sequence, AnExpandablePathIsCleanedWhereItLeads) {
+  const std::string expanded = "C:\\Program Files (x86)\\Brimvale Agent";
+  auto machine = AgentAt(expanded);
+  machine->registry().setWideString(test::kCommonKey, "Path",
+                                    u"%ProgramFiles%\\Brimvale Agent",
+                                    fake::RegistryView::k32, 2);
+  const std::vector<std::string> lines = test::RunLines(*machine);
+  EXPECT_FALSE(machine->files().exists(expanded + "\\LOG"));
+  EXPECT_FALSE(machine->files().exists(expanded + "\\run.tmp"));
+  EXPECT_TRUE(machine->files().exists(expanded + "\\DeIsL1.isu"));
+  ASSERT_EQ(machine->processes().launches().size(), 1u);
+  EXPECT_EQ(machine->processes().launches()[0].commandLine,
+            u"C:\\windows\\uninst.exe -a -f" + fake::widen(expanded) +
+                u"\\DeIsL1.isu");
+  EXPECT_TRUE(test::Has(lines, kResultComplete)) << test::Joined(lines);
+}
+
+}  // namespace

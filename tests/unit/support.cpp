@@ -26,13 +26,13 @@ void LoadProductStrings(fake::FakeDesktop& desktop) {
 }
 
 void AddAgentRegistry(fake::FakeRegistry& registry,
-                      const std::string& installPath) {
+                      const std::string& installPath, fake::RegistryView view) {
   const std::string version = test::kCurrentVersionKey;
-  registry.setString(version + "\\common", "Path", installPath);
-  registry.createKey(version + "\\Compression\\pkw");
-  registry.createKey(version + "\\Encryption\\FW");
-  registry.createKey(version + "\\parameters");
-  registry.setString(test::kProductsKey, test::kProductEntry, "1");
+  registry.setString(version + "\\common", "Path", installPath, view);
+  registry.createKey(version + "\\Compression\\pkw", view);
+  registry.createKey(version + "\\Encryption\\FW", view);
+  registry.createKey(version + "\\parameters", view);
+  registry.setString(test::kProductsKey, test::kProductEntry, "1", view);
 }
 
 std::unique_ptr<ProductMachine> CleanMachine() {

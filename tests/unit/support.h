@@ -22,9 +22,10 @@ inline constexpr const char* kAdminTitle = "Zavovu Zerav ovi Rudavod OV Admin";
 // The texts of the program's string table.
 void LoadProductStrings(fake::FakeDesktop& desktop);
 // The agent's registry tree, with "Path" set to installPath, and the
-// product list holding this product's entry.
+// product list holding this product's entry, in the view given.
 void AddAgentRegistry(fake::FakeRegistry& registry,
-                      const std::string& installPath = kInstallPath);
+                      const std::string& installPath = kInstallPath,
+                      fake::RegistryView view = fake::RegistryView::k32);
 // A machine holding the product's strings.
 struct ProductMachine : fake::Machine {
   ProductMachine() { LoadProductStrings(desktop()); }

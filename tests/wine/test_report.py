@@ -232,8 +232,9 @@ class ReportLinesTest(unittest.TestCase):
             self.assertEqual(lines[2], SERVICE + "not installed")
             self.assertEqual(one(lines, "Install directory: "),
                              "Install directory: none: the agent's registry "
-                             "tree HKLM\\%s is not present; nothing is "
-                             "installed" % agent.AGENT_KEY)
+                             "tree HKLM\\%s is not present in the 32-bit or "
+                             "the 64-bit view; nothing is installed" %
+                             agent.AGENT_KEY)
             self.assertIn("Install directory cleanup: skipped: no install "
                           "directory", lines)
             self.assertIn("Outside uninstaller: not started: no command "
@@ -486,14 +487,27 @@ class ReportLinesTest(unittest.TestCase):
             self.assertRegex(one(lines, "    kept: %s (" % log),
                              r"something in it stayed \(error 145: .+\)\)$")
             self.check_launch(prefix, lines)
-            self.check_registry_removed(prefix, lines)
-            self.assertIn("Registry key HKLM\\SOFTWARE\\kelvarn: deleted",
-                          lines)
-            self.assertEqual(agent.dump_maker_key(prefix), ["MISSING"])
+            # The install path stays for the next run, with the keys above
+            # it; the rest of the tree and the product entry go.
+            self.assertIn("Registry key HKLM\\%s\\common: kept: it holds the "
+                          "install path (value Path), for the next run to "
+                          "finish the install directory's cleanup" %
+                          agent.CURRENT_KEY, lines)
+            self.assertIn("Registry value %s of HKLM\\%s\\Products: deleted" %
+                          (agent.PRODUCT_ENTRY, agent.MAKER_KEY), lines)
+            self.assertEqual(agent.dump_maker_key(prefix), [
+                r"key SOFTWARE\kelvarn",
+                r"key SOFTWARE\kelvarn\brimvaleagent",
+                r"key SOFTWARE\kelvarn\brimvaleagent\currentversion",
+                r"key SOFTWARE\kelvarn\brimvaleagent\currentversion\common",
+                r"value SOFTWARE\kelvarn\brimvaleagent\currentversion\common "
+                r"Path=sz:" + agent.INSTALL_DIR])
             self.assertRegex(lines[-2], r"^Remains: service no, registry "
-                             r"tree no, product entry no, LOG [1-9]\d* kept, "
+                             r"tree install path kept for the next run, "
+                             r"product entry no, LOG [1-9]\d* kept, "
                              r"DRINFO 0 kept, scratch files 0 kept, ")
-            self.assertEqual(lines[-1], "Result: incomplete: LOG")
+            self.assertEqual(lines[-1], "Result: incomplete: registry "
+                             "install path (kept for the next run), LOG")
 
     def test_a_link_in_log(self):
         def arrange(prefix, install_dir):

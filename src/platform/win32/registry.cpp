@@ -52,6 +52,23 @@ Error Win32Registry::regDeleteKey(KeyHandle key, const char* subKey) {
   return static_cast<Error>(RegDeleteKeyA(ToNative<HKEY>(key), subKey));
 }
 
+// Looked up in advapi32, which the program imports anyway: a 32-bit
+// Windows XP has no RegDeleteKeyExA, and an import of it would keep the
+// program from starting there.
+Error Win32Registry::regDeleteKeyEx(KeyHandle key, const char* subKey,
+                                    std::uint32_t view) {
+  using RegDeleteKeyExFunction = LONG(WINAPI*)(HKEY, LPCSTR, REGSAM, DWORD);
+  const HMODULE advapi32 = GetModuleHandleW(L"advapi32.dll");
+  const auto RegDeleteKeyExA =
+      reinterpret_cast<RegDeleteKeyExFunction>(  // NOLINT
+          reinterpret_cast<void*>(GetProcAddress(advapi32, "RegDeleteKeyExA")));
+  if (RegDeleteKeyExA == nullptr) {
+    return ERROR_CALL_NOT_IMPLEMENTED;
+  }
+  return static_cast<Error>(
+      RegDeleteKeyExA(ToNative<HKEY>(key), subKey, view, 0));
+}
+
 Error Win32Registry::regDeleteValue(KeyHandle key, const char* valueName) {
   return static_cast<Error>(RegDeleteValueA(ToNative<HKEY>(key), valueName));
 }

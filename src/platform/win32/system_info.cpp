@@ -193,6 +193,14 @@ Error Win32SystemInfo::wideCharToMultiByte(std::uint32_t codePage,
   return WideToMultiByte(codePage, text, multiByte);
 }
 
+Error Win32SystemInfo::expandEnvironmentStrings(const char16_t* source,
+                                                char16_t* destination,
+                                                std::uint32_t capacity,
+                                                std::uint32_t& needed) {
+  needed = ExpandEnvironmentStringsW(Wide(source), Wide(destination), capacity);
+  return needed == 0 ? GetLastError() : kErrorSuccess;
+}
+
 // The one caller of WideCharToMultiByte, for the operation and for the
 // desktop's strings.
 Error WideToMultiByte(std::uint32_t codePage, std::u16string_view text,

@@ -36,6 +36,8 @@ class Win32Registry final : public Registry {
                          std::uint32_t* type, std::uint8_t* data,
                          std::uint32_t* size) override;
   Error regDeleteKey(KeyHandle key, const char* subKey) override;
+  Error regDeleteKeyEx(KeyHandle key, const char* subKey,
+                       std::uint32_t view) override;
   Error regDeleteValue(KeyHandle key, const char* valueName) override;
   Error regEnumKeyEx(KeyHandle key, std::uint32_t index, char* name,
                      std::uint32_t* nameSize) override;
@@ -180,6 +182,9 @@ class Win32SystemInfo final : public SystemInfo {
                             std::u16string& wide) override;
   Error wideCharToMultiByte(std::uint32_t codePage, std::u16string_view text,
                             std::string& multiByte) override;
+  Error expandEnvironmentStrings(const char16_t* source, char16_t* destination,
+                                 std::uint32_t capacity,
+                                 std::uint32_t& needed) override;
 };
 
 // WideCharToMultiByte as Win32SystemInfo::wideCharToMultiByte calls it, for

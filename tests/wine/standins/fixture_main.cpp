@@ -10,6 +10,11 @@
 //   svc-state NAME             prints RUNNING, STOPPED, ... or MISSING
 //   windows-dir                prints the Windows directory
 //   pid                        prints this process's id
+//   hold FILE RECORD           opens FILE without sharing its deletion,
+//                              as a log viewer does, records "held" in
+//                              RECORD, keeps it open until RECORD.release
+//                              exists (120 s at most), then records
+//                              "released"; run it in the background
 // Exits 0 if every command succeeded, else 1 after the failing command.
 #include <windows.h>
 // After windows.h, which it needs.
@@ -22,6 +27,7 @@
 
 #include "fixture_registry.h"
 #include "fixture_services.h"
+#include "record.h"
 
 namespace {
 
@@ -58,6 +64,28 @@ std::string WindowsDirectory() {
   return std::string(directory, length);
 }
 
+constexpr unsigned long kHoldBoundMs = 120000;
+constexpr unsigned long kHoldPollMs = 50;
+
+bool Hold(const std::string& file, const std::string& record) {
+  HANDLE handle = CreateFileA(file.c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return false;
+  }
+  standins::AppendRecord(record, "held");
+  const std::string release = record + ".release";
+  for (unsigned long waited = 0; waited < kHoldBoundMs; waited += kHoldPollMs) {
+    if (GetFileAttributesA(release.c_str()) != INVALID_FILE_ATTRIBUTES) {
+      break;
+    }
+    Sleep(kHoldPollMs);
+  }
+  CloseHandle(handle);
+  return standins::AppendRecord(record, "released");
+}
+
 bool Run(const Command& c) {
   const Arguments& a = c.words;
   const std::string& command = a[0];
@@ -88,6 +116,9 @@ bool Run(const Command& c) {
   }
   if (command == "windows-dir" && n == 1) {
     return Print(WindowsDirectory());
+  }
+  if (command == "hold" && n == 3) {
+    return Hold(a[1], a[2]);
   }
   if (command == "pid" && n == 1) {
     return Print(std::to_string(GetCurrentProcessId()));
