@@ -17,6 +17,7 @@
 #include "registry/remove_product_registry.h"
 #include "report/report.h"
 #include "services/admin_window.h"
+#include "services/programs_in_directory.h"
 #include "services/remove_services.h"
 #include "services/remove_services_dlg.h"
 
@@ -76,13 +77,16 @@ bool CUninstallApp::InitInstance() {
         platform.desktop, state.windowsDirectory, state.installPath);
   }
   // Never a drive's or share's root, nor a path that is not absolute.
-  if (const std::optional<std::u16string> directory =
-          cleanup::InstallDirectoryToClean(platform.files, report,
-                                           state.installPath)) {
+  state.directory = cleanup::InstallDirectoryToClean(platform.files, report,
+                                                     state.installPath);
+  if (state.directory) {
     state.kept =
-        cleanup::CleanInstallDirectory(platform.files, report, *directory);
+        cleanup::CleanInstallDirectory(platform.files, report, *state.directory);
   }
   platform.clock.sleep(product::kPauseBeforeLaunchMs);
+  // What still runs from the install directory as the outside uninstaller
+  // starts, after the pause that let a closed window's program end.
+  services::ProgramsLine(platform, report, state.directory);
   if (state.uninstaller.command) {  // the initial text "Path" is never run
     state.uninstallerStarted = launch::LaunchUninstaller(
         platform.processes, report, *state.uninstaller.command);
@@ -100,7 +104,8 @@ bool CUninstallApp::InitInstance() {
 
 bool CUninstallApp::RemoveServicesPhase(report::Report& report,
                                         services::DeletionsAccepted& accepted) {
-  services::CloseAdminWindow(GetPlatform().desktop, report);
+  services::CloseAdminWindow(GetPlatform().desktop, GetPlatform().systemInfo,
+                             report);
 
   CRemoveServicesDlg dialog(*this, report);
   m_pMainWnd = &dialog;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "cleanup/install_directory.h"
 #include "launch/uninstall_command.h"
@@ -28,6 +29,9 @@ struct UninstallState {
   // uninstaller started.
   services::DeletionsAccepted deletionsAccepted{};
   std::optional<cleanup::KeptCounts> kept;
+  // The install directory the run cleans (its full path in the long-path
+  // form), where running programs are looked for; nothing when none.
+  std::optional<std::u16string> directory;
   bool uninstallerStarted = false;
 };
 

@@ -90,6 +90,14 @@ class SystemInfo {
   virtual Error wideCharToMultiByte(std::uint32_t codePage,
                                     std::u16string_view text,
                                     std::string& multiByte) = 0;
+  // CompareStringOrdinal: code unit by code unit, with ignoreCase through
+  // the system's own upper-case table, as file names compare; 1 (less),
+  // 2 (equal) or 3 (greater), 0 on failure.
+  virtual int compareStringOrdinal(std::u16string_view first,
+                                   std::u16string_view second,
+                                   bool ignoreCase) = 0;
 };
+
+inline constexpr int kCstrEqual = 2;
 
 }  // namespace platform

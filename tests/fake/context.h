@@ -1,9 +1,10 @@
 // What the parts of a fake machine share: the call log, the faults, the
-// handle table, virtual time and the process's session.
+// handle table, virtual time and the sessions of the processes.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ struct Context {
   // The process's session: 0 is the services' own, where no one sees the
   // desktop; 1, a logged-on user's, by default.
   std::uint32_t sessionId = 1;
+  // The sessions of the other processes that run, by process id.
+  std::map<std::uint32_t, std::uint32_t> otherSessions;
 };
 
 // One platform call in progress: logged when it starts, so calls it makes

@@ -16,6 +16,7 @@ constexpr std::string_view kOperations[] = {
     "QueryServiceStatus",
     "ControlService",
     "DeleteService",
+    "EnumDependentServicesW",
     "CloseServiceHandle",
     // registry
     "RegOpenKeyExA",
@@ -42,6 +43,11 @@ constexpr std::string_view kOperations[] = {
     // processes and time
     "CreateProcessW",
     "CloseHandle",
+    "CreateToolhelp32Snapshot",
+    "Process32FirstW",
+    "Process32NextW",
+    "OpenProcess",
+    "QueryFullProcessImageNameW",
     "Sleep",
     "GetTickCount",
     // desktop
@@ -92,6 +98,7 @@ constexpr std::string_view kOperations[] = {
     "FormatMessageW",
     "MultiByteToWideChar",
     "WideCharToMultiByte",
+    "CompareStringOrdinal",
     // named mutexes
     "ConvertStringSecurityDescriptorToSecurityDescriptorW",
     "LocalFree",
