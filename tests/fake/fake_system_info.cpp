@@ -29,6 +29,9 @@ FakeSystemInfo::FakeSystemInfo(Context& context) : context_(context) {
       {145, u"The directory is not empty."},
       {234, u"More data is available."},
       {259, u"No more data is available."},
+      {1051,
+       u"A stop control has been sent to a service that other running "
+       u"services are dependent on."},
       {1052, u"The requested control is not valid for this service."},
       {1060, u"The specified service does not exist as an installed service."},
       {1061, u"The service cannot accept control messages at this time."},
