@@ -80,8 +80,8 @@ bool CUninstallApp::InitInstance() {
   state.directory = cleanup::InstallDirectoryToClean(platform.files, report,
                                                      state.installPath);
   if (state.directory) {
-    state.kept =
-        cleanup::CleanInstallDirectory(platform.files, report, *state.directory);
+    state.kept = cleanup::CleanInstallDirectory(platform.files, report,
+                                                *state.directory);
   }
   platform.clock.sleep(product::kPauseBeforeLaunchMs);
   // What still runs from the install directory as the outside uninstaller

@@ -57,8 +57,7 @@ class Processes {
   virtual Error process32Next(KernelHandle snapshot, ProcessEntry& entry) = 0;
   // OpenProcess: a handle with the access asked, closed with closeHandle.
   virtual Error openProcess(std::uint32_t access, bool inheritHandle,
-                            std::uint32_t processId,
-                            KernelHandle& process) = 0;
+                            std::uint32_t processId, KernelHandle& process) = 0;
   // QueryFullProcessImageNameW: the full path of the process's image, in
   // the Win32 form with flags 0, however long (the buffer grows inside).
   virtual Error queryFullProcessImageName(KernelHandle process,

@@ -44,8 +44,8 @@ bool IsBelow(platform::SystemInfo& system, const std::u16string& image,
     return false;
   }
   return system.compareStringOrdinal(
-             std::u16string_view(image).substr(0, directory.size()),
-             directory, true) == platform::kCstrEqual;
+             std::u16string_view(image).substr(0, directory.size()), directory,
+             true) == platform::kCstrEqual;
 }
 
 // The directory (in the long-path form) as the system resolves it, every
@@ -128,8 +128,9 @@ std::string ProgramText(const report::Report& report,
                         const RunningProgram& program) {
   return "\"" + report::Utf8(program.image) + "\" (process " +
          std::to_string(program.processId) + ", session " +
-         (program.session ? std::to_string(*program.session)
-                          : "unknown: " + report.errorText(program.sessionError)) +
+         (program.session
+              ? std::to_string(*program.session)
+              : "unknown: " + report.errorText(program.sessionError)) +
          ")";
 }
 
@@ -192,16 +193,17 @@ void ProgramsLine(platform::Platform& platform, report::Report& report,
     report.line(prefix + "none (" + looked + ")");
   } else {
     report.line(prefix + std::to_string(found.running.size()) + " (of " +
-                looked + "); they keep their files from the outside "
-                         "uninstaller while they run");
+                looked +
+                "); they keep their files from the outside "
+                "uninstaller while they run");
     report::BoundedList list(report);
     for (const RunningProgram& program : found.running) {
       list.add(ProgramText(report, program));
     }
   }
   if (!found.unread.empty()) {
-    report.line(prefix + "images not read: " +
-                std::to_string(found.unread.size()) +
+    report.line(prefix +
+                "images not read: " + std::to_string(found.unread.size()) +
                 " (not counted: the system gives no image to read for some "
                 "of its own processes)");
     report::BoundedList list(report);

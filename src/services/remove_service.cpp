@@ -63,8 +63,8 @@ std::string DependentText(const platform::DependentService& dependent) {
 // stop: Windows refuses to stop a service while one of them is active, and
 // they are not this program's to stop or delete. Returns the active ones'
 // names for the stop's line; writes nothing when there are none.
-std::string DependentsLine(platform::Services& services,
-                           report::Report& report, const std::string& prefix,
+std::string DependentsLine(platform::Services& services, report::Report& report,
+                           const std::string& prefix,
                            platform::ServiceHandle service) {
   std::vector<platform::DependentService> dependents;
   const platform::Error error = services.enumDependentServices(

@@ -241,13 +241,12 @@ void StopServiceAndWait(platform::Services& services, platform::Clock& clock,
   const std::uint32_t requested = clock.tickCount();
   const platform::Error stopError =
       services.controlService(service, platform::kServiceControlStop, status);
-  report.line(
-      prefix + "stop requested: " +
-      (stopError == platform::kErrorSuccess
-           ? "accepted; reply: " + StatusText(report, stopError, status)
-           : "refused " + report.inParens(stopError) +
-                 RefusalReason(stopError, activeDependents) +
-                 "; status read anew"));
+  report.line(prefix + "stop requested: " +
+              (stopError == platform::kErrorSuccess
+                   ? "accepted; reply: " + StatusText(report, stopError, status)
+                   : "refused " + report.inParens(stopError) +
+                         RefusalReason(stopError, activeDependents) +
+                         "; status read anew"));
   StatusReader reader(services, report, service);
   WaitEnd end = WaitEnd::kUnreadable;
   if (stopError == platform::kErrorSuccess) {

@@ -123,10 +123,10 @@ TEST_F(ProcessesContract, TheListHoldsThisProcessWithItsImageAndSession) {
 // program takes for one that ended after the list was taken.
 TEST_F(ProcessesContract, AProcessThatIsNotThereDoesNotOpen) {
   platform::KernelOwner process(world->processes());
-  EXPECT_EQ(world->processes().openProcess(
-                platform::kProcessQueryLimitedInformation, false, 0x7FFFFFF8,
-                process.receive()),
-            platform::kErrorInvalidParameter);
+  EXPECT_EQ(
+      world->processes().openProcess(platform::kProcessQueryLimitedInformation,
+                                     false, 0x7FFFFFF8, process.receive()),
+      platform::kErrorInvalidParameter);
   EXPECT_FALSE(process.valid());
 }
 

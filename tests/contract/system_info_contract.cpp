@@ -176,11 +176,13 @@ TEST_F(SystemInfoContract, OrdinalComparisonIgnoresCaseAsFileNamesDo) {
   const Case cases[] = {
       {"C:\\Agent", "c:\\AGENT", true, 2},
       {"C:\\Agent", "c:\\AGENT", false, 1},
-      {"C:\\\xD0\x90\xD0\xB3\xD0\xB5\xD0\xBD\xD1\x82",  // Агент
+      {"C:\\\xD0\x90\xD0\xB3\xD0\xB5\xD0\xBD\xD1\x82",            // Агент
        "C:\\\xD0\xB0\xD0\x93\xD0\x95\xD0\x9D\xD0\xA2", true, 2},  // аГЕНТ
       {"C:\\Agent", "C:\\Agent2", true, 1},
       {"C:\\Agent2", "C:\\Agent", true, 3},
-      {"stra\xC3\x9F" "e", "STRASSE", true, 3},
+      {"stra\xC3\x9F"
+       "e",
+       "STRASSE", true, 3},
       {"", "", true, 2},
   };
   for (const Case& c : cases) {

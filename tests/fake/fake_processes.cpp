@@ -138,9 +138,9 @@ platform::Error FakeProcesses::openProcess(std::uint32_t access,
                                            bool inheritHandle,
                                            std::uint32_t processId,
                                            platform::KernelHandle& process) {
-  Invocation call(context_, "OpenProcess",
-                  {hex(access), inheritHandle ? "1" : "0",
-                   std::to_string(processId)});
+  Invocation call(
+      context_, "OpenProcess",
+      {hex(access), inheritHandle ? "1" : "0", std::to_string(processId)});
   process = {};
   return call.complete([&] {
     const auto found = running_.find(processId);

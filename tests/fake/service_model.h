@@ -42,8 +42,8 @@ struct ServiceBehaviour {
   bool markedForDeletion = false;
   // The services this one depends on (by key name), and its display name
   // (the key name when empty).
-  std::vector<std::string> dependsOn;
-  std::string displayName;
+  std::vector<std::string> dependsOn = {};
+  std::string displayName = {};
 };
 
 class ServiceModel {

@@ -103,7 +103,8 @@ TEST(Programs, TheDirectoryCountsAsWhereItsLinkLeads) {
 // passed over.
 TEST(Programs, ItselfLeftOutUnreadNamedEndedPassedOver) {
   test::ProductMachine machine;
-  machine.processes().addRunning(Process(4242, "C:\\Agent\\UninstallAgent.exe"));
+  machine.processes().addRunning(
+      Process(4242, "C:\\Agent\\UninstallAgent.exe"));
   fake::RunningProcess denied = Process(600, "C:\\Agent\\locked.exe");
   denied.openError = platform::kErrorAccessDenied;
   machine.processes().addRunning(denied);
@@ -118,9 +119,9 @@ TEST(Programs, ItselfLeftOutUnreadNamedEndedPassedOver) {
     return 0;
   });
   platform::Platform platform = machine.platform();
-  const services::ProgramsInDirectory found = services::FindProgramsInDirectory(
-      platform.processes, platform.systemInfo, platform.files,
-      u"\\\\?\\C:\\Agent");
+  const services::ProgramsInDirectory found =
+      services::FindProgramsInDirectory(platform.processes, platform.systemInfo,
+                                        platform.files, u"\\\\?\\C:\\Agent");
   EXPECT_EQ(found.listError, 0u);
   EXPECT_TRUE(found.running.empty());
   ASSERT_EQ(found.unread.size(), 2u);

@@ -68,8 +68,7 @@ Outcome RunAndObserve(test::ProductMachine& machine) {
     remainsReads =
         (remainsReads || StartsRemainsReads(call)) && call.op != "ReleaseMutex";
     launched = launched || IsLaunch(call);
-    programsReads =
-        (programsReads || StartsProgramsReads(call)) && !launched;
+    programsReads = (programsReads || StartsProgramsReads(call)) && !launched;
     if (remainsReads || programsReads || IsReportCall(call)) {
       continue;
     }
