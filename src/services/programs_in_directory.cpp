@@ -35,6 +35,20 @@ std::u16string Win32Form(std::u16string_view path) {
   return plain;
 }
 
+// Whether a path in the Win32 form is a drive's root ("C:") or a share's
+// ("\\server\share"), or nothing below one: every image would lie below it.
+bool IsRoot(std::u16string_view plain) {
+  if (plain.size() <= 2) {
+    return true;
+  }
+  if (!StartsWith(plain, u"\\\\")) {
+    return false;
+  }
+  const std::size_t share = plain.find(u'\\', 2);
+  return share == std::u16string_view::npos ||
+         plain.find(u'\\', share + 1) == std::u16string_view::npos;
+}
+
 // Whether the image lies below the directory (both in the Win32 form), on
 // a path boundary, without regard to case as file names compare.
 bool IsBelow(platform::SystemInfo& system, const std::u16string& image,
@@ -49,8 +63,9 @@ bool IsBelow(platform::SystemInfo& system, const std::u16string& image,
 }
 
 // The directory (in the long-path form) as the system resolves it, every
-// link and short name followed, or nothing when it does not open. Opened
-// only to read its attributes: nothing in it is touched.
+// link and short name followed, or nothing when it does not open or leads
+// to a root (which the cleanup refuses too). Opened only to read its
+// attributes: nothing in it is touched.
 std::optional<std::u16string> FinalPath(platform::Files& files,
                                         const std::u16string& directory) {
   const std::u16string_view longPrefix = product::kLongPathPrefix;
@@ -75,7 +90,11 @@ std::optional<std::u16string> FinalPath(platform::Files& files,
           platform::kErrorSuccess) {
     return std::nullopt;
   }
-  return Win32Form(path);
+  std::u16string plain = Win32Form(path);
+  if (IsRoot(plain)) {
+    return std::nullopt;
+  }
+  return plain;
 }
 
 // The image path of one process, read with the least access that reads it.

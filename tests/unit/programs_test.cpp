@@ -98,6 +98,18 @@ TEST(Programs, TheDirectoryCountsAsWhereItsLinkLeads) {
             (std::vector<std::uint32_t>{500, 501}));
 }
 
+// A directory that leads to a drive's root (which the cleanup refuses)
+// counts only as written: not every program on the drive runs from it.
+TEST(Programs, ALinkToADriveRootCountsOnlyAsWritten) {
+  test::ProductMachine machine;
+  machine.files().addDirectory("C:\\windows");
+  machine.files().addDirectoryLink("C:\\AgentLink", "C:\\");
+  machine.processes().addRunning(Process(500, "C:\\windows\\explorer.exe"));
+  machine.processes().addRunning(Process(501, "C:\\AgentLink\\admin.exe"));
+  EXPECT_EQ(FoundIds(machine, "\\\\?\\C:\\AgentLink"),
+            (std::vector<std::uint32_t>{501}));
+}
+
 // This program's own process is left out; one whose image cannot be read
 // is named but not counted; one that ended after the list was taken is
 // passed over.
