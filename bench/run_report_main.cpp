@@ -182,6 +182,12 @@ class TimedSystemInfo final : public platform::SystemInfo {
                                           needed);
   }
 
+  int compareStringOrdinal(std::u16string_view first,
+                           std::u16string_view second,
+                           bool ignoreCase) override {
+    return real_.compareStringOrdinal(first, second, ignoreCase);
+  }
+
  private:
   Timing& t_;
   platform::win32::Win32SystemInfo real_;
@@ -215,6 +221,11 @@ class TimedServices final : public platform::Services {
   }
   platform::Error deleteService(platform::ServiceHandle service) override {
     return real_.deleteService(service);
+  }
+  platform::Error enumDependentServices(
+      platform::ServiceHandle service, std::uint32_t serviceState,
+      std::vector<platform::DependentService>& dependents) override {
+    return real_.enumDependentServices(service, serviceState, dependents);
   }
   platform::Error closeServiceHandle(
       platform::ScManagerHandle manager) override {

@@ -9,6 +9,8 @@
 #include "product/resource_ids.h"
 #include "product/service_table.h"
 #include "registry/registry_view.h"
+#include "services/interactive_desktop.h"
+#include "services/programs_in_directory.h"
 #include "services/service_state_name.h"
 
 namespace app {
@@ -148,15 +150,34 @@ Part KeptRemains(const UninstallState& state,
   return {std::to_string(kept) + " kept", kept == 0 ? "" : name};
 }
 
-Part WindowRemains(platform::Desktop& desktop) {
+// Where no one sees this desktop, a window not found here may be open on
+// a user's: the line says it could not look. The programs that run from
+// the install directory, in every session, are their own part.
+Part WindowRemains(const report::Report& report, platform::Desktop& desktop,
+                   platform::SystemInfo& system) {
   const std::string title = desktop.loadString(IDS_ADMIN_WINDOW_TITLE);
   if (title.empty()) {
     return {"unknown (no title to look for)", "administration window unknown"};
   }
-  if (desktop.findWindow(title.c_str()) == platform::WindowHandle{}) {
-    return {"closed", ""};
+  if (desktop.findWindow(title.c_str()) != platform::WindowHandle{}) {
+    return {"open", "administration window"};
   }
-  return {"open", "administration window"};
+  const services::InteractiveDesktop seen =
+      services::ReadInteractiveDesktop(desktop, system);
+  if (!seen.someoneCanAnswer()) {
+    return {"cannot be seen from here (" +
+                services::NoInteractiveDesktopText(report, seen) + ")",
+            ""};
+  }
+  return {"closed", ""};
+}
+
+// The programs that run from the install directory, read anew.
+Part ProgramsRemain(const report::Report& report, platform::Platform& platform,
+                    const UninstallState& state) {
+  services::ProgramsRemain programs =
+      services::ProgramsRemainIn(platform, report, state.directoryPlaces);
+  return {std::move(programs.text), std::move(programs.remaining)};
 }
 
 Part UninstallerRemains(const UninstallState& state) {
@@ -202,8 +223,12 @@ void RemainsLines(report::Report& report, platform::Platform& platform,
   parts.emplace_back(
       "scratch files",
       KeptRemains(state, &cleanup::KeptCounts::scratch, "scratch files"));
-  parts.emplace_back("administration window", WindowRemains(platform.desktop));
+  parts.emplace_back(
+      "administration window",
+      WindowRemains(report, platform.desktop, platform.systemInfo));
   parts.emplace_back("outside uninstaller", UninstallerRemains(state));
+  parts.emplace_back("programs running from the install directory",
+                     ProgramsRemain(report, platform, state));
 
   std::string remains = "Remains: ";
   std::string remaining;

@@ -12,16 +12,20 @@ namespace app {
 // Writes
 //   Remains: service no, registry tree no, product entry no, LOG 0 kept,
 //     DRINFO 0 kept, scratch files 0 kept, administration window closed,
-//     outside uninstaller started
+//     outside uninstaller started, programs running from the install
+//     directory none
 // each part "yes" (with the service's state), "marked for deletion (its
-// state)", "not cleaned", "open", "not started" or "unknown (error N:
-// <text>)" as it is, then
+// state)", "not cleaned", "open", "cannot be seen from here (why)", "not
+// started", the programs that run there, or "unknown (error N: <text>)" as
+// it is, then
 //   Result: complete
 // when nothing of the agent remains and the outside uninstaller started,
 // or "Result: incomplete: " and the short names of what remains. The
 // service is asked of the service manager (opened to connect, the service
 // to query its status), the agent's registry tree is opened for reading,
-// the product entry's value is queried and the window is looked for.
+// the product entry's value is queried, the window is looked for (and,
+// when not found, whether this desktop is one a user sees) and the process
+// list is read.
 // Nothing is read when the report is not active.
 void RemainsLines(report::Report& report, platform::Platform& platform,
                   const UninstallState& state);

@@ -17,6 +17,7 @@
 #include "registry/remove_product_registry.h"
 #include "report/report.h"
 #include "services/admin_window.h"
+#include "services/programs_in_directory.h"
 #include "services/remove_services.h"
 #include "services/remove_services_dlg.h"
 
@@ -102,8 +103,12 @@ bool CUninstallApp::InitInstance() {
                                         state.installPath)) {
     state.kept = cleanup::CleanInstallDirectory(platform.files, platform.clock,
                                                 report, *directory);
+    state.directoryPlaces = cleanup::ShownPlaces(*directory);
   }
   platform.clock.sleep(product::kPauseBeforeLaunchMs);
+  // What still runs from the install directory as the outside uninstaller
+  // starts, after the pause that let a closed window's program end.
+  services::ProgramsLine(platform, report, state.directoryPlaces);
   if (state.uninstaller.command) {  // the initial text "Path" is never run
     state.uninstallerStarted = launch::LaunchUninstaller(
         platform.processes, report, *state.uninstaller.command);
@@ -125,7 +130,8 @@ bool CUninstallApp::InitInstance() {
 
 bool CUninstallApp::RemoveServicesPhase(report::Report& report,
                                         services::DeletionsAccepted& accepted) {
-  services::CloseAdminWindow(GetPlatform().desktop, report);
+  services::CloseAdminWindow(GetPlatform().desktop, GetPlatform().systemInfo,
+                             report);
 
   CRemoveServicesDlg dialog(*this, report);
   m_pMainWnd = &dialog;

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "cleanup/install_directory.h"
 #include "launch/uninstall_command.h"
@@ -32,6 +34,10 @@ struct UninstallState {
   // uninstaller started.
   services::DeletionsAccepted deletionsAccepted{};
   std::optional<cleanup::KeptCounts> kept;
+  // The places the install directory the run cleans is known by (as
+  // written, and where it leads), where running programs are looked for;
+  // none when there is no directory to clean.
+  std::vector<std::u16string> directoryPlaces;
   bool uninstallerStarted = false;
   // Whether the registry removal kept the install path for the next run.
   bool installPathKept = false;

@@ -23,7 +23,7 @@ constexpr std::uint32_t kEntryOptions = platform::kFileOpenReparsePoint |
 }  // namespace
 
 platform::Error OpenDirectoryByPath(platform::Files& files,
-                                    const FullPath& path,
+                                    const paths::FullPath& path,
                                     platform::EntryOwner& directory) {
   return files.ntCreateFile(
       platform::kNoRootDirectory, path.Nt(),

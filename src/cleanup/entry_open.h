@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "cleanup/full_path.h"
+#include "paths/full_path.h"
 #include "platform/files.h"
 #include "platform/handles.h"
 
@@ -19,7 +19,7 @@ namespace cleanup {
 // through a link if it is one: the install directory, which is cleaned
 // where it leads. A file there does not open (267).
 platform::Error OpenDirectoryByPath(platform::Files& files,
-                                    const FullPath& path,
+                                    const paths::FullPath& path,
                                     platform::EntryOwner& directory);
 
 // Opens the directory name in the open directory parent with the right to

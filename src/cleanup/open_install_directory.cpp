@@ -41,8 +41,9 @@ std::string Quoted(std::u16string_view installPath) {
 
 // The install path as Windows resolves it, or nothing (and the line) when
 // its text already rules it out.
-std::optional<FullPath> Resolve(platform::Files& files, report::Report& report,
-                                std::u16string_view installPath) {
+std::optional<paths::FullPath> Resolve(platform::Files& files,
+                                       report::Report& report,
+                                       std::u16string_view installPath) {
   if (installPath.empty()) {
     Skipped(report, "no install directory", "");
     return std::nullopt;
@@ -59,7 +60,7 @@ std::optional<FullPath> Resolve(platform::Files& files, report::Report& report,
             " could not be resolved " + report.inParens(resolved));
     return std::nullopt;
   }
-  std::optional<FullPath> path = FullPath::FromFull(full);
+  std::optional<paths::FullPath> path = paths::FullPath::FromFull(full);
   if (!path || path->IsRoot()) {
     Skipped(report, Quoted(installPath),
             " is a drive's or a share's root, as Windows resolves it");
@@ -71,7 +72,7 @@ std::optional<FullPath> Resolve(platform::Files& files, report::Report& report,
 // Whether the open directory, every link on its way resolved, is below a
 // root; if not, or where it leads cannot be read, the line says so.
 bool LeadsBelowARoot(platform::Files& files, report::Report& report,
-                     const InstallDirectory& directory) {
+                     InstallDirectory& directory) {
   std::u16string final;
   const platform::Error error =
       files.getFinalPathNameByHandle(directory.opened.get(), final);
@@ -81,26 +82,36 @@ bool LeadsBelowARoot(platform::Files& files, report::Report& report,
             ": where it leads could not be read " + report.inParens(error));
     return false;
   }
-  const std::optional<FullPath> leads = FullPath::FromLong(final);
+  const std::optional<paths::FullPath> leads = paths::FullPath::FromLong(final);
   if (!leads || leads->IsRoot()) {
     Skipped(report, shown,
-            " leads to " + report::Utf8(ShownForm(final)) +
+            " leads to " + report::Utf8(paths::ShownForm(final)) +
                 ", a drive's or a share's root");
     return false;
   }
+  directory.leadsTo = leads;
   return true;
 }
 
 }  // namespace
 
+std::vector<std::u16string> ShownPlaces(const InstallDirectory& directory) {
+  std::vector<std::u16string> places{directory.path.Shown()};
+  if (directory.leadsTo && directory.leadsTo->Shown() != places.front()) {
+    places.push_back(directory.leadsTo->Shown());
+  }
+  return places;
+}
+
 std::optional<InstallDirectory> OpenInstallDirectory(
     platform::Files& files, report::Report& report,
     std::u16string_view installPath) {
-  std::optional<FullPath> path = Resolve(files, report, installPath);
+  std::optional<paths::FullPath> path = Resolve(files, report, installPath);
   if (!path) {
     return std::nullopt;
   }
-  InstallDirectory directory{std::move(*path), platform::EntryOwner(files)};
+  InstallDirectory directory{std::move(*path), platform::EntryOwner(files),
+                             platform::kErrorSuccess, std::nullopt};
   directory.openError =
       OpenDirectoryByPath(files, directory.path, directory.opened);
   if (directory.openError == platform::kErrorSuccess &&

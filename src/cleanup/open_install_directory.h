@@ -4,9 +4,11 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
-#include "cleanup/full_path.h"
+#include "paths/full_path.h"
 #include "platform/files.h"
 #include "platform/handles.h"
 #include "report/report.h"
@@ -18,10 +20,17 @@ namespace cleanup {
 // cleaned where it leads). When the open failed, the handle is not valid
 // and openError says why (nothing there, a file there, refused).
 struct InstallDirectory {
-  FullPath path;
+  paths::FullPath path;
   platform::EntryOwner opened;
   platform::Error openError = platform::kErrorSuccess;
+  // Where the open directory leads, every link and short name resolved;
+  // nothing when it did not open.
+  std::optional<paths::FullPath> leadsTo;
 };
+
+// The places the directory is known by, in the shown form: as written
+// and, where it differs, where it leads.
+std::vector<std::u16string> ShownPlaces(const InstallDirectory& directory);
 
 // The install directory (UTF-16 as read from the registry, with no
 // conversion), or nothing when it must not be cleaned: no path; a path

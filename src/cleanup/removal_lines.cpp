@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "cleanup/full_path.h"
+#include "paths/full_path.h"
 #include "product/constants.h"
 #include "report/bounded_list.h"
 #include "report/report_text.h"
@@ -79,7 +79,7 @@ void TallyLines(report::Report& report, const char* what,
   report.line(line);
   report::BoundedList kept(report, product::kReportListEntries, "    kept: ");
   for (const KeptEntry& entry : tally.kept) {
-    kept.add(report::Utf8(ShownForm(entry.path)) + " (" +
+    kept.add(report::Utf8(paths::ShownForm(entry.path)) + " (" +
              ReasonText(report, entry) + ")");
   }
   kept.addUnkept(tally.filesKept + tally.directoriesKept - tally.kept.size());

@@ -1,7 +1,9 @@
-// Process creation and the handles it hands back.
+// Process creation and the handles it hands back, and the running
+// processes: their list and each one's image path.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/types.h"
 
@@ -26,6 +28,13 @@ struct ProcessInformation {
   std::uint32_t threadId = 0;
 };
 
+// PROCESSENTRY32W: the fields the program reads.
+struct ProcessEntry {
+  std::uint32_t processId = 0;        // th32ProcessID
+  std::uint32_t parentProcessId = 0;  // th32ParentProcessID
+  std::u16string exeFile;             // szExeFile: the image's file name only
+};
+
 class Processes {
  public:
   virtual ~Processes() = default;
@@ -37,6 +46,23 @@ class Processes {
   virtual Error createProcess(const CreateProcessRequest& request,
                               ProcessInformation& information) = 0;
   virtual Error closeHandle(KernelHandle handle) = 0;
+
+  // CreateToolhelp32Snapshot: with kTh32csSnapProcess, every process of
+  // every session at one moment; the snapshot is closed with closeHandle.
+  virtual Error createToolhelp32Snapshot(std::uint32_t flags,
+                                         std::uint32_t processId,
+                                         KernelHandle& snapshot) = 0;
+  // Process32FirstW and Process32NextW: kErrorNoMoreFiles past the last.
+  virtual Error process32First(KernelHandle snapshot, ProcessEntry& entry) = 0;
+  virtual Error process32Next(KernelHandle snapshot, ProcessEntry& entry) = 0;
+  // OpenProcess: a handle with the access asked, closed with closeHandle.
+  virtual Error openProcess(std::uint32_t access, bool inheritHandle,
+                            std::uint32_t processId, KernelHandle& process) = 0;
+  // QueryFullProcessImageNameW: the full path of the process's image, in
+  // the Win32 form with flags 0, however long (the buffer grows inside).
+  virtual Error queryFullProcessImageName(KernelHandle process,
+                                          std::uint32_t flags,
+                                          std::u16string& path) = 0;
 };
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -16,6 +18,13 @@ struct ServiceStatus {
   std::uint32_t serviceSpecificExitCode = 0;
   std::uint32_t checkPoint = 0;
   std::uint32_t waitHint = 0;
+};
+
+// ENUM_SERVICE_STATUSW: a service and its status.
+struct DependentService {
+  std::u16string serviceName;
+  std::u16string displayName;
+  ServiceStatus status;
 };
 
 class Services {
@@ -33,6 +42,12 @@ class Services {
   virtual Error controlService(ServiceHandle service, std::uint32_t control,
                                ServiceStatus& status) = 0;
   virtual Error deleteService(ServiceHandle service) = 0;
+  // EnumDependentServicesW: the services that depend on this one, directly
+  // or through others, in the states asked (kServiceStateAll), however
+  // many (the buffer grows inside). Needs kServiceEnumerateDependents.
+  virtual Error enumDependentServices(
+      ServiceHandle service, std::uint32_t serviceState,
+      std::vector<DependentService>& dependents) = 0;
   virtual Error closeServiceHandle(ScManagerHandle manager) = 0;
   virtual Error closeServiceHandle(ServiceHandle service) = 0;
 };

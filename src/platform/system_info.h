@@ -100,6 +100,14 @@ class SystemInfo {
                                          char16_t* destination,
                                          std::uint32_t capacity,
                                          std::uint32_t& needed) = 0;
+  // CompareStringOrdinal: code unit by code unit, with ignoreCase through
+  // the system's own upper-case table, as file names compare; 1 (less),
+  // 2 (equal) or 3 (greater), 0 on failure.
+  virtual int compareStringOrdinal(std::u16string_view first,
+                                   std::u16string_view second,
+                                   bool ignoreCase) = 0;
 };
+
+inline constexpr int kCstrEqual = 2;
 
 }  // namespace platform

@@ -71,6 +71,7 @@ inline constexpr Error kErrorDirectory = 267;
 inline constexpr Error kErrorMrMidNotFound = 317;
 inline constexpr Error kErrorNoUnicodeTranslation = 1113;
 inline constexpr Error kErrorTimeout = 1460;
+inline constexpr Error kErrorDependentServicesRunning = 1051;
 inline constexpr Error kErrorServiceRequestTimeout = 1053;
 inline constexpr Error kErrorServiceDoesNotExist = 1060;
 inline constexpr Error kErrorServiceCannotAcceptCtrl = 1061;
@@ -94,6 +95,8 @@ inline constexpr std::uint32_t kScManagerAllAccess = 0xF003F;
 inline constexpr std::uint32_t kScManagerConnect = 0x1;
 inline constexpr std::uint32_t kServiceAllAccess = 0xF01FF;
 inline constexpr std::uint32_t kServiceQueryStatus = 0x4;
+inline constexpr std::uint32_t kServiceEnumerateDependents = 0x8;
+inline constexpr std::uint32_t kServiceStateAll = 0x3;
 inline constexpr std::uint32_t kServiceControlStop = 1;
 inline constexpr std::uint32_t kServiceStopped = 1;
 inline constexpr std::uint32_t kServiceStartPending = 2;
@@ -132,8 +135,11 @@ inline constexpr std::uint32_t kFileOpenReparsePoint = 0x00200000;
 inline constexpr std::uint32_t kIoReparseTagMountPoint = 0xA0000003;
 inline constexpr std::uint32_t kIoReparseTagSymlink = 0xA000000C;
 
-// Process creation.
+// Process creation, the process list and a process's image.
 inline constexpr std::uint32_t kDetachedProcess = 0x8;
+inline constexpr std::uint32_t kTh32csSnapProcess = 0x2;
+inline constexpr std::uint32_t kProcessQueryLimitedInformation = 0x1000;
+inline constexpr std::uint32_t kProcessNameWin32 = 0;
 
 // Window messages and their parameters.
 inline constexpr std::uint32_t kWmDestroy = 0x0002;

@@ -4,6 +4,7 @@
 
 #include "product/constants.h"
 #include "product/resource_ids.h"
+#include "services/interactive_desktop.h"
 
 namespace services {
 
@@ -24,7 +25,8 @@ std::string RequestText(const report::Report& report, platform::Error error) {
 
 }  // namespace
 
-void CloseAdminWindow(platform::Desktop& desktop, report::Report& report) {
+void CloseAdminWindow(platform::Desktop& desktop, platform::SystemInfo& system,
+                      report::Report& report) {
   const std::string title = desktop.loadString(IDS_ADMIN_WINDOW_TITLE);
   if (title.empty()) {  // an empty title would match any untitled window
     report.line("Administration window: no title to look for (string " +
@@ -34,8 +36,16 @@ void CloseAdminWindow(platform::Desktop& desktop, report::Report& report) {
   }
   const platform::WindowHandle window = desktop.findWindow(title.c_str());
   if (window == platform::WindowHandle{}) {
-    report.line("Administration window " + report.quoted(title) +
-                ": none open");
+    // Without an interactive desktop only this desktop's windows are seen:
+    // one open on a user's desktop is not found, and cannot be asked.
+    const InteractiveDesktop seen = ReadInteractiveDesktop(desktop, system);
+    report.line("Administration window " + report.quoted(title) + ": " +
+                (seen.someoneCanAnswer()
+                     ? std::string("none open")
+                     : "not found here; windows on a user's desktop cannot "
+                       "be seen from here, " +
+                           NoInteractiveDesktopText(report, seen) +
+                           "; nothing asked"));
     return;
   }
   const platform::Error error = desktop.sendMessageTimeout(

@@ -1,9 +1,11 @@
 #include "services/remove_service.h"
 
 #include <string>
+#include <vector>
 
 #include "platform/handles.h"
 #include "product/resource_ids.h"
+#include "report/report_text.h"
 #include "services/interactive_desktop.h"
 #include "services/service_state_name.h"
 #include "services/stop_service_and_wait.h"
@@ -48,6 +50,46 @@ std::string UnansweredRefusalText(const report::Report& report,
          "; no message box: " + NoInteractiveDesktopText(report, desktop);
 }
 
+// "\"Dep\" (running)", with its display name when it has another.
+std::string DependentText(const platform::DependentService& dependent) {
+  std::string text = "\"" + report::Utf8(dependent.serviceName) + "\" (";
+  if (dependent.displayName != dependent.serviceName) {
+    text += "\"" + report::Utf8(dependent.displayName) + "\", ";
+  }
+  return text + ServiceStateName(dependent.status.currentState) + ")";
+}
+
+// Names the services that depend on this one, and their states, before the
+// stop: Windows refuses to stop a service while one of them is active, and
+// they are not this program's to stop or delete. Returns the active ones'
+// names for the stop's line; writes nothing when there are none.
+std::string DependentsLine(platform::Services& services, report::Report& report,
+                           const std::string& prefix,
+                           platform::ServiceHandle service) {
+  std::vector<platform::DependentService> dependents;
+  const platform::Error error = services.enumDependentServices(
+      service, platform::kServiceStateAll, dependents);
+  if (error != platform::kErrorSuccess) {
+    report.line(prefix + "the services that depend on it could not be read " +
+                report.inParens(error));
+    return {};
+  }
+  if (dependents.empty()) {
+    return {};
+  }
+  std::string all;
+  std::string active;
+  for (const platform::DependentService& dependent : dependents) {
+    all += (all.empty() ? "" : ", ") + DependentText(dependent);
+    if (dependent.status.currentState != platform::kServiceStopped) {
+      active += (active.empty() ? "" : ", ") + DependentText(dependent);
+    }
+  }
+  report.line(prefix + "services that depend on it: " + all +
+              "; this program neither stops nor deletes them");
+  return active;
+}
+
 // What the deletion came to: kRefused when a message box must follow.
 enum class Deletion { kNotAsked, kAccepted, kRefused, kRefusedUnattended };
 
@@ -76,7 +118,10 @@ Deletion StopAndDelete(platform::Platform& platform, report::Report& report,
                 "; nothing done");
     return Deletion::kNotAsked;
   }
-  StopServiceAndWait(services, platform.clock, report, prefix, service.get());
+  const std::string activeDependents =
+      DependentsLine(services, report, prefix, service.get());
+  StopServiceAndWait(services, platform.clock, report, prefix, service.get(),
+                     activeDependents);
 
   const platform::Error deleteError = services.deleteService(service.get());
   if (deleteError == platform::kErrorSuccess ||

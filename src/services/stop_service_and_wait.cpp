@@ -208,11 +208,23 @@ std::string WaitEndText(const report::Report& report, WaitEnd end,
   return "?";
 }
 
+// Why a stop was refused, when that is services that depend on it.
+std::string RefusalReason(platform::Error error,
+                          const std::string& activeDependents) {
+  if (error != platform::kErrorDependentServicesRunning) {
+    return {};
+  }
+  return activeDependents.empty()
+             ? ": services that depend on it are active"
+             : ": services that depend on it are active: " + activeDependents;
+}
+
 }  // namespace
 
 void StopServiceAndWait(platform::Services& services, platform::Clock& clock,
                         report::Report& report, const std::string& prefix,
-                        platform::ServiceHandle service) {
+                        platform::ServiceHandle service,
+                        const std::string& activeDependents) {
   platform::ServiceStatus status;
   const platform::Error firstRead =
       services.queryServiceStatus(service, status);
@@ -229,11 +241,12 @@ void StopServiceAndWait(platform::Services& services, platform::Clock& clock,
   const std::uint32_t requested = clock.tickCount();
   const platform::Error stopError =
       services.controlService(service, platform::kServiceControlStop, status);
-  report.line(
-      prefix + "stop requested: " +
-      (stopError == platform::kErrorSuccess
-           ? "accepted; reply: " + StatusText(report, stopError, status)
-           : "refused " + report.inParens(stopError) + "; status read anew"));
+  report.line(prefix + "stop requested: " +
+              (stopError == platform::kErrorSuccess
+                   ? "accepted; reply: " + StatusText(report, stopError, status)
+                   : "refused " + report.inParens(stopError) +
+                         RefusalReason(stopError, activeDependents) +
+                         "; status read anew"));
   StatusReader reader(services, report, service);
   WaitEnd end = WaitEnd::kUnreadable;
   if (stopError == platform::kErrorSuccess) {

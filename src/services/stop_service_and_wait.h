@@ -19,9 +19,12 @@ namespace services {
 // Each line goes to the report as it happens, after the service's prefix
 // ("Service "<name>": "): the state before, the stop request and its
 // reply, each status read of the wait (the first few listed, the rest
-// counted) and how and when the wait ended.
+// counted) and how and when the wait ended. A stop refused because services
+// that depend on it are active (1051) says so, naming activeDependents (as
+// the line before the stop named them) when there are some.
 void StopServiceAndWait(platform::Services& services, platform::Clock& clock,
                         report::Report& report, const std::string& prefix,
-                        platform::ServiceHandle service);
+                        platform::ServiceHandle service,
+                        const std::string& activeDependents = {});
 
 }  // namespace services

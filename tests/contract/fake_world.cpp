@@ -18,6 +18,7 @@ class FakeWorld final : public World {
     machine_.files().addDirectory(scratchRoot());
     stageDesktop();
     stageSystemFacts();
+    stageOwnProcess();
   }
 
   platform::Registry& registry() override { return machine_.registry(); }
@@ -160,6 +161,14 @@ class FakeWorld final : public World {
     machine_.services().add(name, stopped);
     return name;
   }
+  std::string createServiceDependingOn(const std::string& on) override {
+    std::string name = "Contract Test Dependent " + std::to_string(++services_);
+    fake::ServiceBehaviour stopped;
+    stopped.initialState = platform::kServiceStopped;
+    stopped.dependsOn = {on};
+    machine_.services().add(name, stopped);
+    return name;
+  }
   Program harmlessProgram() override { return {kCmd, "cmd.exe /c exit 0"}; }
   // The machine's "cmd.exe /c mkdir" makes the directory its command line
   // names, as the process received it.
@@ -197,6 +206,15 @@ class FakeWorld final : public World {
     machine_.systemInfo().setModuleFileName(kModulePath);
     machine_.files().addDirectory(
         fake::NewFileTree::treePath(machine_.newFiles().tempPath()));
+  }
+
+  // This process, in the machine's list of those that run.
+  void stageOwnProcess() {
+    fake::RunningProcess self;
+    self.processId = machine_.systemInfo().getCurrentProcessId();
+    self.imagePath = kModulePath;
+    self.sessionId = 1;
+    machine_.processes().addRunning(self);
   }
 
   // The contract's templates and strings, and panels docked at the top and
@@ -259,6 +277,7 @@ class FakeWorld final : public World {
 
   fake::Machine machine_;
   unsigned mutexes_ = 0;
+  unsigned services_ = 0;
   std::string boxCaption_;
   std::map<std::string, std::string> linkTargets_;
 };

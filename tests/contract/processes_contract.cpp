@@ -70,6 +70,77 @@ TEST_F(ProcessesContract, CommandLineArrivesAsGivenInUtf16) {
   EXPECT_TRUE(world->waitForPath(made)) << made;
 }
 
+// The process list holds this very process: the list is walked to its end
+// (18 past the last), the process opens with the least access that reads
+// its image, whose path is the executable's, and its session is known.
+TEST_F(ProcessesContract, TheListHoldsThisProcessWithItsImageAndSession) {
+  platform::Processes& processes = world->processes();
+  platform::SystemInfo& system = world->systemInfo();
+  const std::uint32_t self = system.getCurrentProcessId();
+  platform::KernelOwner snapshot(processes);
+  ASSERT_EQ(processes.createToolhelp32Snapshot(platform::kTh32csSnapProcess, 0,
+                                               snapshot.receive()),
+            platform::kErrorSuccess);
+  platform::ProcessEntry entry;
+  platform::Error error = processes.process32First(snapshot.get(), entry);
+  std::size_t seen = 0;
+  std::u16string name;
+  for (; error == platform::kErrorSuccess;
+       error = processes.process32Next(snapshot.get(), entry)) {
+    if (entry.processId == self) {
+      ++seen;
+      name = entry.exeFile;
+    }
+  }
+  EXPECT_EQ(error, platform::kErrorNoMoreFiles);
+  EXPECT_EQ(seen, 1u);
+  snapshot.reset();
+
+  platform::KernelOwner process(processes);
+  ASSERT_EQ(processes.openProcess(platform::kProcessQueryLimitedInformation,
+                                  false, self, process.receive()),
+            platform::kErrorSuccess);
+  std::u16string image;
+  ASSERT_EQ(processes.queryFullProcessImageName(
+                process.get(), platform::kProcessNameWin32, image),
+            platform::kErrorSuccess);
+  // The image's path is the executable's; the list names its file.
+  EXPECT_EQ(system.compareStringOrdinal(image, world->modulePath(), true),
+            platform::kCstrEqual)
+      << fake::narrow(image) << " " << fake::narrow(world->modulePath());
+  EXPECT_EQ(system.compareStringOrdinal(
+                std::u16string_view(image).substr(image.size() - name.size()),
+                name, true),
+            platform::kCstrEqual)
+      << fake::narrow(name);
+  std::uint32_t session = 0xFFFFFFFF;
+  EXPECT_EQ(system.processIdToSessionId(self, session),
+            platform::kErrorSuccess);
+  EXPECT_NE(session, 0xFFFFFFFFu);
+}
+
+// A process that is not there (any more) does not open: 87, which the
+// program takes for one that ended after the list was taken.
+TEST_F(ProcessesContract, AProcessThatIsNotThereDoesNotOpen) {
+  platform::KernelOwner process(world->processes());
+  EXPECT_EQ(
+      world->processes().openProcess(platform::kProcessQueryLimitedInformation,
+                                     false, 0x7FFFFFF8, process.receive()),
+      platform::kErrorInvalidParameter);
+  EXPECT_FALSE(process.valid());
+}
+
+// A snapshot is a handle that closes once.
+TEST_F(ProcessesContract, ASnapshotClosesOnce) {
+  platform::Processes& processes = world->processes();
+  platform::KernelHandle snapshot;
+  ASSERT_EQ(processes.createToolhelp32Snapshot(platform::kTh32csSnapProcess, 0,
+                                               snapshot),
+            platform::kErrorSuccess);
+  EXPECT_EQ(processes.closeHandle(snapshot), platform::kErrorSuccess);
+  EXPECT_EQ(processes.closeHandle(snapshot), platform::kErrorInvalidHandle);
+}
+
 // Milliseconds that move with the sleep: at least half of it (under Wine the
 // tick count can lag behind a little on a busy machine), and nowhere near
 // what a finer unit would count.

@@ -1,6 +1,7 @@
 // What the program relies on of the service control manager, as far as it
 // can be seen without a running service.
 #include <string>
+#include <vector>
 
 #include "contract/contract_test.h"
 #include "platform/handles.h"
@@ -100,6 +101,46 @@ TEST_F(ServicesContract, LeastAccessReadsTheStatusAndChangesNothing) {
   service.reset();
   ServiceOwner still(services());
   EXPECT_EQ(open(name, still), 0u);
+}
+
+// The services that depend on one are listed with their states, asked
+// through a handle with the right to enumerate them; one that nothing
+// depends on lists none.
+TEST_F(ServicesContract, DependentServicesAreListedWithTheirStates) {
+  const std::string name = world->createService();
+  const std::string dependent = world->createServiceDependingOn(name);
+  ServiceOwner service(services());
+  ASSERT_EQ(open(name, service), platform::kErrorSuccess);
+  std::vector<platform::DependentService> dependents;
+  ASSERT_EQ(services().enumDependentServices(
+                service.get(), platform::kServiceStateAll, dependents),
+            platform::kErrorSuccess);
+  if (world->underWine()) {
+    // Wine 8 lists no dependent service at all, whatever depends on one:
+    // the program's line naming them cannot be seen there.
+    EXPECT_TRUE(dependents.empty());
+    return;
+  }
+  ASSERT_EQ(dependents.size(), 1u);
+  EXPECT_EQ(dependents[0].serviceName,
+            std::u16string(dependent.begin(), dependent.end()));
+  EXPECT_EQ(dependents[0].status.currentState, platform::kServiceStopped);
+
+  ServiceOwner other(services());
+  ASSERT_EQ(open(dependent, other), platform::kErrorSuccess);
+  ASSERT_EQ(services().enumDependentServices(
+                other.get(), platform::kServiceStateAll, dependents),
+            platform::kErrorSuccess);
+  EXPECT_TRUE(dependents.empty());
+
+  ServiceOwner queryOnly(services());
+  ASSERT_EQ(services().openService(manager.get(), name.c_str(),
+                                   platform::kServiceQueryStatus,
+                                   queryOnly.receive()),
+            platform::kErrorSuccess);
+  EXPECT_EQ(services().enumDependentServices(
+                queryOnly.get(), platform::kServiceStateAll, dependents),
+            platform::kErrorAccessDenied);
 }
 
 }  // namespace

@@ -201,5 +201,35 @@ TEST_F(SystemInfoContract, EnvironmentStringsExpandInTheProcesssEnvironment) {
   EXPECT_EQ(needed, exact);
 }
 
+// Paths compare code unit by code unit, case ignored through the system's
+// own table (Cyrillic too), with no expansion ("ß" is not "SS") and no
+// normalisation; 1, 2 and 3 for less, equal and greater.
+TEST_F(SystemInfoContract, OrdinalComparisonIgnoresCaseAsFileNamesDo) {
+  struct Case {
+    const char* first;
+    const char* second;
+    bool ignoreCase;
+    int order;
+  };
+  const Case cases[] = {
+      {"C:\\Agent", "c:\\AGENT", true, 2},
+      {"C:\\Agent", "c:\\AGENT", false, 1},
+      {"C:\\\xD0\x90\xD0\xB3\xD0\xB5\xD0\xBD\xD1\x82",            // Агент
+       "C:\\\xD0\xB0\xD0\x93\xD0\x95\xD0\x9D\xD0\xA2", true, 2},  // аГЕНТ
+      {"C:\\Agent", "C:\\Agent2", true, 1},
+      {"C:\\Agent2", "C:\\Agent", true, 3},
+      {"stra\xC3\x9F"
+       "e",
+       "STRASSE", true, 3},
+      {"", "", true, 2},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(world->systemInfo().compareStringOrdinal(
+                  fake::widen(c.first), fake::widen(c.second), c.ignoreCase),
+              c.order)
+        << c.first << " " << c.second;
+  }
+}
+
 }  // namespace
 }  // namespace contract

@@ -260,6 +260,7 @@ class Win32World final : public World {
   // ---- end of named mutexes ----
 
   std::string createService() override;
+  std::string createServiceDependingOn(const std::string& on) override;
   Program harmlessProgram() override;
   Program directoryMaker(const std::string& path) override;
   bool waitForPath(const std::string& path) override;
@@ -268,6 +269,7 @@ class Win32World final : public World {
   static std::u16string environment(const wchar_t* name);
   void removeLinks();
   void removeServices();
+  std::string createServiceWith(const std::string& dependsOn);
 
   void makeUnixLink(const std::string& path, const std::string& target);
 
@@ -588,15 +590,25 @@ std::u16string Win32World::modulePath() {
 
 // ---- end of new files and system facts ----
 
-std::string Win32World::createService() {
+std::string Win32World::createService() { return createServiceWith({}); }
+
+std::string Win32World::createServiceDependingOn(const std::string& on) {
+  return createServiceWith(on);
+}
+
+// A stopped service, depending on the one named when a name is given.
+std::string Win32World::createServiceWith(const std::string& dependsOn) {
   std::string name = "ContractTest-" + uniqueSuffix();
   const std::string binary = quoted(systemDirectory() + "\\cmd.exe");
+  // A list of names, each ending in a NUL, the list in another.
+  const std::string dependencies = dependsOn + std::string(2, '\0');
   SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
   require(manager != nullptr, "OpenSCManagerA");
   SC_HANDLE service = CreateServiceA(
       manager, name.c_str(), name.c_str(), SERVICE_ALL_ACCESS,
       SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_IGNORE,
-      binary.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr);
+      binary.c_str(), nullptr, nullptr,
+      dependsOn.empty() ? nullptr : dependencies.c_str(), nullptr, nullptr);
   const DWORD error = GetLastError();
   CloseServiceHandle(manager);
   SetLastError(error);

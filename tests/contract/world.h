@@ -160,6 +160,8 @@ class World {
 
   // A new stopped service with a unique name, which it returns.
   virtual std::string createService() = 0;
+  // The same, depending on the service named on.
+  virtual std::string createServiceDependingOn(const std::string& on) = 0;
   virtual Program harmlessProgram() = 0;
   // A program that makes the directory at path (a full path in UTF-8), its
   // name passed on the command line as it is; and whether the directory is

@@ -1,10 +1,11 @@
 // What the parts of a fake machine share: the call log, the faults, the
-// handle table, virtual time, the process's session and the machine's
-// bitness.
+// handle table, virtual time, the sessions of the processes and the
+// machine's bitness.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct Context {
   // Whether the machine is 64-bit Windows, where this 32-bit program runs
   // under WOW64 and the registry has two views (fake_registry.h).
   bool windows64 = true;
+  // The sessions of the other processes that run, by process id.
+  std::map<std::uint32_t, std::uint32_t> otherSessions;
 };
 
 // One platform call in progress: logged when it starts, so calls it makes

@@ -1,9 +1,13 @@
 // Process creation on a fake machine: every request is recorded, nothing
-// runs; the process and thread handles it hands out must be closed.
+// runs; the process and thread handles it hands out must be closed. The
+// processes that run are a table set up by the test: a snapshot copies it
+// at one moment, OpenProcess finds a process by its id (87 once it has
+// ended) and QueryFullProcessImageNameW gives its image's full path.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -23,6 +27,20 @@ struct ProcessLaunch {
   platform::Error result = platform::kErrorSuccess;
 };
 
+// A process that runs on the machine, as the process list and a handle
+// opened to it show it.
+struct RunningProcess {
+  std::uint32_t processId = 0;
+  std::uint32_t parentProcessId = 0;
+  std::u16string imagePath;  // its file name is the list's exeFile
+  std::uint32_t sessionId = 1;
+  // OpenProcess fails with this (5: a process that lets no one in).
+  platform::Error openError = platform::kErrorSuccess;
+  // QueryFullProcessImageNameW fails with this (31: no image file, as for
+  // the System process).
+  platform::Error imageError = platform::kErrorSuccess;
+};
+
 class FakeProcesses final : public platform::Processes {
  public:
   static constexpr std::uint32_t kStartupInfoSize = 68;
@@ -34,6 +52,24 @@ class FakeProcesses final : public platform::Processes {
       const platform::CreateProcessRequest& request,
       platform::ProcessInformation& information) override;
   platform::Error closeHandle(platform::KernelHandle handle) override;
+  platform::Error createToolhelp32Snapshot(
+      std::uint32_t flags, std::uint32_t processId,
+      platform::KernelHandle& snapshot) override;
+  platform::Error process32First(platform::KernelHandle snapshot,
+                                 platform::ProcessEntry& entry) override;
+  platform::Error process32Next(platform::KernelHandle snapshot,
+                                platform::ProcessEntry& entry) override;
+  platform::Error openProcess(std::uint32_t access, bool inheritHandle,
+                              std::uint32_t processId,
+                              platform::KernelHandle& process) override;
+  platform::Error queryFullProcessImageName(platform::KernelHandle process,
+                                            std::uint32_t flags,
+                                            std::u16string& path) override;
+
+  // Set-up: a process that runs from now on, in its session, and one that
+  // ends (its id no longer opens; a snapshot taken before still lists it).
+  void addRunning(const RunningProcess& process);
+  void end(std::uint32_t processId);
 
   // Every request, failed ones included.
   const std::vector<ProcessLaunch>& launches() const { return launches_; }
@@ -48,6 +84,16 @@ class FakeProcesses final : public platform::Processes {
   std::vector<ProcessLaunch> launches_;
   std::function<void(const ProcessLaunch&)> started_;
   std::uint32_t nextId_ = 1000;
+  std::map<std::uint32_t, RunningProcess> running_;  // by process id
+  std::map<std::uint32_t, RunningProcess> ended_;
+  // Each open snapshot's copy of the list and the next entry it gives.
+  struct Snapshot {
+    std::vector<RunningProcess> processes;
+    std::size_t next = 0;
+  };
+  std::map<std::uintptr_t, Snapshot> snapshots_;
+  // Each handle OpenProcess gave: the process and the access granted.
+  std::map<std::uintptr_t, std::pair<std::uint32_t, std::uint32_t>> opened_;
 };
 
 }  // namespace fake

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "fake/text.h"
+#include "fake/wide_text.h"
 
 namespace fake {
 namespace {
@@ -12,6 +13,9 @@ constexpr std::uint32_t kServiceQueryStatus = 0x0004;
 constexpr std::uint32_t kServiceStop = 0x0020;
 constexpr std::uint32_t kDelete = 0x10000;
 constexpr std::uint32_t kScManagerConnect = 0x0001;
+constexpr std::uint32_t kServiceEnumerateDependents = 0x0008;
+constexpr std::uint32_t kServiceActive = 0x1;
+constexpr std::uint32_t kServiceInactive = 0x2;
 
 }  // namespace
 
@@ -120,6 +124,11 @@ platform::Error FakeServices::controlService(platform::ServiceHandle service,
     if (!allowed(service, kServiceStop)) {
       return platform::kErrorAccessDenied;
     }
+    for (const auto& dependent : dependentsOf(model)) {
+      if (dependent->state(context_.now) != platform::kServiceStopped) {
+        return platform::kErrorDependentServicesRunning;
+      }
+    }
     return model->stop(context_.now, status);
   });
 }
@@ -136,6 +145,59 @@ platform::Error FakeServices::deleteService(platform::ServiceHandle service) {
     }
     return model->markForDeletion();
   });
+}
+
+platform::Error FakeServices::enumDependentServices(
+    platform::ServiceHandle service, std::uint32_t serviceState,
+    std::vector<platform::DependentService>& dependents) {
+  Invocation call(context_, "EnumDependentServicesW",
+                  {describe(service), hex(serviceState)});
+  dependents.clear();
+  return call.complete([&] {
+    const std::shared_ptr<ServiceModel> model = opened(service);
+    if (!model) {
+      return platform::kErrorInvalidHandle;
+    }
+    if (!allowed(service, kServiceEnumerateDependents)) {
+      return platform::kErrorAccessDenied;
+    }
+    if ((serviceState & ~platform::kServiceStateAll) != 0 ||
+        serviceState == 0) {
+      return platform::kErrorInvalidParameter;
+    }
+    for (const auto& dependent : dependentsOf(model)) {
+      platform::ServiceStatus status;
+      status.serviceType = kServiceWin32OwnProcess;
+      status.currentState = dependent->state(context_.now);
+      const bool active = status.currentState != platform::kServiceStopped;
+      if ((serviceState & (active ? kServiceActive : kServiceInactive)) != 0) {
+        dependents.push_back({widen(dependent->name()),
+                              widen(dependent->displayName()), status});
+      }
+    }
+    return platform::kErrorSuccess;
+  });
+}
+
+std::vector<std::shared_ptr<ServiceModel>> FakeServices::dependentsOf(
+    const std::shared_ptr<ServiceModel>& model) const {
+  std::vector<std::shared_ptr<ServiceModel>> found;
+  std::vector<std::shared_ptr<ServiceModel>> pending{model};
+  for (std::size_t next = 0; next < pending.size(); ++next) {
+    const std::string of = upper(pending[next]->name());
+    for (const auto& [name, candidate] : services_) {
+      const bool depends = std::any_of(
+          candidate->dependsOn().begin(), candidate->dependsOn().end(),
+          [&](const std::string& on) { return upper(on) == of; });
+      if (depends && !gone(candidate) &&
+          std::find(pending.begin(), pending.end(), candidate) ==
+              pending.end()) {
+        pending.push_back(candidate);
+        found.push_back(candidate);
+      }
+    }
+  }
+  return found;
 }
 
 platform::Error FakeServices::closeServiceHandle(

@@ -1,6 +1,7 @@
 // The service control manager of a fake machine. Each handle holds the
 // access it was opened with, and a call that needs a right the handle lacks
-// fails with 5, as on Windows.
+// fails with 5, as on Windows. A service may depend on others: they list
+// it as their dependent, and refuse to stop while it is active (1051).
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fake/context.h"
 #include "fake/service_model.h"
@@ -31,6 +33,9 @@ class FakeServices final : public platform::Services {
                                  std::uint32_t control,
                                  platform::ServiceStatus& status) override;
   platform::Error deleteService(platform::ServiceHandle service) override;
+  platform::Error enumDependentServices(
+      platform::ServiceHandle service, std::uint32_t serviceState,
+      std::vector<platform::DependentService>& dependents) override;
   platform::Error closeServiceHandle(
       platform::ScManagerHandle manager) override;
   platform::Error closeServiceHandle(platform::ServiceHandle service) override;
@@ -53,6 +58,10 @@ class FakeServices final : public platform::Services {
   // Marked for deletion, stopped and no longer open.
   bool gone(const std::shared_ptr<ServiceModel>& model) const;
   void forgetIfUnused(const std::shared_ptr<ServiceModel>& model);
+  // The services that depend on model, directly or through others, the
+  // nearest first.
+  std::vector<std::shared_ptr<ServiceModel>> dependentsOf(
+      const std::shared_ptr<ServiceModel>& model) const;
 
   Context& context_;
   std::map<std::string, std::shared_ptr<ServiceModel>> services_;  // by upper

@@ -33,6 +33,9 @@ FakeSystemInfo::FakeSystemInfo(Context& context) : context_(context) {
       {303,
        u"The file cannot be opened because it is in the process of being "
        u"deleted."},
+      {1051,
+       u"A stop control has been sent to a service that other running "
+       u"services are dependent on."},
       {1052, u"The requested control is not valid for this service."},
       {1060, u"The specified service does not exist as an installed service."},
       {1061, u"The service cannot accept control messages at this time."},
@@ -126,19 +129,39 @@ std::uint32_t FakeSystemInfo::getCurrentProcessId() {
   return processId_;
 }
 
-// Only the process itself is modelled: any other id fails as one of no
-// process does.
+// The process itself, and the others that run (fake_processes.h); any
+// other id fails as one of no process does.
 platform::Error FakeSystemInfo::processIdToSessionId(std::uint32_t processId,
                                                      std::uint32_t& sessionId) {
   Invocation call(context_, "ProcessIdToSessionId",
                   {std::to_string(processId)});
   return call.complete([&] {
-    if (processId != processId_) {
+    if (processId == processId_) {
+      sessionId = context_.sessionId;
+      return platform::kErrorSuccess;
+    }
+    const auto other = context_.otherSessions.find(processId);
+    if (other == context_.otherSessions.end()) {
       return platform::kErrorInvalidParameter;
     }
-    sessionId = context_.sessionId;
+    sessionId = other->second;
     return platform::kErrorSuccess;
   });
+}
+
+// Ordinal, each unit through the file system's upper-case table when case
+// is ignored.
+int FakeSystemInfo::compareStringOrdinal(std::u16string_view first,
+                                         std::u16string_view second,
+                                         bool ignoreCase) {
+  Invocation call(context_, "CompareStringOrdinal",
+                  {narrow(first), narrow(second), ignoreCase ? "1" : "0"},
+                  false);
+  const std::u16string a = ignoreCase ? upper(first) : std::u16string(first);
+  const std::u16string b = ignoreCase ? upper(second) : std::u16string(second);
+  const int order = a.compare(b);
+  call.finish(platform::kErrorSuccess);
+  return order < 0 ? 1 : (order == 0 ? platform::kCstrEqual : 3);
 }
 
 platform::Error FakeSystemInfo::getModuleFileName(std::u16string& path) {

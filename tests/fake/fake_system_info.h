@@ -29,6 +29,9 @@ class FakeSystemInfo final : public platform::SystemInfo {
   platform::Error getComputerName(std::u16string& name) override;
   platform::Error getUserName(std::u16string& name) override;
   std::uint32_t getCurrentProcessId() override;
+  int compareStringOrdinal(std::u16string_view first,
+                           std::u16string_view second,
+                           bool ignoreCase) override;
   platform::Error processIdToSessionId(std::uint32_t processId,
                                        std::uint32_t& sessionId) override;
   platform::Error getModuleFileName(std::u16string& path) override;

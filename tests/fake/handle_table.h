@@ -19,7 +19,8 @@ enum class HandleKind {
   File,  // a new file (the run report)
   Mutex,
   SecurityDescriptor,
-  Entry,  // a file or directory opened for the removal of a tree
+  Entry,     // a file or directory opened for the removal of a tree
+  Snapshot,  // a process list taken at one moment
 };
 
 class HandleTable {

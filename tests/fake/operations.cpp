@@ -16,6 +16,7 @@ constexpr std::string_view kOperations[] = {
     "QueryServiceStatus",
     "ControlService",
     "DeleteService",
+    "EnumDependentServicesW",
     "CloseServiceHandle",
     // registry
     "RegOpenKeyExA",
@@ -38,6 +39,11 @@ constexpr std::string_view kOperations[] = {
     // processes and time
     "CreateProcessW",
     "CloseHandle",
+    "CreateToolhelp32Snapshot",
+    "Process32FirstW",
+    "Process32NextW",
+    "OpenProcess",
+    "QueryFullProcessImageNameW",
     "Sleep",
     "GetTickCount",
     // desktop
@@ -89,6 +95,7 @@ constexpr std::string_view kOperations[] = {
     "MultiByteToWideChar",
     "WideCharToMultiByte",
     "ExpandEnvironmentStringsW",
+    "CompareStringOrdinal",
     // named mutexes
     "ConvertStringSecurityDescriptorToSecurityDescriptorW",
     "LocalFree",

@@ -40,6 +40,10 @@ struct ServiceBehaviour {
   std::vector<platform::ServiceStatus> script;
   platform::Error deleteError = platform::kErrorSuccess;
   bool markedForDeletion = false;
+  // The services this one depends on (by key name), and its display name
+  // (the key name when empty).
+  std::vector<std::string> dependsOn = {};
+  std::string displayName = {};
 };
 
 class ServiceModel {
@@ -47,6 +51,12 @@ class ServiceModel {
   ServiceModel(std::string name, ServiceBehaviour behaviour);
 
   const std::string& name() const { return name_; }
+  const std::string& displayName() const {
+    return behaviour_.displayName.empty() ? name_ : behaviour_.displayName;
+  }
+  const std::vector<std::string>& dependsOn() const {
+    return behaviour_.dependsOn;
+  }
   bool markedForDeletion() const { return marked_; }
   std::optional<std::uint64_t> stopRequestedAt() const { return stopAt_; }
 

@@ -3,7 +3,7 @@
 
 Layers, top first: the Windows entry point and its wiring; the run (app);
 the steps and the dialog (services, cleanup, registry, launch), which never
-include one another; the run report and the frame; the product's constants;
+include one another; the path value, the run report and the frame; the product's constants;
 the platform port. The Windows implementation (platform/win32) depends on
 the port alone. Prints each include that points up or sideways and exits 1.
 """
@@ -18,6 +18,7 @@ RANKS = {
     "cleanup": 4,
     "registry": 4,
     "launch": 4,
+    "paths": 3,
     "report": 3,
     "frame": 3,
     "product": 2,

@@ -3,7 +3,7 @@
 the install directory's "skipped" line is written in one place only
 (src/cleanup/open_install_directory.cpp, once), and the long-path and NT
 prefixes are added and taken off only by the path value
-(src/cleanup/full_path.cpp), beside the constants that name them. Prints
+(src/paths/full_path.cpp), beside the constants that name them. Prints
 each text found elsewhere and exits 1."""
 import pathlib
 import re
@@ -13,7 +13,7 @@ SKIPPED = re.compile(r'cleanup: skipped')
 PREFIX = re.compile(
     r'kLongPathPrefix|kLongUncPrefix|kNtPathPrefix|\\\\\\\\\?\\\\|\\\\\?\?\\\\')
 SKIPPED_HOME = "cleanup/open_install_directory.cpp"
-PREFIX_HOMES = ("cleanup/full_path.cpp", "product/constants.h")
+PREFIX_HOMES = ("paths/full_path.cpp", "product/constants.h")
 
 
 def main() -> int:

@@ -51,7 +51,8 @@ std::vector<std::string> Concat(std::vector<std::string> a,
 const std::string kNothingLeft =
     "Remains: service no, registry tree no, product entry no, LOG 0 kept, "
     "DRINFO 0 kept, scratch files 0 kept, administration window closed, "
-    "outside uninstaller started";
+    "outside uninstaller started, programs running from the install "
+    "directory none";
 
 // Every step in run order, for a run that removes the whole agent.
 TEST(ReportLines, AFullRun) {
@@ -81,6 +82,8 @@ TEST(ReportLines, AFullRun) {
               "  DRINFO: 1 file and 1 directory deleted, 0 files and 0 "
               "directories kept",
               "  scratch files (*.tmp, *.log): 1 file deleted, 0 files kept",
+              "Programs running from the install directory: none (0 "
+              "processes looked at)",
               "Outside uninstaller: started; command line: "
               "C:\\windows\\uninst.exe -a -fC:\\Agent\\DeIsL1.isu",
           },
@@ -113,6 +116,8 @@ TEST(ReportLines, ARunWithNothingInstalled) {
       "HKLM\\SOFTWARE\\kelvarn\\brimvaleagent is not present in the 32-bit "
       "or the 64-bit view; nothing is installed",
       "Install directory cleanup: skipped: no install directory",
+      "Programs running from the install directory: not looked for (no "
+      "install directory to look in)",
       "Outside uninstaller: not started: no command line (no install "
       "directory)",
       kVersionKey + "\\common: not present",
@@ -130,7 +135,8 @@ TEST(ReportLines, ARunWithNothingInstalled) {
       "Remains: service no, registry tree no, product entry no, LOG none "
       "(nothing installed), DRINFO none (nothing installed), scratch files "
       "none (nothing installed), administration window closed, outside "
-      "uninstaller not needed (nothing installed)",
+      "uninstaller not needed (nothing installed), programs running from the "
+      "install directory not looked for (no install directory)",
       "Result: complete",
   };
   const std::vector<std::string> lines = RunLines(*machine);
@@ -349,7 +355,8 @@ TEST(ReportLines, AnUnknownSubkeyKeepsItsAncestors) {
            std::string("Remains: service no, registry tree yes, product entry "
                        "no, LOG 0 kept, DRINFO 0 kept, scratch files 0 kept, "
                        "administration window closed, outside uninstaller "
-                       "started"),
+                       "started, programs running from the install "
+                       "directory none"),
            std::string("Result: incomplete: registry tree")}) {
     EXPECT_TRUE(Has(lines, line)) << line << "\n" << Joined(lines);
   }
@@ -485,7 +492,9 @@ TEST(ReportLines, EachWayAStepEnds) {
        "Install directory: none: value Path not present",
        {"Remains: service no, registry tree no, product entry no, LOG not "
         "cleaned, DRINFO not cleaned, scratch files not cleaned, "
-        "administration window closed, outside uninstaller not started",
+        "administration window closed, outside uninstaller not started, "
+        "programs running from the install directory not looked for (no "
+        "install directory)",
         "Result: incomplete: LOG, DRINFO, scratch files, outside uninstaller "
         "not started"}},
       {"Path too long",
@@ -585,7 +594,8 @@ TEST(ReportLines, EachWayAStepEnds) {
        },
        "Remains: service no, registry tree no, product entry yes, LOG 0 kept, "
        "DRINFO 0 kept, scratch files 0 kept, administration window closed, "
-       "outside uninstaller started",
+       "outside uninstaller started, programs running from the install "
+       "directory none",
        {"Result: incomplete: product entry"}},
       {"remains unknown",
        [](test::ProductMachine& m) {
@@ -602,7 +612,9 @@ TEST(ReportLines, EachWayAStepEnds) {
        "Remains: service unknown (error 5: Access is denied.), registry tree "
        "unknown (error 5: Access is denied.), product entry no, LOG not "
        "cleaned, DRINFO not cleaned, scratch files not cleaned, "
-       "administration window closed, outside uninstaller not started",
+       "administration window closed, outside uninstaller not started, "
+       "programs running from the install directory not looked for (no "
+       "install directory)",
        {"Result: incomplete: service unknown, registry tree unknown, LOG, "
         "DRINFO, scratch files, outside uninstaller not started"}},
   };
@@ -672,6 +684,17 @@ TEST(ReportLines, TheRemainsReadsOnlyRead) {
                 "2",
                 "LoadStringW(10066) -> 0",
                 "FindWindowA(Zavovu Zerav ovi Rudavod OV Admin) -> 0",
+                // Not found: whether this desktop is one a user sees.
+                "GetCurrentProcessId() -> 0",
+                "ProcessIdToSessionId(4242) -> 0",
+                "GetProcessWindowStation() -> 0",
+                "GetUserObjectInformationW(0x7C, 1) -> 0",
+                // The programs that run from the install directory: the
+                // list, then the directory opened to read its attributes
+                // and final path alone.
+                "CreateToolhelp32Snapshot(0x2, 0) -> 0",
+                "GetCurrentProcessId() -> 0",
+                "Process32FirstW(0x1078) -> 18",
             }))
       << machine->log().text();
   EXPECT_EQ(machine->openHandleCount(), 0u);

@@ -50,14 +50,26 @@ bool StartsRemainsReads(const fake::Call& call) {
   return call.op == "OpenSCManagerA" && call.args.at(0) == "0x1";
 }
 
+// The programs that run from the install directory are read for the
+// report too, from the process list just before the outside uninstaller
+// starts.
+bool StartsProgramsReads(const fake::Call& call) {
+  return call.op == "CreateToolhelp32Snapshot";
+}
+bool IsLaunch(const fake::Call& call) { return call.op == "CreateProcessW"; }
+
 Outcome RunAndObserve(test::ProductMachine& machine) {
   Outcome outcome;
   outcome.status = test::RunProgram(machine);
   bool remainsReads = false;
+  bool programsReads = false;
+  bool launched = false;
   for (fake::Call call : machine.log().calls()) {
     remainsReads =
         (remainsReads || StartsRemainsReads(call)) && call.op != "ReleaseMutex";
-    if (remainsReads || IsReportCall(call)) {
+    launched = launched || IsLaunch(call);
+    programsReads = (programsReads || StartsProgramsReads(call)) && !launched;
+    if (remainsReads || programsReads || IsReportCall(call)) {
       continue;
     }
     if (call.op == "CloseHandle") {

@@ -48,16 +48,19 @@ TEST(RunVerdict, AStepThatFellShortMakesTheRunIncomplete) {
        },
        "Remains: service no, registry tree no, product entry no, LOG 0 kept, "
        "DRINFO 0 kept, scratch files 0 kept, administration window closed, "
-       "outside uninstaller not started",
+       "outside uninstaller not started, programs running from the install "
+       "directory none",
        "Result: incomplete: outside uninstaller not started", nullptr},
       {"a scratch file held open",
        [](test::ProductMachine& m) {
          m.files().holdOpen(kAgentDirectory + "\\run.tmp");
        },
-       "Remains: service no, registry tree no, product entry no, LOG 0 kept, "
-       "DRINFO 0 kept, scratch files 1 kept, administration window closed, "
-       "outside uninstaller started",
-       "Result: incomplete: scratch files",
+       "Remains: service no, registry tree install path kept for the next "
+       "run, product entry no, LOG 0 kept, DRINFO 0 kept, scratch files 1 "
+       "kept, administration window closed, outside uninstaller started, "
+       "programs running from the install directory none",
+       "Result: incomplete: registry install path (kept for the next run), "
+       "scratch files",
        [](test::ProductMachine& m, const std::vector<std::string>&) {
          EXPECT_TRUE(m.files().exists(kAgentDirectory + "\\run.tmp"));
          EXPECT_FALSE(m.files().exists(kAgentDirectory + "\\LOG"));
@@ -71,7 +74,9 @@ TEST(RunVerdict, AStepThatFellShortMakesTheRunIncomplete) {
        },
        "Remains: service no, registry tree no, product entry no, LOG not "
        "cleaned, DRINFO not cleaned, scratch files not cleaned, "
-       "administration window closed, outside uninstaller started",
+       "administration window closed, outside uninstaller started, programs "
+       "running from the install directory not looked for (no install "
+       "directory)",
        "Result: incomplete: LOG, DRINFO, scratch files",
        [](test::ProductMachine& m, const std::vector<std::string>& before) {
          EXPECT_EQ(InstallDirectoryEntries(m), before);

@@ -285,7 +285,7 @@ std::unique_ptr<test::ProductMachine> AgentAt(
 // Runs the program again on the same machine: the earlier report goes
 // first, so the new one takes its name.
 std::vector<std::string> RunAgain(fake::Machine& machine) {
-  EXPECT_EQ(machine.files().deleteFile(test::kReportPath), 0u);
+  machine.files().removeByOther(fake::narrow(test::kReportPath));
   return test::RunLines(machine);
 }
 
@@ -310,7 +310,8 @@ TEST(Sequence, AFileKeptInUseIsFinishedByTheNextRun) {
       first,
       "Remains: service no, registry tree install path kept for the next run, "
       "product entry no, LOG 3 kept, DRINFO 0 kept, scratch files 0 kept, "
-      "administration window closed, outside uninstaller started"))
+      "administration window closed, outside uninstaller started, programs "
+      "running from the install directory none"))
       << test::Joined(first);
   EXPECT_TRUE(machine->registry().valueExists(test::kCommonKey, "Path"));
   EXPECT_FALSE(machine->registry().keyExists(

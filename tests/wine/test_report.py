@@ -46,7 +46,8 @@ FILE_FLAG_OPEN_REPARSE_POINT = 0x00200000
 
 NOTHING_LEFT = ("Remains: service no, registry tree no, product entry no, "
                 "LOG 0 kept, DRINFO 0 kept, scratch files 0 kept, "
-                "administration window closed, outside uninstaller started")
+                "administration window closed, outside uninstaller started, "
+                "programs running from the install directory none")
 
 
 def one(lines, start):
@@ -430,7 +431,8 @@ class ReportLinesTest(unittest.TestCase):
             self.assertEqual(list(tree.snapshot(install_dir)), ["DeIsL1.isu"])
             self.assertTrue(lines[-2].endswith(
                 "administration window closed, outside uninstaller not "
-                "started"), lines[-2])
+                "started, programs running from the install directory none"),
+                lines[-2])
             self.assertEqual(lines[-1], "Result: incomplete: outside "
                              "uninstaller not started")
 

@@ -1,4 +1,6 @@
 #include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
 
 #include "platform/win32/native_cast.h"
 #include "platform/win32/win32_platform.h"
@@ -28,6 +30,80 @@ Error Win32Processes::createProcess(const CreateProcessRequest& request,
 
 Error Win32Processes::closeHandle(KernelHandle handle) {
   return LastErrorUnless(CloseHandle(ToNative<HANDLE>(handle)));
+}
+
+Error Win32Processes::createToolhelp32Snapshot(std::uint32_t flags,
+                                               std::uint32_t processId,
+                                               KernelHandle& snapshot) {
+  HANDLE handle = CreateToolhelp32Snapshot(flags, processId);
+  if (handle == INVALID_HANDLE_VALUE) {
+    snapshot = {};
+    return GetLastError();
+  }
+  snapshot = FromNative<KernelObjectTag>(handle);
+  return kErrorSuccess;
+}
+
+namespace {
+
+void Copy(const PROCESSENTRY32W& from, ProcessEntry& to) {
+  to.processId = from.th32ProcessID;
+  to.parentProcessId = from.th32ParentProcessID;
+  to.exeFile = FromWide(from.szExeFile);
+}
+
+}  // namespace
+
+Error Win32Processes::process32First(KernelHandle snapshot,
+                                     ProcessEntry& entry) {
+  PROCESSENTRY32W native{};
+  native.dwSize = sizeof native;
+  if (Process32FirstW(ToNative<HANDLE>(snapshot), &native) == FALSE) {
+    return GetLastError();
+  }
+  Copy(native, entry);
+  return kErrorSuccess;
+}
+
+Error Win32Processes::process32Next(KernelHandle snapshot,
+                                    ProcessEntry& entry) {
+  PROCESSENTRY32W native{};
+  native.dwSize = sizeof native;
+  if (Process32NextW(ToNative<HANDLE>(snapshot), &native) == FALSE) {
+    return GetLastError();
+  }
+  Copy(native, entry);
+  return kErrorSuccess;
+}
+
+Error Win32Processes::openProcess(std::uint32_t access, bool inheritHandle,
+                                  std::uint32_t processId,
+                                  KernelHandle& process) {
+  HANDLE handle = OpenProcess(access, inheritHandle ? TRUE : FALSE, processId);
+  process = FromNative<KernelObjectTag>(handle);
+  return handle != nullptr ? kErrorSuccess : GetLastError();
+}
+
+// The system's limit on a path, in UTF-16 units with its terminator.
+constexpr DWORD kLongestPath = 32768;
+
+Error Win32Processes::queryFullProcessImageName(KernelHandle process,
+                                                std::uint32_t flags,
+                                                std::u16string& path) {
+  for (DWORD capacity = MAX_PATH;; capacity *= 2) {
+    path.assign(capacity, u'\0');
+    DWORD size = capacity;
+    if (QueryFullProcessImageNameW(ToNative<HANDLE>(process), flags,
+                                   Wide(path.data()), &size) != FALSE) {
+      path.resize(size);
+      return kErrorSuccess;
+    }
+    const Error error = GetLastError();
+    if (error != ERROR_INSUFFICIENT_BUFFER || capacity >= kLongestPath) {
+      path.clear();
+      return error;
+    }
+  }
 }
 
 }  // namespace platform::win32

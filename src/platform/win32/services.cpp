@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <vector>
+
 #include "platform/win32/native_cast.h"
 #include "platform/win32/win32_platform.h"
 
@@ -57,6 +59,37 @@ Error Win32Services::controlService(ServiceHandle service,
 
 Error Win32Services::deleteService(ServiceHandle service) {
   return LastErrorUnless(DeleteService(ToNative<SC_HANDLE>(service)));
+}
+
+Error Win32Services::enumDependentServices(
+    ServiceHandle service, std::uint32_t serviceState,
+    std::vector<DependentService>& dependents) {
+  dependents.clear();
+  // Bytes, kept in records so the array inside is aligned.
+  std::vector<ENUM_SERVICE_STATUSW> buffer(1);
+  for (;;) {
+    DWORD needed = 0;
+    DWORD count = 0;
+    const DWORD bytes =
+        static_cast<DWORD>(buffer.size() * sizeof(ENUM_SERVICE_STATUSW));
+    if (EnumDependentServicesW(ToNative<SC_HANDLE>(service), serviceState,
+                               buffer.data(), bytes, &needed,
+                               &count) != FALSE) {
+      for (DWORD i = 0; i < count; ++i) {
+        DependentService dependent;
+        dependent.serviceName = FromWide(buffer[i].lpServiceName);
+        dependent.displayName = FromWide(buffer[i].lpDisplayName);
+        Copy(buffer[i].ServiceStatus, dependent.status);
+        dependents.push_back(std::move(dependent));
+      }
+      return kErrorSuccess;
+    }
+    const Error error = GetLastError();
+    if (error != ERROR_MORE_DATA || needed <= bytes) {
+      return error;
+    }
+    buffer.resize(needed / sizeof(ENUM_SERVICE_STATUSW) + 1);
+  }
 }
 
 Error Win32Services::closeServiceHandle(ScManagerHandle manager) {

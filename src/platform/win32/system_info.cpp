@@ -201,6 +201,17 @@ Error Win32SystemInfo::expandEnvironmentStrings(const char16_t* source,
   return needed == 0 ? GetLastError() : kErrorSuccess;
 }
 
+int Win32SystemInfo::compareStringOrdinal(std::u16string_view first,
+                                          std::u16string_view second,
+                                          bool ignoreCase) {
+  // An empty view may hold no pointer; the function wants one.
+  const char16_t* a = first.empty() ? u"" : first.data();
+  const char16_t* b = second.empty() ? u"" : second.data();
+  return CompareStringOrdinal(Wide(a), static_cast<int>(first.size()), Wide(b),
+                              static_cast<int>(second.size()),
+                              ignoreCase ? TRUE : FALSE);
+}
+
 // The one caller of WideCharToMultiByte, for the operation and for the
 // desktop's strings.
 Error WideToMultiByte(std::uint32_t codePage, std::u16string_view text,

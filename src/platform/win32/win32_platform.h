@@ -21,6 +21,9 @@ class Win32Services final : public Services {
   Error controlService(ServiceHandle service, std::uint32_t control,
                        ServiceStatus& status) override;
   Error deleteService(ServiceHandle service) override;
+  Error enumDependentServices(
+      ServiceHandle service, std::uint32_t serviceState,
+      std::vector<DependentService>& dependents) override;
   Error closeServiceHandle(ScManagerHandle manager) override;
   Error closeServiceHandle(ServiceHandle service) override;
 };
@@ -76,6 +79,14 @@ class Win32Processes final : public Processes {
   Error createProcess(const CreateProcessRequest& request,
                       ProcessInformation& information) override;
   Error closeHandle(KernelHandle handle) override;
+  Error createToolhelp32Snapshot(std::uint32_t flags, std::uint32_t processId,
+                                 KernelHandle& snapshot) override;
+  Error process32First(KernelHandle snapshot, ProcessEntry& entry) override;
+  Error process32Next(KernelHandle snapshot, ProcessEntry& entry) override;
+  Error openProcess(std::uint32_t access, bool inheritHandle,
+                    std::uint32_t processId, KernelHandle& process) override;
+  Error queryFullProcessImageName(KernelHandle process, std::uint32_t flags,
+                                  std::u16string& path) override;
 };
 
 class Win32Synchronization final : public Synchronization {
@@ -185,6 +196,9 @@ class Win32SystemInfo final : public SystemInfo {
   Error expandEnvironmentStrings(const char16_t* source, char16_t* destination,
                                  std::uint32_t capacity,
                                  std::uint32_t& needed) override;
+  int compareStringOrdinal(std::u16string_view first,
+                           std::u16string_view second,
+                           bool ignoreCase) override;
 };
 
 // WideCharToMultiByte as Win32SystemInfo::wideCharToMultiByte calls it, for

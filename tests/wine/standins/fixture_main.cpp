@@ -7,6 +7,7 @@
 //   reg-exists KEY             prints "yes" or "no"
 //   reg-dump KEY               prints the sorted dump, or "MISSING"
 //   svc-create NAME BINPATH    svc-start NAME (waits until RUNNING)
+//   svc-create-dep NAME BINPATH ON  a service that depends on service ON
 //   svc-state NAME             prints RUNNING, STOPPED, ... or MISSING
 //   windows-dir                prints the Windows directory
 //   pid                        prints this process's id
@@ -107,6 +108,9 @@ bool Run(const Command& c) {
   }
   if (command == "svc-create" && n == 3) {
     return fixture::CreateOwnProcessService(a[1], a[2]);
+  }
+  if (command == "svc-create-dep" && n == 4) {
+    return fixture::CreateOwnProcessService(a[1], a[2], a[3]);
   }
   if (command == "svc-start" && n == 2) {
     return fixture::StartAndWait(a[1], kStartTimeoutMs);

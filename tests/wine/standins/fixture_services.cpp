@@ -49,15 +49,19 @@ bool QueryState(SC_HANDLE service, DWORD& state) {
 }  // namespace
 
 bool CreateOwnProcessService(const std::string& name,
-                             const std::string& binaryPath) {
+                             const std::string& binaryPath,
+                             const std::string& dependsOn) {
   const ScHandle manager = OpenManager();
   if (!manager) {
     return false;
   }
+  // The names it depends on, each ending in a NUL, the list in another.
+  const std::string dependencies = dependsOn + std::string(2, '\0');
   const ScHandle service(CreateServiceA(
       manager.get(), name.c_str(), name.c_str(), SERVICE_ALL_ACCESS,
       SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL,
-      binaryPath.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr));
+      binaryPath.c_str(), nullptr, nullptr,
+      dependsOn.empty() ? nullptr : dependencies.c_str(), nullptr, nullptr));
   return static_cast<bool>(service);
 }
 

@@ -8,7 +8,8 @@ namespace fixture {
 // An own-process, demand-start service; the binary path may hold
 // arguments.
 bool CreateOwnProcessService(const std::string& name,
-                             const std::string& binaryPath);
+                             const std::string& binaryPath,
+                             const std::string& dependsOn = {});
 
 // Starts the service and waits up to timeoutMs for it to be RUNNING.
 bool StartAndWait(const std::string& name, unsigned long timeoutMs);

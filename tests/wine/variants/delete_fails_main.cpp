@@ -33,6 +33,11 @@ class RefusingDeletion final : public platform::Services {
   platform::Error deleteService(platform::ServiceHandle /*service*/) override {
     return platform::kErrorAccessDenied;
   }
+  platform::Error enumDependentServices(
+      platform::ServiceHandle service, std::uint32_t serviceState,
+      std::vector<platform::DependentService>& dependents) override {
+    return real_.enumDependentServices(service, serviceState, dependents);
+  }
   platform::Error closeServiceHandle(
       platform::ScManagerHandle manager) override {
     return real_.closeServiceHandle(manager);

@@ -1,8 +1,8 @@
-#include "cleanup/full_path.h"
+#include "paths/full_path.h"
 
 #include "product/constants.h"
 
-namespace cleanup {
+namespace paths {
 
 namespace {
 
@@ -105,4 +105,4 @@ std::u16string ShownForm(std::u16string_view path) {
   return std::u16string(path);
 }
 
-}  // namespace cleanup
+}  // namespace paths

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace cleanup {
+namespace paths {
 
 class FullPath {
  public:
@@ -40,4 +40,4 @@ class FullPath {
 // is: the paths the walk reports.
 std::u16string ShownForm(std::u16string_view path);
 
-}  // namespace cleanup
+}  // namespace paths
