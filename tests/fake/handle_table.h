@@ -21,6 +21,7 @@ enum class HandleKind {
   Mutex,
   SecurityDescriptor,
   Entry,  // a file or directory opened for the removal of a tree
+  EventSource,
 };
 
 class HandleTable {

@@ -36,6 +36,8 @@
 // - fake_system_info.h: local time, names, error texts, the code page;
 //   text.h, wide_text.h: ANSI and UTF-16 text, Windows' upper-case mapping.
 // - fake_setup_library.h: the setup library's entry 101.
+// - fake_event_log.h: the Application event log: any source name taken
+//   unregistered, each entry kept with its type, id and strings.
 #pragma once
 
 #include <cstddef>
@@ -43,6 +45,7 @@
 #include "fake/context.h"
 #include "fake/fake_clock.h"
 #include "fake/fake_desktop.h"
+#include "fake/fake_event_log.h"
 #include "fake/fake_files.h"
 #include "fake/fake_new_files.h"
 #include "fake/fake_processes.h"
@@ -75,6 +78,7 @@ class Machine {
   FakeNewFiles& newFiles() { return newFiles_; }
   FakeSystemInfo& systemInfo() { return systemInfo_; }
   FakeSynchronization& synchronization() { return synchronization_; }
+  FakeEventLog& eventLog() { return eventLog_; }
 
   CallLog& log() { return context_.log; }
   Faults& faults() { return context_.faults; }
@@ -96,6 +100,7 @@ class Machine {
   FakeNewFiles newFiles_{context_, files_};
   FakeSystemInfo systemInfo_{context_};
   FakeSynchronization synchronization_{context_};
+  FakeEventLog eventLog_{context_};
 };
 
 }  // namespace fake

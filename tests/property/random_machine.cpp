@@ -453,7 +453,7 @@ void RandomMachine::MakeFaults() {
         if (call.op == "PostMessageA" || call.op == "CreateDialogParamA" ||
             call.op == "RegCloseKey" || call.op == "CloseServiceHandle" ||
             call.op == "FindClose" || call.op == "CloseHandle" ||
-            call.op == "LocalFree") {
+            call.op == "LocalFree" || call.op == "DeregisterEventSource") {
           return 0;
         }
         if (std::uniform_real_distribution<>(0, 1)(*generator) >= rate) {

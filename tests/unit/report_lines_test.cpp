@@ -292,8 +292,7 @@ TEST(ReportLines, AWaitThatHitsTheBoundCondensesItsReads) {
                 "marked for deletion, still stop pending: it goes once it "
                 "stops (restart needed); no message box");
   EXPECT_EQ(lines.back(),
-            "Result: incomplete: service marked for deletion (restart "
-            "needed)");
+            "Result: restart needed: service marked for deletion");
 }
 
 TEST(ReportLines, AFailedLaunch) {
@@ -416,7 +415,7 @@ TEST(ReportLines, EachWayAStepEnds) {
                   "read: running, checkpoint 0, wait hint 0 ms",
        {kService + "marked for deletion, still running: it goes once it stops "
                    "(restart needed); no message box",
-        "Result: incomplete: service marked for deletion (restart needed)"}},
+        "Result: restart needed: service marked for deletion"}},
       {"stalled checkpoint",
        [](test::ProductMachine& m) {
          m.services().add(
@@ -630,7 +629,8 @@ TEST(ReportLines, WithoutTheDialogItsLineComesFirst) {
 }
 
 // The reads of what remains ask for the least access and change nothing;
-// after them the run only lets its single-run mutex go.
+// after them the run only writes its event log entry and lets its
+// single-run mutex go.
 TEST(ReportLines, TheRemainsReadsOnlyRead) {
   auto machine = AgentMachine();
   machine->registry().setString("SOFTWARE\\Kelvarn\\Products", "OtherProduct",
@@ -650,22 +650,35 @@ TEST(ReportLines, TheRemainsReadsOnlyRead) {
       reads.push_back(fake::render(*call));
     }
   }
-  EXPECT_EQ(reads,
-            (std::vector<std::string>{
-                "OpenSCManagerA(0x1) -> 0",
-                "OpenServiceA(Client Agent for Brimvale, 0x4) -> 1060",
-                "CloseServiceHandle(SCManager) -> 0",
-                // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
-                "RegOpenKeyExA(HKLM\\SOFTWARE\\kelvarn\\brimvaleagent, "
-                "0x20019) -> 2",
-                "RegOpenKeyExA(HKLM\\SOFTWARE\\Kelvarn\\Products, 0x20019) -> "
-                "0",
-                "RegQueryValueExA(HKLM\\SOFTWARE\\Kelvarn\\Products, "
-                "RaviraZizavUV, null) -> 2",
-                "RegCloseKey(HKLM\\SOFTWARE\\Kelvarn\\Products) -> 0",
-                "LoadStringW(10066) -> 0",
-                "FindWindowA(Zavovu Zerav ovi Rudavod OV Admin) -> 0",
-            }))
+  const std::vector<fake::Call> sources =
+      machine->log().calls("DeregisterEventSource");
+  ASSERT_EQ(sources.size(), 1u);
+  const std::string source = sources[0].args.at(0);
+  EXPECT_EQ(
+      reads,
+      (std::vector<std::string>{
+          "OpenSCManagerA(0x1) -> 0",
+          "OpenServiceA(Client Agent for Brimvale, 0x4) -> 1060",
+          "CloseServiceHandle(SCManager) -> 0",
+          // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
+          "RegOpenKeyExA(HKLM\\SOFTWARE\\kelvarn\\brimvaleagent, "
+          "0x20019) -> 2",
+          "RegOpenKeyExA(HKLM\\SOFTWARE\\Kelvarn\\Products, 0x20019) -> "
+          "0",
+          "RegQueryValueExA(HKLM\\SOFTWARE\\Kelvarn\\Products, "
+          "RaviraZizavUV, null) -> 2",
+          "RegCloseKey(HKLM\\SOFTWARE\\Kelvarn\\Products) -> 0",
+          "LoadStringW(10066) -> 0",
+          "FindWindowA(Zavovu Zerav ovi Rudavod OV Admin) -> 0",
+          "RegisterEventSourceW((null), UninstallAgent) -> 0",
+          "ReportEventW(" + source +
+              ", 0x4, 0, 7100, Result: complete, "
+              "Exit status: 1 (the run got to its end; the Result line "
+              "tells what remains), Report: "
+              "C:\\windows\\Temp\\UninstallAgent-20240517-140309-4242.log)"
+              " -> 0",
+          "DeregisterEventSource(" + source + ") -> 0",
+      }))
       << machine->log().text();
   EXPECT_EQ(machine->openHandleCount(), 0u);
 }
