@@ -35,9 +35,11 @@ std::u16string NameBeside(const std::u16string& path, unsigned attempt) {
   if (dot == std::u16string::npos || dot < nameStart) {
     dot = path.size();
   }
-  const std::string number = "-" + std::to_string(attempt);
-  std::u16string beside = path;
-  beside.insert(dot, std::u16string(number.begin(), number.end()));
+  const std::string number = std::to_string(attempt);  // ASCII
+  std::u16string beside = path.substr(0, dot);
+  beside += u'-';
+  beside.append(number.begin(), number.end());
+  beside.append(path, dot);
   return beside;
 }
 
