@@ -21,7 +21,7 @@ namespace report {
 struct AskedPath {
   enum class Use {
     kUsed,         // the report is there, or beside it
-    kNotAbsolute,  // not a drive's or a share's full path: not tried
+    kNotFullPath,  // not a drive's or a share's full path: not tried
     kAllTaken,     // it and every name beside it already taken
     kFailed,       // its creation failed with error
   };

@@ -115,9 +115,9 @@ std::string ReportPlace(const Report& report, platform::SystemInfo& system,
              (report.path() == asked->path
                   ? " (as /LOG asked)"
                   : " (/LOG asked for " + path + ", a name already taken)");
-    case AskedPath::Use::kNotAbsolute:
+    case AskedPath::Use::kNotFullPath:
       return text + " (/LOG asked for " + path +
-             ", not used: not an absolute path)";
+             ", not used: not a full path of a drive or a share)";
     case AskedPath::Use::kAllTaken:
       return text + " (/LOG asked for " + path + ", not used: it and " +
              std::to_string(product::kReportNameAttempts - 1) +

@@ -323,11 +323,23 @@ TEST(ReportWhereAsked, TheReportGoesWhereAskedOrSaysWhyNot) {
        " (/LOG asked for C:\\logs\\u.log, not used: error 5: Access is "
        "denied.)"},
       {"a relative path", takenBy([](fake::Machine&) {}), u"u.log", temp,
-       " (/LOG asked for u.log, not used: not an absolute path)"},
+       " (/LOG asked for u.log, not used: not a full path of a drive or a "
+       "share)"},
       {"a drive-relative path", takenBy([](fake::Machine&) {}), u"C:u.log",
-       temp, " (/LOG asked for C:u.log, not used: not an absolute path)"},
+       temp,
+       " (/LOG asked for C:u.log, not used: not a full path of a drive or a "
+       "share)"},
       {"a rooted path", takenBy([](fake::Machine&) {}), u"\\logs\\u.log", temp,
-       " (/LOG asked for \\logs\\u.log, not used: not an absolute path)"},
+       " (/LOG asked for \\logs\\u.log, not used: not a full path of a drive "
+       "or a share)"},
+      {"a device path", takenBy([](fake::Machine&) {}),
+       u"\\\\.\\C:\\logs\\u.log", temp,
+       " (/LOG asked for \\\\.\\C:\\logs\\u.log, not used: not a full path of "
+       "a drive or a share)"},
+      {"a long-path form", takenBy([](fake::Machine&) {}),
+       u"\\\\?\\C:\\logs\\u.log", temp,
+       " (/LOG asked for \\\\?\\C:\\logs\\u.log, not used: not a full path of "
+       "a drive or a share)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
