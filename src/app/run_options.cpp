@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
+#include <utility>
 
 #include "product/constants.h"
 #include "report/command_line.h"
@@ -17,18 +18,18 @@ enum class Takes { kNothing, kValue };
 struct Switch {
   const char16_t* name;
   Takes takes;
-  void (*apply)(RunOptions& options, std::u16string value);
+  void (*apply)(RunOptions& options, std::u16string&& value);
 };
 
 const Switch kSwitches[] = {
     {product::kUsageSwitches[0], Takes::kNothing,
-     [](RunOptions& o, std::u16string) { o.usage = true; }},
+     [](RunOptions& o, std::u16string&&) { o.usage = true; }},
     {product::kUsageSwitches[1], Takes::kNothing,
-     [](RunOptions& o, std::u16string) { o.usage = true; }},
+     [](RunOptions& o, std::u16string&&) { o.usage = true; }},
     {product::kStandardExitCodesSwitch, Takes::kNothing,
-     [](RunOptions& o, std::u16string) { o.standardExitCodes = true; }},
+     [](RunOptions& o, std::u16string&&) { o.standardExitCodes = true; }},
     {product::kLogSwitch, Takes::kValue,
-     [](RunOptions& o, std::u16string path) { o.logPath = std::move(path); }},
+     [](RunOptions& o, std::u16string&& path) { o.logPath = std::move(path); }},
 };
 
 char16_t AsciiLower(char16_t c) {
@@ -88,8 +89,9 @@ RunOptions ParseCommandLine(std::u16string_view commandLine) {
       given = false;  // a flag given a value
     }
     if (!given) {
-      options.ignored.insert(options.ignored.end(), arguments.begin() + i,
-                             arguments.begin() + i + taken);
+      for (std::size_t k = i; k < i + taken; ++k) {
+        options.ignored.push_back(arguments[k]);
+      }
     } else {
       seen.push_back(named);
       named->apply(options, std::move(value));

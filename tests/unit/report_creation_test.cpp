@@ -271,7 +271,7 @@ TEST(ReportWhereAsked, TheReportGoesWhereAskedOrSaysWhyNot) {
     std::string note;  // what the header's Report line adds
   };
   const auto takenBy = [](std::function<void(fake::Machine&)> plant) {
-    return [plant](fake::Machine& m) {
+    return [plant = std::move(plant)](fake::Machine& m) {
       m.files().addDirectory("C:\\logs");
       plant(m);
     };
