@@ -13,6 +13,7 @@ int RunOnWindows(frame::CWinApp& app, const PlatformOverrides& overrides) {
   platform::win32::Win32NewFiles newFiles;
   platform::win32::Win32SystemInfo systemInfo;
   platform::win32::Win32Synchronization synchronization;
+  platform::win32::Win32EventLog eventLog;
   platform::Platform platform{
       overrides.services != nullptr ? *overrides.services : services,
       overrides.registry != nullptr ? *overrides.registry : registry,
@@ -23,6 +24,8 @@ int RunOnWindows(frame::CWinApp& app, const PlatformOverrides& overrides) {
       setupLibrary,
       overrides.newFiles != nullptr ? *overrides.newFiles : newFiles,
       overrides.systemInfo != nullptr ? *overrides.systemInfo : systemInfo,
-      synchronization};
+      overrides.synchronization != nullptr ? *overrides.synchronization
+                                           : synchronization,
+      eventLog};
   return frame::Run(app, platform);
 }

@@ -6,6 +6,7 @@
 #include "platform/new_files.h"
 #include "platform/registry.h"
 #include "platform/services.h"
+#include "platform/synchronization.h"
 #include "platform/system_info.h"
 
 // Areas of the platform a test or benchmark build of the program replaces; null
@@ -16,6 +17,7 @@ struct PlatformOverrides {
   platform::Registry* registry = nullptr;
   platform::NewFiles* newFiles = nullptr;
   platform::SystemInfo* systemInfo = nullptr;
+  platform::Synchronization* synchronization = nullptr;
 };
 
 // Builds the Windows implementation of every area (but the overridden

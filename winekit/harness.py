@@ -222,17 +222,20 @@ class Prefix:
         if done.status != 0:
             raise AssertionError("cannot set RelayInclude: " + done.stderr)
 
-    def run_program(self, timeout=60, debug=None, cwd=None, zone=None):
+    def run_program(self, timeout=60, debug=None, cwd=None, zone=None,
+                    arguments=()):
         """Runs the program to its end, with the setup library recording;
         in the directory cwd (a Windows path) if given; in the time zone
-        zone (a Unix TZ value, which Wine follows) if given."""
+        zone (a Unix TZ value, which Wine follows) if given; with the
+        arguments given."""
         env = dict(self.env, VANDREL_RECORD=self.record_path("vandrel"))
         if debug:
             env["WINEDEBUG"] = debug
         if zone:
             env["TZ"] = zone
         started = now_ms()
-        done = self.wine(["C:\\" + PROGRAM], timeout=timeout, env=env,
+        done = self.wine(["C:\\" + PROGRAM] + list(arguments),
+                         timeout=timeout, env=env,
                          cwd=self.unix(cwd) if cwd else None)
         return Run(done.status, started, now_ms(), done.stderr)
 

@@ -5,7 +5,7 @@ import glob
 import os
 import re
 
-HEADER_LINES = 11
+HEADER_LINES = 12
 BYTE_ORDER_MARK = "\ufeff"
 # The time a line after the header starts with: seconds since the run's
 # start, to the millisecond.
@@ -67,13 +67,26 @@ def all_lines(prefix):
     return split_lines(report_text(prefix))[0]
 
 
+# The report's last lines, in order: the event log's line, the exit
+# status's and the closing line.
+CLOSING = ("Event log: ", "Exit status: ", "Finished: ")
+
+
+def closing_lines(lines):
+    """The closing lines of a report's lines, checked to be there."""
+    closing = lines[-len(CLOSING):]
+    if len(closing) != len(CLOSING) or not all(
+            line.startswith(start) for line, start in zip(closing, CLOSING)):
+        raise AssertionError("no closing lines: %s" % lines[-4:])
+    return closing
+
+
 def report_lines(prefix):
     """The lines of the steps in the one report in the account's temporary
     directory: between the single-run line, checked to be that of a run
-    no other held up, and the closing line."""
+    no other held up, and the closing lines (closing_lines)."""
     lines = all_lines(prefix)
-    if not lines or not lines[-1].startswith("Finished: "):
-        raise AssertionError("no closing line: %s" % lines[-3:])
+    closing_lines(lines)
     if lines[HEADER_LINES] != SINGLE_RUN_ALONE:
         raise AssertionError("single-run line: %r" % lines[HEADER_LINES])
-    return lines[HEADER_LINES + 1:-1]
+    return lines[HEADER_LINES + 1:-len(CLOSING)]

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/result_line.h"
 #include "platform/handles.h"
 #include "product/constants.h"
 #include "product/resource_ids.h"
@@ -17,10 +18,12 @@ namespace app {
 namespace {
 
 // One part of what may remain: its text in the Remains line and, when it
-// remains or is unknown, its short name for the Result line.
+// remains or is unknown, its short name for the Result line, and whether
+// it goes by itself at the next restart.
 struct Part {
   std::string text;
   std::string remaining;  // empty when nothing remains of it
+  bool goesAtRestart = false;
 };
 
 std::string Unknown(const report::Report& report, platform::Error error) {
@@ -56,7 +59,7 @@ Part ServiceRemains(const report::Report& report, platform::Services& services,
     // Gone once it stops and its last handle closes: at the latest after a
     // restart.
     return {"marked for deletion (" + state + ")",
-            "service marked for deletion (restart needed)"};
+            "service marked for deletion", true};
   }
   return {"yes (" + state + ")", "service"};
 }
@@ -192,11 +195,8 @@ Part UninstallerRemains(const UninstallState& state) {
 
 }  // namespace
 
-void RemainsLines(report::Report& report, platform::Platform& platform,
-                  const UninstallState& state) {
-  if (!report.active()) {
-    return;
-  }
+Verdict RemainsLines(report::Report& report, platform::Platform& platform,
+                     const UninstallState& state) {
   std::vector<std::pair<std::string, Part>> parts;
   for (std::size_t i = 0; i < product::ServiceTable.size(); ++i) {
     const char* name = product::ServiceTable[i].serviceName;
@@ -231,16 +231,22 @@ void RemainsLines(report::Report& report, platform::Platform& platform,
                      ProgramsRemain(report, platform, state));
 
   std::string remains = "Remains: ";
-  std::string remaining;
+  std::vector<std::string> remaining;
+  std::vector<std::string> atRestart;
   for (const auto& [label, part] : parts) {
     remains += (remains.size() > 9 ? ", " : "") + label + " " + part.text;
     if (!part.remaining.empty()) {
-      remaining += (remaining.empty() ? "" : ", ") + part.remaining;
+      (part.goesAtRestart ? atRestart : remaining).push_back(part.remaining);
     }
   }
   report.line(remains);
-  report.line(remaining.empty() ? "Result: complete"
-                                : "Result: incomplete: " + remaining);
+  Verdict verdict = ResultLine(remaining, atRestart);
+  report.line(verdict.line);
+  if (verdict.outcome == Outcome::kComplete &&
+      state.installPathRead == registry::InstallPath::kNoAgent) {
+    verdict.outcome = Outcome::kNothingInstalled;
+  }
+  return verdict;
 }
 
 }  // namespace app

@@ -3,6 +3,7 @@
 // line a deployment rule can match.
 #pragma once
 
+#include "app/outcome.h"
 #include "app/uninstall_state.h"
 #include "platform/platform.h"
 #include "report/report.h"
@@ -17,17 +18,17 @@ namespace app {
 // each part "yes" (with the service's state), "marked for deletion (its
 // state)", "not cleaned", "open", "cannot be seen from here (why)", "not
 // started", the programs that run there, or "unknown (error N: <text>)" as
-// it is, then
-//   Result: complete
-// when nothing of the agent remains and the outside uninstaller started,
-// or "Result: incomplete: " and the short names of what remains. The
-// service is asked of the service manager (opened to connect, the service
-// to query its status), the agent's registry tree is opened for reading,
-// the product entry's value is queried, the window is looked for (and,
-// when not found, whether this desktop is one a user sees) and the process
-// list is read.
-// Nothing is read when the report is not active.
-void RemainsLines(report::Report& report, platform::Platform& platform,
-                  const UninstallState& state);
+// it is, then the Result line (ResultLine): a service marked for deletion
+// goes at the restart, everything else that remains or is unknown makes
+// the run incomplete. The service is asked of the service manager (opened
+// to connect, the service to query its status), the agent's registry tree
+// is opened for reading in each view, the product entry's value is
+// queried, the window is looked for (and, when not found, whether this
+// desktop is one a user sees) and the process list is read. All is read
+// whether or not the report is active: the exit status and the event log
+// entry depend on it. Returns the verdict: kNothingInstalled for a
+// complete run that found no agent.
+Verdict RemainsLines(report::Report& report, platform::Platform& platform,
+                     const UninstallState& state);
 
 }  // namespace app

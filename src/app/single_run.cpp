@@ -57,6 +57,11 @@ platform::Error CreateOrOpen(platform::Synchronization& synchronization,
 
 }  // namespace
 
+std::string HeldOffLine() {
+  return kLine + "waited " + std::to_string(product::kSingleRunWaitMs) +
+         " ms for another run; nothing done";
+}
+
 SingleRun::SingleRun(platform::Synchronization& synchronization,
                      platform::Clock& clock, report::Report& report)
     : synchronization_(synchronization), mutex_(synchronization) {
@@ -76,8 +81,7 @@ SingleRun::SingleRun(platform::Synchronization& synchronization,
                 " failed " + report.inParens(failed) + kUnguarded);
   } else if (result == platform::kWaitTimeout) {
     goesOn_ = false;
-    report.line(kLine + "waited " + std::to_string(product::kSingleRunWaitMs) +
-                " ms for another run; nothing done");
+    report.line(HeldOffLine());
   } else if (result == platform::kWaitAbandoned) {
     owned_ = true;
     report.line(kLine + "an earlier run ended without finishing; waited " +

@@ -7,12 +7,17 @@
 // guard: a name someone else planted never holds off the uninstall.
 #pragma once
 
+#include <string>
+
 #include "platform/clock.h"
 #include "platform/handles.h"
 #include "platform/synchronization.h"
 #include "report/report.h"
 
 namespace app {
+
+// The report's single-run line of a run another held past the bound.
+std::string HeldOffLine();
 
 class SingleRun {
  public:

@@ -6,6 +6,8 @@
 #include "app/uninstall_app.h"
 
 #include "app/remains.h"
+#include "app/run_end.h"
+#include "app/run_options.h"
 #include "app/single_run.h"
 #include "app/uninstall_state.h"
 #include "app/usage.h"
@@ -64,20 +66,25 @@ bool KeepInstallPath(const app::UninstallState& state) {
 
 bool CUninstallApp::InitInstance() {
   platform::Platform& platform = GetPlatform();
-  if (app::ShowUsageIfAsked(*this)) {
+  // The command line, read once: nothing else looks at it.
+  const app::RunOptions options =
+      app::ParseCommandLine(platform.systemInfo.getCommandLine());
+  if (options.usage) {
+    app::ShowUsage(*this);
     m_nExitStatus = product::kUsageExitStatus;
     return false;  // asked for the usage text: nothing else is done
   }
   // The run report: its header now, each step's lines as it acts, its
-  // closing line at the end.
-  report::Report report = report::StartReport(
-      platform.newFiles, platform.systemInfo, platform.clock);
+  // closing lines at the end.
+  report::Report report =
+      report::StartReport(platform.newFiles, platform.systemInfo,
+                          platform.clock, {options.logPath, options.ignored});
   // One run at a time on the machine, held to the end of this one.
   const app::SingleRun singleRun(platform.synchronization, platform.clock,
                                  report);
   if (!singleRun.goesOn()) {  // another run held it too long: touch nothing
-    report::FinishReport(report, platform.systemInfo);
-    m_nExitStatus = product::kSingleRunTimedOutExitStatus;
+    m_nExitStatus = app::EndRun(report, platform, options.standardExitCodes,
+                                {app::Outcome::kHeldOff, app::HeldOffLine()});
     return false;
   }
   app::UninstallState state;
@@ -120,11 +127,10 @@ bool CUninstallApp::InitInstance() {
       platform.registry, report,
       {state.views, state.installPathKept ? std::optional(state.installPathView)
                                           : std::nullopt});
-  app::RemainsLines(report, platform, state);
-  report::FinishReport(report, platform.systemInfo);
-
-  // Every completed run ends with status 1: what callers have always seen.
-  m_nExitStatus = product::kCompletedRunExitStatus;
+  const app::Verdict verdict = app::RemainsLines(report, platform, state);
+  // 1, what callers have always seen; or the engines' codes when asked.
+  m_nExitStatus =
+      app::EndRun(report, platform, options.standardExitCodes, verdict);
   return false;
 }
 

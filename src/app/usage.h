@@ -5,9 +5,9 @@
 
 namespace app {
 
-// True when an argument of the command line asks for the usage text ("/?",
-// "-?", "/help", "-help", in any case); the text is then shown in a message
-// box and nothing else is done. Any other argument is ignored.
-bool ShowUsageIfAsked(frame::CWinApp& app);
+// Shows the usage text in a message box, only where someone can answer it
+// (the rule the refused deletion's box follows): a box no one can see
+// would hold the process for good. Elsewhere nothing is shown.
+void ShowUsage(frame::CWinApp& app);
 
 }  // namespace app

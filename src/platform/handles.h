@@ -4,6 +4,7 @@
 // moment of release is itself behaviour, the code says so with reset().
 #pragma once
 
+#include "platform/event_log.h"
 #include "platform/files.h"
 #include "platform/new_files.h"
 #include "platform/processes.h"
@@ -65,5 +66,10 @@ using SecurityDescriptorOwner = PortOwner<
     PortHandleTraits<Synchronization, SecurityDescriptorHandle,
                      &Synchronization::localFree, SecurityDescriptorHandle{}>,
     Synchronization>;
+
+using EventSourceOwner = PortOwner<
+    PortHandleTraits<EventLog, EventSourceHandle,
+                     &EventLog::deregisterEventSource, EventSourceHandle{}>,
+    EventLog>;
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 
 #include "platform/clock.h"
 #include "platform/desktop.h"
+#include "platform/event_log.h"
 #include "platform/files.h"
 #include "platform/new_files.h"
 #include "platform/processes.h"
@@ -28,6 +29,8 @@ struct Platform {
   SystemInfo& systemInfo;
   // The named mutex that keeps runs on one machine apart.
   Synchronization& synchronization;
+  // The run's entry in the Application event log.
+  EventLog& eventLog;
 };
 
 }  // namespace platform

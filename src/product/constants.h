@@ -86,8 +86,15 @@ inline constexpr std::uint32_t kValueNameCapacity = 255;
 // A registry key name is at most 255 characters, its terminator beside it.
 inline constexpr std::uint32_t kSubkeyNameCapacity = 256;
 
-// The process exit status of every completed run.
+// The process exit status of every completed run, what callers of the
+// program have always seen.
 inline constexpr int kCompletedRunExitStatus = 1;
+// With /StandardExitCodes, the deployment engines' uninstall return codes
+// instead: nothing of the agent remains (or nothing was installed); only a
+// restart is missing; something remains that no restart removes.
+inline constexpr int kStandardCompleteExitStatus = 0;
+inline constexpr int kStandardRestartNeededExitStatus = 3010;
+inline constexpr int kStandardIncompleteExitStatus = 1603;
 
 // One run at a time on a machine: the mutex every run takes first, in the
 // global namespace so that runs in every session meet, and holds to its
@@ -103,9 +110,10 @@ inline constexpr const char16_t* kSingleRunMutexSddl =
 // own bounds (the 5 s close request, the 120 s stop wait, the 2 s pause)
 // and its cleanup and registry work, several times over.
 inline constexpr std::uint32_t kSingleRunWaitMs = 600000;
-// The exit status of a run that waited that long and did nothing:
-// ERROR_TIMEOUT, never the completed run's 1.
-inline constexpr int kSingleRunTimedOutExitStatus = 1460;
+// The exit status of a run that waited that long and did nothing, in both
+// modes: ERROR_INSTALL_ALREADY_RUNNING, which the deployment engines retry
+// by themselves; never the completed run's 1.
+inline constexpr int kSingleRunTimedOutExitStatus = 1618;
 
 // Pause before the outside uninstaller is started.
 inline constexpr std::uint32_t kPauseBeforeLaunchMs = 2000;
@@ -125,12 +133,17 @@ inline constexpr std::uint32_t kMaxStopWaitMs = 120000;
 // answer a control.
 inline constexpr std::uint32_t kStopAcceptedWaitMs = 30000;
 
-// The arguments that ask for the usage text instead of a run, compared
-// without regard to case; and the exit status of that run, which did
-// nothing (a completed run exits with kCompletedRunExitStatus).
-inline constexpr const char16_t* kUsageArguments[] = {u"/?", u"-?", u"/help",
-                                                      u"-help"};
+// The command line's switches: a name after "/" or "-", compared without
+// regard to case (ASCII), a value after "=" or as the next argument. The
+// usage text ("/?", "/help") instead of a run, and the exit status of that
+// run, which did nothing; the engines' exit statuses; where the report
+// goes.
+inline constexpr char16_t kSwitchPrefixes[] = u"/-";
+inline constexpr const char16_t* kUsageSwitches[] = {u"?", u"help"};
 inline constexpr int kUsageExitStatus = 0;
+inline constexpr const char16_t* kStandardExitCodesSwitch =
+    u"StandardExitCodes";
+inline constexpr const char16_t* kLogSwitch = u"LOG";
 // How long the administration window is given to handle its close request.
 inline constexpr std::uint32_t kAdminCloseTimeoutMs = 5000;
 
@@ -144,6 +157,15 @@ inline constexpr unsigned kReportNameAttempts = 10;
 // The report's first line.
 inline constexpr const char* kReportTitle =
     "Client Agent for Brimvale uninstaller: run report";
+// The run's entry in the Application event log: the source it is written
+// under (registered nowhere, so it leaves nothing in the registry: the
+// entry's strings are what collectors read) and an event id per outcome.
+inline constexpr const char16_t* kEventSourceName = u"UninstallAgent";
+inline constexpr std::uint32_t kEventComplete = 7100;
+inline constexpr std::uint32_t kEventNothingInstalled = 7101;
+inline constexpr std::uint32_t kEventRestartNeeded = 7102;
+inline constexpr std::uint32_t kEventIncomplete = 7103;
+inline constexpr std::uint32_t kEventHeldOff = 7104;
 // Entries of one list (status reads, kept paths) written before the rest
 // are only counted.
 inline constexpr std::size_t kReportListEntries = 10;

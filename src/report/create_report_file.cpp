@@ -1,5 +1,7 @@
 #include "report/create_report_file.h"
 
+#include <functional>
+
 #include "product/constants.h"
 #include "report/report_name.h"
 
@@ -19,33 +21,81 @@ std::u16string TempDirectory(platform::NewFiles& files) {
   return directory;
 }
 
-}  // namespace
+// "C:\..." or "\\server\share\...": a path no current directory changes;
+// not a device path ("\\?\...", "\\.\..."), which can name a device and
+// not a file.
+bool IsFullPath(const std::u16string& path) {
+  const bool drive = path.size() >= 3 &&
+                     ((path[0] >= u'A' && path[0] <= u'Z') ||
+                      (path[0] >= u'a' && path[0] <= u'z')) &&
+                     path[1] == u':' && (path[2] == u'\\' || path[2] == u'/');
+  const bool share = path.size() >= 3 && path[0] == u'\\' && path[1] == u'\\' &&
+                     path[2] != u'?' && path[2] != u'.';
+  return drive || share;
+}
 
-ReportFile CreateReportFile(platform::NewFiles& files,
-                            const platform::LocalTime& time,
-                            std::uint32_t processId) {
-  ReportFile report{platform::FileOwner(files), {}};
-  const std::u16string directory = TempDirectory(files);
-  if (directory.empty()) {
-    return report;
-  }
-  for (unsigned attempt = 0; attempt < product::kReportNameAttempts;
+// Creates name(0), name(1), ... while the name is taken: the error of the
+// last attempt, kErrorFileExists when every name was taken.
+platform::Error CreateNew(platform::NewFiles& files,
+                          const std::function<std::u16string(unsigned)>& name,
+                          ReportFile& report) {
+  platform::Error error = platform::kErrorFileExists;
+  for (unsigned attempt = 0; attempt < product::kReportNameAttempts &&
+                             error == platform::kErrorFileExists;
        ++attempt) {
-    std::u16string path = directory + ReportName(time, processId, attempt);
+    std::u16string path = name(attempt);
     // CREATE_NEW never opens an existing name; with the reparse-point flag
     // not even a link's target is reached.
-    const platform::Error error = files.createFile(
+    error = files.createFile(
         path.c_str(), platform::kGenericWrite, platform::kFileShareRead,
         platform::kCreateNew,
         platform::kFileAttributeNormal | platform::kFileFlagOpenReparsePoint,
         report.file.receive());
     if (error == platform::kErrorSuccess) {
       report.path = std::move(path);
+    }
+  }
+  return error;
+}
+
+AskedPath CreateAsked(platform::NewFiles& files, const std::u16string& asked,
+                      ReportFile& report) {
+  if (!IsFullPath(asked)) {
+    return {asked, AskedPath::Use::kNotFullPath};
+  }
+  const platform::Error error = CreateNew(
+      files, [&](unsigned attempt) { return NameBeside(asked, attempt); },
+      report);
+  if (error == platform::kErrorSuccess) {
+    return {asked, AskedPath::Use::kUsed};
+  }
+  if (error == platform::kErrorFileExists) {
+    return {asked, AskedPath::Use::kAllTaken};
+  }
+  return {asked, AskedPath::Use::kFailed, error};
+}
+
+}  // namespace
+
+ReportFile CreateReportFile(platform::NewFiles& files,
+                            const platform::LocalTime& time,
+                            std::uint32_t processId,
+                            const std::optional<std::u16string>& asked) {
+  ReportFile report{platform::FileOwner(files), {}, {}};
+  if (asked) {
+    report.asked = CreateAsked(files, *asked, report);
+    if (report.asked->use == AskedPath::Use::kUsed) {
       return report;
     }
-    if (error != platform::kErrorFileExists) {
-      break;
-    }
+  }
+  const std::u16string directory = TempDirectory(files);
+  if (!directory.empty()) {
+    CreateNew(
+        files,
+        [&](unsigned attempt) {
+          return directory + ReportName(time, processId, attempt);
+        },
+        report);
   }
   return report;
 }

@@ -8,7 +8,6 @@
 
 #include "product/constants.h"
 #include "product/version.h"
-#include "report/command_line.h"
 #include "report/error_text.h"
 #include "report/report_text.h"
 
@@ -93,12 +92,42 @@ std::string RegistryView(platform::SystemInfo& system, const bool* wow64,
                 : "the only one (32-bit Windows)";
 }
 
-// The command line as given; arguments are ignored, and said to be.
-std::string CommandLine(platform::SystemInfo& system) {
-  const std::u16string line = system.getCommandLine();
-  const std::string text = Utf8(line);
-  return ArgumentsOf(line).empty() ? text
-                                   : text + " (its arguments are ignored)";
+// The command line as given, and the arguments the run ignores.
+std::string CommandLine(platform::SystemInfo& system,
+                        const std::vector<std::u16string>& ignored) {
+  std::string text = Utf8(system.getCommandLine());
+  for (std::size_t i = 0; i < ignored.size(); ++i) {
+    text += (i == 0 ? " (ignored: \"" : ", \"") + Utf8(ignored[i]) + "\"";
+  }
+  return ignored.empty() ? text : text + ")";
+}
+
+// Where the report is, and what became of a path /LOG asked for.
+std::string ReportPlace(const Report& report, platform::SystemInfo& system,
+                        const std::optional<AskedPath>& asked) {
+  std::string text = Utf8(report.path());
+  if (!asked) {
+    return text;
+  }
+  const std::string path = Utf8(asked->path);
+  switch (asked->use) {
+    case AskedPath::Use::kUsed:
+      return text +
+             (report.path() == asked->path
+                  ? " (as /LOG asked)"
+                  : " (/LOG asked for " + path + ", a name already taken)");
+    case AskedPath::Use::kNotFullPath:
+      return text + " (/LOG asked for " + path +
+             ", not used: not a full path of a drive or a share)";
+    case AskedPath::Use::kAllTaken:
+      return text + " (/LOG asked for " + path + ", not used: it and " +
+             std::to_string(product::kReportNameAttempts - 1) +
+             " names beside it are taken)";
+    case AskedPath::Use::kFailed:
+      break;
+  }
+  return text + " (/LOG asked for " + path +
+         ", not used: " + ErrorText(system, asked->error) + ")";
 }
 
 }  // namespace
@@ -151,7 +180,8 @@ std::string UtcOffsetText(const platform::LocalTime& local,
 }
 
 void WriteHeader(Report& report, platform::SystemInfo& system,
-                 const platform::LocalTime& started, std::uint32_t processId) {
+                 const platform::LocalTime& started, std::uint32_t processId,
+                 const HeaderArguments& arguments) {
   // Each fact is read just before its line, and none once a write failed.
   bool wow64 = false;
   platform::Error wow64Error = platform::kErrorSuccess;
@@ -182,8 +212,11 @@ void WriteHeader(Report& report, platform::SystemInfo& system,
       {"Version: ", [] { return std::string(PROGRAM_VERSION_TEXT); }},
       {"Program: ",
        [&] { return Fact(system, &platform::SystemInfo::getModuleFileName); }},
-      {"Command line: ", [&] { return CommandLine(system); }},
+      {"Command line: ",
+       [&] { return CommandLine(system, arguments.ignored); }},
       {"Process: ", [&] { return std::to_string(processId); }},
+      {"Report: ",
+       [&] { return ReportPlace(report, system, arguments.asked); }},
   };
   for (const auto& [label, fact] : lines) {
     if (!report.active()) {

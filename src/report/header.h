@@ -3,9 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/system_info.h"
+#include "report/create_report_file.h"
 #include "report/report.h"
 
 namespace report {
@@ -18,6 +21,13 @@ std::string LocalTimeText(const platform::LocalTime& time,
 std::string UtcOffsetText(const platform::LocalTime& local,
                           const platform::LocalTime& utc);
 
+// What the header tells of the command line: the arguments the run
+// ignores, and what became of a path asked for the report.
+struct HeaderArguments {
+  const std::vector<std::u16string>& ignored;
+  const std::optional<AskedPath>& asked;
+};
+
 // Writes, one line each (a fact that cannot be read shows
 // "(unknown: error N: <text>)"):
 //   Client Agent for Brimvale uninstaller: run report
@@ -29,9 +39,14 @@ std::string UtcOffsetText(const platform::LocalTime& local,
 //   Registry view: 32-bit (HKLM\SOFTWARE\WOW6432Node)
 //   Version: 1.0.0.1
 //   Program: C:\Deploy\UninstallAgent.exe
-//   Command line: "C:\Deploy\UninstallAgent.exe"
+//   Command line: "C:\Deploy\UninstallAgent.exe" /S (ignored: "/S")
 //   Process: 4242
+//   Report: C:\Windows\Temp\UninstallAgent-20240517-140309-4242.log
+// the last with what became of a path /LOG asked for: "(as /LOG asked)",
+// "(/LOG asked for <path>, a name already taken)" or "(/LOG asked for
+// <path>, not used: <why>)".
 void WriteHeader(Report& report, platform::SystemInfo& system,
-                 const platform::LocalTime& started, std::uint32_t processId);
+                 const platform::LocalTime& started, std::uint32_t processId,
+                 const HeaderArguments& arguments);
 
 }  // namespace report

@@ -76,15 +76,17 @@ std::string Report::quoted(std::string_view ansi) const {
 }
 
 Report StartReport(platform::NewFiles& files, platform::SystemInfo& system,
-                   platform::Clock& clock) {
+                   platform::Clock& clock, const ReportRequest& request) {
   const platform::LocalTime started = system.getLocalTime();
   const std::uint32_t processId = system.getCurrentProcessId();
-  ReportFile created = CreateReportFile(files, started, processId);
+  ReportFile created =
+      CreateReportFile(files, started, processId, request.path);
   Report report(files, system, clock, std::move(created.file),
                 std::move(created.path));
   if (report.active()) {
     report.byteOrderMark();
-    WriteHeader(report, system, started, processId);
+    WriteHeader(report, system, started, processId,
+                {request.ignored, created.asked});
     report.startTiming();
   }
   return report;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/handles.h"
@@ -66,11 +67,20 @@ class Report {
   std::u16string path_;
 };
 
-// Creates the report (CreateReportFile, named after the local time and the
-// process id) and writes its header. When it cannot be created nothing
-// else is read or written, and the report returned writes nothing.
+// What the command line asks of the report: where it goes (/LOG; none:
+// the temporary directory), and the arguments the run ignores, which its
+// header lists.
+struct ReportRequest {
+  std::optional<std::u16string> path;
+  std::vector<std::u16string> ignored;
+};
+
+// Creates the report (CreateReportFile: where asked, or named after the
+// local time and the process id in the temporary directory) and writes its
+// header. When it cannot be created nothing else is read or written, and
+// the report returned writes nothing.
 Report StartReport(platform::NewFiles& files, platform::SystemInfo& system,
-                   platform::Clock& clock);
+                   platform::Clock& clock, const ReportRequest& request = {});
 // Writes the closing line, "Finished: YYYY-MM-DD HH:MM:SS.mmm", and closes
 // the report.
 void FinishReport(Report& report, platform::SystemInfo& system);

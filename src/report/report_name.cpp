@@ -25,4 +25,22 @@ std::u16string ReportName(const platform::LocalTime& time,
   return name + product::kReportNameExtension;
 }
 
+std::u16string NameBeside(const std::u16string& path, unsigned attempt) {
+  if (attempt == 0) {
+    return path;
+  }
+  const std::size_t name = path.find_last_of(u"\\/");
+  const std::size_t nameStart = name == std::u16string::npos ? 0 : name + 1;
+  std::size_t dot = path.find_last_of(u'.');
+  if (dot == std::u16string::npos || dot < nameStart) {
+    dot = path.size();
+  }
+  const std::string number = std::to_string(attempt);  // ASCII
+  std::u16string beside = path.substr(0, dot);
+  beside += u'-';
+  beside.append(number.begin(), number.end());
+  beside.append(path, dot);
+  return beside;
+}
+
 }  // namespace report

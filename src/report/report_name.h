@@ -14,4 +14,9 @@ namespace report {
 std::u16string ReportName(const platform::LocalTime& time,
                           std::uint32_t processId, unsigned attempt);
 
+// The path asked for (attempt 0), then "-<attempt>" put before its name's
+// extension, or at its end when the name has none:
+// "C:\logs\u.log", "C:\logs\u-1.log", ...
+std::u16string NameBeside(const std::u16string& path, unsigned attempt);
+
 }  // namespace report

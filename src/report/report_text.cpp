@@ -113,6 +113,22 @@ std::string VisibleLine(std::string_view text) {
   return line;
 }
 
+std::u16string Utf16(std::string_view text) {
+  std::u16string wide;
+  wide.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char32_t c = Decode(text, i);
+    if (c >= 0x10000) {
+      wide += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      wide += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      wide += static_cast<char16_t>(c);
+    }
+  }
+  return wide;
+}
+
 std::string Padded(std::uint32_t value, int digits) {
   std::string text = std::to_string(value);
   if (text.size() < static_cast<std::size_t>(digits)) {

@@ -13,6 +13,8 @@ namespace report {
 
 // UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
 std::string Utf8(std::u16string_view text);
+// UTF-8 to UTF-16; a byte that starts no valid sequence becomes U+FFFD.
+std::u16string Utf16(std::string_view text);
 // Text in the system's ANSI code page to UTF-8. When the system cannot
 // convert it, ASCII stays and every other byte becomes '?'.
 std::string AnsiToUtf8(platform::SystemInfo& system, std::string_view text);

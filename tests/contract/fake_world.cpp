@@ -154,6 +154,8 @@ class FakeWorld final : public World {
   }
   // ---- end of named mutexes ----
 
+  platform::EventLog& eventLog() override { return machine_.eventLog(); }
+
   std::string createService() override {
     std::string name = "Contract Test Service";
     fake::ServiceBehaviour stopped;

@@ -259,6 +259,8 @@ class Win32World final : public World {
   }
   // ---- end of named mutexes ----
 
+  platform::EventLog& eventLog() override { return eventLog_; }
+
   std::string createService() override;
   std::string createServiceDependingOn(const std::string& on) override;
   Program harmlessProgram() override;
@@ -286,6 +288,7 @@ class Win32World final : public World {
   platform::win32::Win32NewFiles newFiles_;
   platform::win32::Win32SystemInfo systemInfo_;
   platform::win32::Win32Synchronization synchronization_;
+  platform::win32::Win32EventLog eventLog_;
   WineHost wine_;
   std::string registryScratch_ = "SOFTWARE\\ContractTests\\" + uniqueSuffix();
   std::string scratchRoot_;

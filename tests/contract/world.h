@@ -12,6 +12,7 @@
 
 #include "platform/clock.h"
 #include "platform/desktop.h"
+#include "platform/event_log.h"
 #include "platform/files.h"
 #include "platform/new_files.h"
 #include "platform/processes.h"
@@ -157,6 +158,9 @@ class World {
   virtual std::unique_ptr<MutexHolder> holdMutexElsewhere(
       const std::u16string& name) = 0;
   // ---- end of named mutexes ----
+
+  // The Application event log.
+  virtual platform::EventLog& eventLog() = 0;
 
   // A new stopped service with a unique name, which it returns.
   virtual std::string createService() = 0;

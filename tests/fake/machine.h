@@ -38,6 +38,8 @@
 //   machine is 64-bit Windows (context.h), which the registry follows;
 //   text.h, wide_text.h: ANSI and UTF-16 text, Windows' upper-case mapping.
 // - fake_setup_library.h: the setup library's entry 101.
+// - fake_event_log.h: the Application event log: any source name taken
+//   unregistered, each entry kept with its type, id and strings.
 #pragma once
 
 #include <cstddef>
@@ -45,6 +47,7 @@
 #include "fake/context.h"
 #include "fake/fake_clock.h"
 #include "fake/fake_desktop.h"
+#include "fake/fake_event_log.h"
 #include "fake/fake_files.h"
 #include "fake/fake_new_files.h"
 #include "fake/fake_processes.h"
@@ -77,6 +80,7 @@ class Machine {
   FakeNewFiles& newFiles() { return newFiles_; }
   FakeSystemInfo& systemInfo() { return systemInfo_; }
   FakeSynchronization& synchronization() { return synchronization_; }
+  FakeEventLog& eventLog() { return eventLog_; }
 
   CallLog& log() { return context_.log; }
   Faults& faults() { return context_.faults; }
@@ -98,6 +102,7 @@ class Machine {
   FakeNewFiles newFiles_{context_, files_};
   FakeSystemInfo systemInfo_{context_};
   FakeSynchronization synchronization_{context_};
+  FakeEventLog eventLog_{context_};
 };
 
 }  // namespace fake

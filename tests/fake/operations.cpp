@@ -102,6 +102,10 @@ constexpr std::string_view kOperations[] = {
     "CreateMutexExW",
     "WaitForSingleObject",
     "ReleaseMutex",
+    // the Application event log
+    "RegisterEventSourceW",
+    "ReportEventW",
+    "DeregisterEventSource",
 };
 
 }  // namespace

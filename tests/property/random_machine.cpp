@@ -452,7 +452,8 @@ void RandomMachine::MakeFaults() {
       [generator, rate](const fake::Call& call) -> platform::Error {
         if (call.op == "PostMessageA" || call.op == "CreateDialogParamA" ||
             call.op == "RegCloseKey" || call.op == "CloseServiceHandle" ||
-            call.op == "CloseHandle" || call.op == "LocalFree") {
+            call.op == "CloseHandle" || call.op == "LocalFree" ||
+            call.op == "DeregisterEventSource") {
           return 0;
         }
         if (std::uniform_real_distribution<>(0, 1)(*generator) >= rate) {

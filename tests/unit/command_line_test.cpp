@@ -1,13 +1,17 @@
-// The command line: its arguments split as a program's main gets them, the
-// usage text as the only answer to "/?", every other argument ignored and
-// named in the report.
+// The command line: its arguments split as a program's main gets them,
+// read once into the switches the run uses, the usage text as the only
+// answer to "/?" where someone can answer it, every other argument ignored
+// and listed in the report.
 #include "report/command_line.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/run_options.h"
 #include "report/report_text.h"
 #include "support.h"
 
@@ -37,51 +41,158 @@ TEST(CommandLine, ArgumentsAreSplitAsTheRuntimeSplitsThem) {
   }
 }
 
-// Asked for its usage, the program shows it and does nothing else: no
-// report, no service, no file, no key; it exits with 0, not the 1 of a run.
+// The switches, read once into one value: "/" or "-", any case, a value
+// after "=" or as the next argument; everything else ignored, as given.
+TEST(CommandLine, TheSwitchesAreReadIntoOneValue) {
+  struct Case {
+    std::u16string arguments;
+    bool usage;
+    bool standard;
+    std::optional<std::u16string> log;
+    std::vector<std::u16string> ignored;
+  };
+  const Case cases[] = {
+      {u"", false, false, {}, {}},
+      {u"/?", true, false, {}, {}},
+      {u"-HELP", true, false, {}, {}},
+      {u"/StandardExitCodes", false, true, {}, {}},
+      {u"-standardexitcodes /S", false, true, {}, {u"/S"}},
+      {u"/LOG=C:\\logs\\u.log", false, false, u"C:\\logs\\u.log", {}},
+      {u"/log \"C:\\my logs\\u.log\" /qn",
+       false,
+       false,
+       u"C:\\my logs\\u.log",
+       {u"/qn"}},
+      {u"-Log=\"C:\\my logs\\u.log\"", false, false, u"C:\\my logs\\u.log", {}},
+      // A switch that takes a value and has none is ignored; the next
+      // argument is no value when it is itself a switch.
+      {u"/LOG", false, false, {}, {u"/LOG"}},
+      {u"/LOG=", false, false, {}, {u"/LOG="}},
+      {u"/LOG /StandardExitCodes", false, true, {}, {u"/LOG"}},
+      // The first of a switch counts; a flag given a value is ignored.
+      {u"/LOG C:\\a.log /LOG C:\\b.log",
+       false,
+       false,
+       u"C:\\a.log",
+       {u"/LOG", u"C:\\b.log"}},
+      {u"/StandardExitCodes=1", false, false, {}, {u"/StandardExitCodes=1"}},
+      {u"/S /quiet /qn /VERYSILENT /SUPPRESSMSGBOXES /norestart",
+       false,
+       false,
+       {},
+       {u"/S", u"/quiet", u"/qn", u"/VERYSILENT", u"/SUPPRESSMSGBOXES",
+        u"/norestart"}},
+      {u"/l*v C:\\logs\\u.log",
+       false,
+       false,
+       {},
+       {u"/l*v", u"C:\\logs\\u.log"}},
+      {u"/?x help \"/?\"x //LOG=C:\\x",
+       false,
+       false,
+       {},
+       {u"/?x", u"help", u"/?x", u"//LOG=C:\\x"}},
+  };
+  for (const Case& c : cases) {
+    const std::u16string line =
+        u"\"C:\\Deploy\\UninstallAgent.exe\" " + c.arguments;
+    SCOPED_TRACE(report::Utf8(line));
+    const app::RunOptions options = app::ParseCommandLine(line);
+    EXPECT_EQ(options.usage, c.usage);
+    EXPECT_EQ(options.standardExitCodes, c.standard);
+    EXPECT_EQ(options.logPath, c.log);
+    EXPECT_EQ(options.ignored, c.ignored);
+  }
+}
+
+// Asked for its usage where someone can answer, the program shows it and
+// does nothing else: no report, no service, no file, no key; it exits with
+// 0, not the 1 of a run. Where no one can answer (session 0, a window
+// station no one sees, or either unknown) it shows nothing, and ends with
+// 0 all the same, instead of waiting for good on a box.
 TEST(CommandLine, TheUsageTextIsAllAUsageRequestGets) {
-  for (const char16_t* asked : {u"/?", u"-?", u"/help", u"/HELP", u"-Help"}) {
-    SCOPED_TRACE(
-        std::string(asked, asked + std::char_traits<char16_t>::length(asked)));
-    auto machine = test::AgentMachine();
-    machine->systemInfo().setCommandLine(
-        u"\"C:\\Deploy\\UninstallAgent.exe\" " + std::u16string(asked));
-    const std::vector<std::string> registry = machine->registry().snapshot();
-    const std::vector<std::string> files = machine->files().snapshot();
-    EXPECT_EQ(test::RunProgram(*machine), 0);
-    ASSERT_EQ(machine->desktop().messageBoxes().size(), 1u);
-    const fake::MessageBoxRecord& box = machine->desktop().messageBoxes()[0];
-    EXPECT_EQ(box.text.rfind("UninstallAgent.exe removes the Client Agent", 0),
-              0u)
-        << box.text;
-    EXPECT_NE(box.text.find("Usage: UninstallAgent.exe\n"), std::string::npos);
-    EXPECT_EQ(box.caption, "UninstallAgent");
-    EXPECT_EQ(box.type, 0x40u);
-    EXPECT_EQ(machine->log().count("CreateFileW"), 0u);
-    EXPECT_EQ(machine->log().count("OpenSCManagerA"), 0u);
-    EXPECT_EQ(machine->log().count("FindWindowA"), 0u);
-    EXPECT_TRUE(machine->services().exists(test::kAgentService));
-    EXPECT_EQ(machine->registry().snapshot(), registry);
-    EXPECT_EQ(machine->files().snapshot(), files);
+  struct Case {
+    const char* what;
+    std::function<void(fake::Machine&)> arrange;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"a desktop session", [](fake::Machine&) {}, true},
+      {"session 0", [](fake::Machine& m) { m.systemInfo().setSessionId(0); },
+       false},
+      {"a window station no one sees",
+       [](fake::Machine& m) { m.desktop().setWindowStationFlags(0); }, false},
+      {"the session unknown",
+       [](fake::Machine& m) { m.faults().fail("ProcessIdToSessionId", 5); },
+       false},
+  };
+  for (const Case& c : cases) {
+    for (const char16_t* asked : {u"/?", u"-?", u"/help", u"/HELP", u"-Help"}) {
+      SCOPED_TRACE(std::string(c.what) + ": " + report::Utf8(asked));
+      auto machine = test::AgentMachine();
+      c.arrange(*machine);
+      machine->systemInfo().setCommandLine(
+          u"\"C:\\Deploy\\UninstallAgent.exe\" /StandardExitCodes " +
+          std::u16string(asked));
+      const std::vector<std::string> registry = machine->registry().snapshot();
+      const std::vector<std::string> files = machine->files().snapshot();
+      EXPECT_EQ(test::RunProgram(*machine), 0);
+      ASSERT_EQ(machine->desktop().messageBoxes().size(), c.shown ? 1u : 0u);
+      if (c.shown) {
+        const fake::MessageBoxRecord& box =
+            machine->desktop().messageBoxes()[0];
+        EXPECT_EQ(
+            box.text.rfind("UninstallAgent.exe removes the Client Agent", 0),
+            0u)
+            << box.text;
+        EXPECT_NE(box.text.find("/StandardExitCodes"), std::string::npos);
+        EXPECT_EQ(box.caption, "UninstallAgent");
+        EXPECT_EQ(box.type, 0x40u);
+      }
+      EXPECT_EQ(machine->log().count("CreateFileW"), 0u);
+      EXPECT_EQ(machine->log().count("OpenSCManagerA"), 0u);
+      EXPECT_EQ(machine->log().count("FindWindowA"), 0u);
+      EXPECT_EQ(machine->log().count("ReportEventW"), 0u);
+      EXPECT_TRUE(machine->services().exists(test::kAgentService));
+      EXPECT_EQ(machine->registry().snapshot(), registry);
+      EXPECT_EQ(machine->files().snapshot(), files);
+    }
   }
 }
 
 // Any other argument changes nothing: the whole run, its report naming the
-// command line and that its arguments are ignored.
-TEST(CommandLine, OtherArgumentsAreIgnoredAndReported) {
-  for (const char16_t* given : {u"/quiet", u"/?x", u"help", u"\"/?\"x"}) {
+// command line and listing what it ignored.
+TEST(CommandLine, OtherArgumentsAreIgnoredAndListed) {
+  struct Case {
+    std::u16string given;
+    std::string listed;
+  };
+  const Case cases[] = {
+      {u"/quiet", " (ignored: \"/quiet\")"},
+      {u"/S /qn", " (ignored: \"/S\", \"/qn\")"},
+      {u"\"/?\"x help", " (ignored: \"/?x\", \"help\")"},
+      {u"/StandardExitCodes=no", " (ignored: \"/StandardExitCodes=no\")"},
+  };
+  for (const Case& c : cases) {
     auto machine = test::AgentMachine();
     const std::u16string line =
-        u"\"C:\\Deploy\\UninstallAgent.exe\" " + std::u16string(given);
+        u"\"C:\\Deploy\\UninstallAgent.exe\" " + c.given;
     machine->systemInfo().setCommandLine(line);
     const std::vector<std::string> lines = test::RunLines(*machine);
     EXPECT_TRUE(machine->desktop().messageBoxes().empty());
     EXPECT_EQ(lines.back(), "Result: complete");
     const std::vector<std::string> header = test::ReportLines(*machine);
-    EXPECT_TRUE(test::Has(header, "Command line: " + report::Utf8(line) +
-                                      " (its arguments are ignored)"))
+    EXPECT_EQ(header.at(9), "Command line: " + report::Utf8(line) + c.listed)
         << test::Joined(header);
   }
+  // Switches it uses are not listed.
+  auto machine = test::AgentMachine();
+  const std::u16string line =
+      u"\"C:\\Deploy\\UninstallAgent.exe\" -standardexitcodes";
+  machine->systemInfo().setCommandLine(line);
+  EXPECT_EQ(test::RunProgram(*machine), 0);
+  EXPECT_EQ(test::ReportLines(*machine).at(9),
+            "Command line: " + report::Utf8(line));
 }
 
 }  // namespace

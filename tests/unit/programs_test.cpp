@@ -263,7 +263,7 @@ TEST(Programs, DependentServicesAreNamedAndARefusedStopSaysWhy) {
                    "dependent on.): services that depend on it are active: "
                    "\"Agent Helper\" (\"Brimvale Helper\", running); status "
                    "read anew"},
-       "Result: incomplete: service marked for deletion (restart needed)"},
+       "Result: restart needed: service marked for deletion"},
       {platform::kServiceStopped,
        {kService + "services that depend on it: \"Agent Helper\" "
                    "(\"Brimvale Helper\", stopped); this program neither "

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -277,6 +278,157 @@ TEST_F(ReportCreation, TheFileCannotBeDeletedWhileTheReportIsOpen) {
   EXPECT_EQ(DeleteThroughHandle(machine.files(), InTemp(0)), 32u);
   report.close();
   EXPECT_EQ(DeleteThroughHandle(machine.files(), InTemp(0)), 0u);
+}
+
+// /LOG: the report goes where asked, under the same rules as in the
+// temporary directory: created new, never through a link, a taken name
+// passed over for a new one beside it. Where it cannot be created there,
+// it goes to the temporary directory, and its header says what was asked
+// and why it was not used.
+TEST(ReportWhereAsked, TheReportGoesWhereAskedOrSaysWhyNot) {
+  const std::string temp = InTemp(0);
+  struct Case {
+    const char* what;
+    std::function<void(fake::Machine&)> arrange;
+    std::u16string asked;
+    std::string path;  // where the report is
+    std::string note;  // what the header's Report line adds
+  };
+  const auto takenBy = [](std::function<void(fake::Machine&)> plant) {
+    return [plant = std::move(plant)](fake::Machine& m) {
+      m.files().addDirectory("C:\\logs");
+      plant(m);
+    };
+  };
+  const Case cases[] = {
+      {"a fresh name", takenBy([](fake::Machine&) {}), u"C:\\logs\\u.log",
+       "C:\\logs\\u.log", " (as /LOG asked)"},
+      {"a name taken by a file", takenBy([](fake::Machine& m) {
+         m.files().addFile("C:\\logs\\u.log");
+         m.newFiles().setContent(u"C:\\logs\\u.log", "planted\r\n");
+       }),
+       u"C:\\logs\\u.log", "C:\\logs\\u-1.log",
+       " (/LOG asked for C:\\logs\\u.log, a name already taken)"},
+      {"a name taken by a dangling link", takenBy([](fake::Machine& m) {
+         m.files().addDirectoryLink("C:\\logs\\u.log", "C:\\Missing");
+       }),
+       u"C:\\logs\\u.log", "C:\\logs\\u-1.log",
+       " (/LOG asked for C:\\logs\\u.log, a name already taken)"},
+      {"three names taken", takenBy([](fake::Machine& m) {
+         for (const char* name : {"u.log", "u-1.log", "u-2.log"}) {
+           m.files().addFile(std::string("C:\\logs\\") + name);
+         }
+       }),
+       u"C:\\logs\\u.log", "C:\\logs\\u-3.log",
+       " (/LOG asked for C:\\logs\\u.log, a name already taken)"},
+      {"a taken name without an extension, in a directory with a dot",
+       [](fake::Machine& m) {
+         m.files().addDirectory("C:\\my.logs");
+         m.files().addFile("C:\\my.logs\\report");
+       },
+       u"C:\\my.logs\\report", "C:\\my.logs\\report-1",
+       " (/LOG asked for C:\\my.logs\\report, a name already taken)"},
+      {"every name taken", takenBy([](fake::Machine& m) {
+         m.files().addFile("C:\\logs\\u.log");
+         for (unsigned i = 1; i < product::kReportNameAttempts; ++i) {
+           m.files().addFile("C:\\logs\\u-" + std::to_string(i) + ".log");
+         }
+       }),
+       u"C:\\logs\\u.log", temp,
+       " (/LOG asked for C:\\logs\\u.log, not used: it and 9 names beside it "
+       "are taken)"},
+      {"no such directory", [](fake::Machine&) {}, u"C:\\nodir\\u.log", temp,
+       " (/LOG asked for C:\\nodir\\u.log, not used: error 3: The system "
+       "cannot find the path specified.)"},
+      {"refused", takenBy([](fake::Machine& m) {
+         m.faults().fail("CreateFileW", 5, "C:\\logs");
+       }),
+       u"C:\\logs\\u.log", temp,
+       " (/LOG asked for C:\\logs\\u.log, not used: error 5: Access is "
+       "denied.)"},
+      {"a relative path", takenBy([](fake::Machine&) {}), u"u.log", temp,
+       " (/LOG asked for u.log, not used: not a full path of a drive or a "
+       "share)"},
+      {"a drive-relative path", takenBy([](fake::Machine&) {}), u"C:u.log",
+       temp,
+       " (/LOG asked for C:u.log, not used: not a full path of a drive or a "
+       "share)"},
+      {"a rooted path", takenBy([](fake::Machine&) {}), u"\\logs\\u.log", temp,
+       " (/LOG asked for \\logs\\u.log, not used: not a full path of a drive "
+       "or a share)"},
+      {"a device path", takenBy([](fake::Machine&) {}),
+       u"\\\\.\\C:\\logs\\u.log", temp,
+       " (/LOG asked for \\\\.\\C:\\logs\\u.log, not used: not a full path of "
+       "a drive or a share)"},
+      {"a long-path form", takenBy([](fake::Machine&) {}),
+       u"\\\\?\\C:\\logs\\u.log", temp,
+       " (/LOG asked for \\\\?\\C:\\logs\\u.log, not used: not a full path of "
+       "a drive or a share)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake::Machine m;
+    m.files().addDirectory(kTemp);
+    c.arrange(m);
+    const std::vector<std::string> before = m.files().snapshot();
+    std::optional<std::string> planted =
+        m.newFiles().content(u"C:\\logs\\u.log");
+    {
+      report::Report report = report::StartReport(m.newFiles(), m.systemInfo(),
+                                                  m.clock(), {c.asked, {}});
+      EXPECT_EQ(report.path(), Wide(c.path));
+      report::FinishReport(report, m.systemInfo());
+    }
+    const std::string content =
+        m.newFiles().content(Wide(c.path)).value_or("(none)");
+    EXPECT_NE(content.find("\r\nReport: " + c.path + c.note + "\r\n"),
+              std::string::npos)
+        << content;
+    // Nothing was created but the report, nothing else changed.
+    std::vector<std::string> after = m.files().snapshot();
+    after.erase(std::remove_if(after.begin(), after.end(),
+                               [&](const std::string& line) {
+                                 return line.rfind(c.path + " ", 0) == 0;
+                               }),
+                after.end());
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(m.newFiles().content(u"C:\\logs\\u.log"),
+              c.path == "C:\\logs\\u.log" ? std::optional(content) : planted);
+    // Each name, asked for or beside it, was created new, never through
+    // a link; a path not absolute was never tried.
+    for (const fake::Call& call : m.log().calls("CreateFileW")) {
+      EXPECT_EQ(call.args.at(3), "1") << call.args.at(0);
+      EXPECT_EQ(call.args.at(4), "0x200080") << call.args.at(0);
+      EXPECT_TRUE(call.args.at(0).rfind("C:\\", 0) == 0) << call.args.at(0);
+    }
+    EXPECT_EQ(m.openHandleCount(), 0u);
+  }
+}
+
+// The whole run with /LOG: its report where asked and nowhere else, the
+// rest of the run as without it.
+TEST(ReportWhereAsked, TheRunIsTheSameWithTheReportElsewhere) {
+  for (const char16_t* given :
+       {u"/LOG=C:\\logs\\u.log", u"/log \"C:\\logs\\u.log\"",
+        u"-LOG C:\\logs\\u.log /S"}) {
+    SCOPED_TRACE(fake::narrow(given));
+    auto machine = test::AgentMachine();
+    machine->files().addDirectory("C:\\logs");
+    machine->systemInfo().setCommandLine(
+        u"\"C:\\Deploy\\UninstallAgent.exe\" " + std::u16string(given));
+    EXPECT_EQ(test::RunProgram(*machine), 1);
+    EXPECT_FALSE(machine->newFiles().content(test::kReportPath).has_value());
+    const std::string content =
+        machine->newFiles().content(u"C:\\logs\\u.log").value_or("");
+    EXPECT_NE(content.find("\r\nReport: C:\\logs\\u.log (as /LOG asked)\r\n"),
+              std::string::npos)
+        << content;
+    EXPECT_NE(content.find(" Result: complete\r\n"), std::string::npos);
+    EXPECT_NE(content.find(" Finished: "), std::string::npos);
+    ASSERT_EQ(machine->eventLog().entries().size(), 1u);
+    EXPECT_EQ(machine->eventLog().entries()[0].strings.at(2),
+              u"Report: C:\\logs\\u.log");
+  }
 }
 
 }  // namespace

@@ -298,8 +298,7 @@ TEST(ReportLines, AWaitThatHitsTheBoundCondensesItsReads) {
                 "marked for deletion, still stop pending: it goes once it "
                 "stops (restart needed); no message box");
   EXPECT_EQ(lines.back(),
-            "Result: incomplete: service marked for deletion (restart "
-            "needed)");
+            "Result: restart needed: service marked for deletion");
 }
 
 TEST(ReportLines, AFailedLaunch) {
@@ -424,8 +423,8 @@ TEST(ReportLines, EachWayAStepEnds) {
        {kService + "marked for deletion, still running: it goes once it stops "
                    "(restart needed); no message box",
         // Its service was there: not a machine where nothing is installed.
-        "Result: incomplete: service marked for deletion (restart needed), "
-        "LOG, DRINFO, scratch files, outside uninstaller not started"}},
+        "Result: incomplete: LOG, DRINFO, scratch files, outside uninstaller "
+        "not started; goes at the restart: service marked for deletion"}},
       {"stalled checkpoint",
        [](test::ProductMachine& m) {
          m.services().add(
@@ -644,7 +643,8 @@ TEST(ReportLines, WithoutTheDialogItsLineComesFirst) {
 }
 
 // The reads of what remains ask for the least access and change nothing;
-// after them the run only lets its single-run mutex go.
+// after them the run only writes its event log entry and lets its
+// single-run mutex go.
 TEST(ReportLines, TheRemainsReadsOnlyRead) {
   auto machine = AgentMachine();
   machine->registry().setString("SOFTWARE\\Kelvarn\\Products", "OtherProduct",
@@ -664,6 +664,10 @@ TEST(ReportLines, TheRemainsReadsOnlyRead) {
       reads.push_back(fake::render(*call));
     }
   }
+  const std::vector<fake::Call> sources =
+      machine->log().calls("DeregisterEventSource");
+  ASSERT_EQ(sources.size(), 1u);
+  const std::string source = sources[0].args.at(0);
   EXPECT_EQ(reads,
             (std::vector<std::string>{
                 "OpenSCManagerA(0x1) -> 0",
@@ -695,6 +699,14 @@ TEST(ReportLines, TheRemainsReadsOnlyRead) {
                 "CreateToolhelp32Snapshot(0x2, 0) -> 0",
                 "GetCurrentProcessId() -> 0",
                 "Process32FirstW(0x1078) -> 18",
+                "RegisterEventSourceW((null), UninstallAgent) -> 0",
+                "ReportEventW(" + source +
+                    ", 0x4, 0, 7100, Result: complete, "
+                    "Exit status: 1 (the run got to its end; the Result line "
+                    "tells what remains), Report: "
+                    "C:\\windows\\Temp\\UninstallAgent-20240517-140309-4242.log)"
+                    " -> 0",
+                "DeregisterEventSource(" + source + ") -> 0",
             }))
       << machine->log().text();
   EXPECT_EQ(machine->openHandleCount(), 0u);

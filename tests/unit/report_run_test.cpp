@@ -126,16 +126,19 @@ TEST(ReportRun, AReportThatCannotBeMadeOrWrittenChangesNothingElse) {
     ++lines;
   }
   ASSERT_GT(lines, 20u) << written;
+  ASSERT_EQ(reference->eventLog().entries().size(), 1u);
+  const fake::EventRecord& event = reference->eventLog().entries()[0];
   struct Case {
     const char* what;
     std::function<void(fake::Machine&)> arrange;
-    bool remainsRead = false;  // the report was still open at its end
+    bool created = true;  // the report was created, whatever came after
   };
   const Case cases[] = {
       {"no temporary directory",
-       [](fake::Machine& m) { m.newFiles().setTempPath(u"C:\\NoTemp\\"); }},
+       [](fake::Machine& m) { m.newFiles().setTempPath(u"C:\\NoTemp\\"); },
+       false},
       {"access denied",
-       [](fake::Machine& m) { m.faults().fail("CreateFileW", 5); }},
+       [](fake::Machine& m) { m.faults().fail("CreateFileW", 5); }, false},
       {"every name taken",
        [](fake::Machine& m) {
          for (unsigned i = 0; i < 10; ++i) {
@@ -143,7 +146,8 @@ TEST(ReportRun, AReportThatCannotBeMadeOrWrittenChangesNothingElse) {
                              "\\UninstallAgent-20240517-140309-4242" +
                              (i == 0 ? "" : "-" + std::to_string(i)) + ".log");
          }
-       }},
+       },
+       false},
       {"disk full at the first line",
        [](fake::Machine& m) { m.faults().fail("WriteFile", 112, "", 1); }},
       {"disk full at a service line",
@@ -151,11 +155,9 @@ TEST(ReportRun, AReportThatCannotBeMadeOrWrittenChangesNothingElse) {
       {"disk full at the last line",
        [lines](fake::Machine& m) {
          m.faults().fail("WriteFile", 112, "", lines);
-       },
-       true},
+       }},
       {"closing fails",
-       [](fake::Machine& m) { m.faults().fail("CloseHandle", 6, "file"); },
-       true},
+       [](fake::Machine& m) { m.faults().fail("CloseHandle", 6, "file"); }},
   };
   for (const Case& c : cases) {
     auto machine = AgentWithAFileInUse();
@@ -170,12 +172,22 @@ TEST(ReportRun, AReportThatCannotBeMadeOrWrittenChangesNothingElse) {
     EXPECT_EQ(outcome.registry, expected.registry) << c.what;
     EXPECT_EQ(outcome.serviceLeft, expected.serviceLeft) << c.what;
     EXPECT_EQ(outcome.openHandles, expected.openHandles) << c.what;
-    // What remains is read for an open report only.
+    // What remains is read all the same: the exit status and the event
+    // log entry tell it whether or not there is a report.
     const std::vector<fake::Call> managers =
         machine->log().calls("OpenSCManagerA");
-    EXPECT_EQ(std::count_if(managers.begin(), managers.end(),
-                            StartsRemainsReads) == 1,
-              c.remainsRead)
+    EXPECT_EQ(
+        std::count_if(managers.begin(), managers.end(), StartsRemainsReads), 1)
+        << c.what;
+    ASSERT_EQ(machine->eventLog().entries().size(), 1u) << c.what;
+    const fake::EventRecord& entry = machine->eventLog().entries()[0];
+    EXPECT_EQ(entry.eventId, event.eventId) << c.what;
+    EXPECT_EQ(entry.type, event.type) << c.what;
+    EXPECT_EQ(entry.strings.at(0), event.strings.at(0)) << c.what;
+    EXPECT_EQ(entry.strings.at(1), event.strings.at(1)) << c.what;
+    EXPECT_EQ(entry.strings.at(2),
+              c.created ? event.strings.at(2)
+                        : u"Report: none (it could not be created)")
         << c.what;
   }
 }

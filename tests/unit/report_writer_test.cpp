@@ -33,6 +33,7 @@ const std::vector<std::string> kHeaderWrites = {
     "Program: C:\\Deploy\\UninstallAgent.exe\r\n",
     "Command line: \"C:\\Deploy\\UninstallAgent.exe\"\r\n",
     "Process: 4242\r\n",
+    "Report: C:\\windows\\Temp\\UninstallAgent-20240517-140309-4242.log\r\n",
 };
 
 std::string Joined(const std::vector<std::string>& writes, std::size_t n) {
@@ -79,19 +80,21 @@ TEST_F(ReportWriter, HeaderFactsAreUtf8AndZeroPadded) {
   report::Report report = Start();
   EXPECT_EQ(report.path(),
             u"C:\\windows\\Temp\\UninstallAgent-20310102-030405-7.log");
-  EXPECT_EQ(machine.newFiles().content(report.path()),
-            "\xEF\xBB\xBF"
-            "Client Agent for Brimvale uninstaller: run report\r\n"
-            "Started: 2031-01-02 03:04:05.006 +03:30\r\n"
-            "Computer: B\xC3\x9CRO-7\r\n"
-            "Account: \xD0\x90\xD0\xB4\xD0\xBC\xD0\xB8\xD0\xBD\r\n"
-            "Elevated: yes\r\n"
-            "Windows: 10.0 build 19045, 64-bit\r\n"
-            "Registry view: 32-bit (HKLM\\SOFTWARE\\WOW6432Node)\r\n"
-            "Version: 1.0.0.1\r\n"
-            "Program: C:\\D\xC3\xA9ploiement\\Un.exe\r\n"
-            "Command line: \"C:\\Deploy\\UninstallAgent.exe\"\r\n"
-            "Process: 7\r\n");
+  EXPECT_EQ(
+      machine.newFiles().content(report.path()),
+      "\xEF\xBB\xBF"
+      "Client Agent for Brimvale uninstaller: run report\r\n"
+      "Started: 2031-01-02 03:04:05.006 +03:30\r\n"
+      "Computer: B\xC3\x9CRO-7\r\n"
+      "Account: \xD0\x90\xD0\xB4\xD0\xBC\xD0\xB8\xD0\xBD\r\n"
+      "Elevated: yes\r\n"
+      "Windows: 10.0 build 19045, 64-bit\r\n"
+      "Registry view: 32-bit (HKLM\\SOFTWARE\\WOW6432Node)\r\n"
+      "Version: 1.0.0.1\r\n"
+      "Program: C:\\D\xC3\xA9ploiement\\Un.exe\r\n"
+      "Command line: \"C:\\Deploy\\UninstallAgent.exe\"\r\n"
+      "Process: 7\r\n"
+      "Report: C:\\windows\\Temp\\UninstallAgent-20310102-030405-7.log\r\n");
 }
 
 // No fact is cut to a buffer: names and paths longer than any the system

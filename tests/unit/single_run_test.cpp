@@ -174,8 +174,8 @@ TEST(SingleRun, AnotherRunIsWaitedForThenTheRunGoesOnAsUsual) {
 }
 
 // Held past the wait's bound, the run touches nothing: its report says why
-// and ends, and the exit status is ERROR_TIMEOUT, never the completed
-// run's 1.
+// and ends with its event log entry and exit status, which is 1618
+// (another installation in progress), never the completed run's 1.
 TEST(SingleRun, PastTheBoundTheRunTouchesNothing) {
   struct Case {
     const char* what;
@@ -195,7 +195,7 @@ TEST(SingleRun, PastTheBoundTheRunTouchesNothing) {
     }
     const Machine before = Observe(*machine);
 
-    EXPECT_EQ(test::RunProgram(*machine), 1460);
+    EXPECT_EQ(test::RunProgram(*machine), 1618);
     const Machine after = Observe(*machine);
     EXPECT_EQ(after.files, before.files);
     EXPECT_EQ(after.registry, before.registry);
@@ -207,10 +207,12 @@ TEST(SingleRun, PastTheBoundTheRunTouchesNothing) {
               (std::vector<std::string>{
                   "ConvertStringSecurityDescriptorToSecurityDescriptorW",
                   "CreateMutexExW", "LocalFree", "WaitForSingleObject",
-                  "CloseHandle"}));
+                  "RegisterEventSourceW", "ReportEventW",
+                  "DeregisterEventSource", "CloseHandle"}));
 
     const std::vector<std::string> lines = test::ReportLines(*machine);
-    ASSERT_EQ(lines.size(), test::kHeaderLines + 2) << Joined(lines);
+    ASSERT_EQ(lines.size(), test::kHeaderLines + 1 + test::kClosingLines)
+        << Joined(lines);
     EXPECT_EQ(lines.at(test::kHeaderLines),
               "Single run: waited 600000 ms for another run; nothing done");
     EXPECT_EQ(lines.back().rfind("Finished: ", 0), 0u);

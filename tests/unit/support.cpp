@@ -152,13 +152,17 @@ std::vector<std::string> StepLines(fake::Machine& machine) {
 std::vector<std::string> RunLines(fake::Machine& machine) {
   EXPECT_EQ(RunProgram(machine), 1);
   const std::vector<std::string> lines = ReportLines(machine);
-  EXPECT_GT(lines.size(), kHeaderLines + 2) << Joined(lines);
-  if (lines.size() <= kHeaderLines + 2) {
+  EXPECT_GT(lines.size(), kHeaderLines + 1 + kClosingLines) << Joined(lines);
+  if (lines.size() <= kHeaderLines + 1 + kClosingLines) {
     return {};
   }
   EXPECT_EQ(lines.at(kHeaderLines), kSingleRunLine) << Joined(lines);
+  const std::size_t closing = lines.size() - kClosingLines;
+  EXPECT_EQ(lines[closing].rfind("Event log: ", 0), 0u) << Joined(lines);
+  EXPECT_EQ(lines[closing + 1].rfind("Exit status: 1 (", 0), 0u)
+      << Joined(lines);
   EXPECT_EQ(lines.back().rfind("Finished: ", 0), 0u) << Joined(lines);
-  return {lines.begin() + kHeaderLines + 1, lines.end() - 1};
+  return {lines.begin() + kHeaderLines + 1, lines.begin() + closing};
 }
 
 bool IsReportCall(const fake::Call& call) {

@@ -36,7 +36,7 @@ inline constexpr const char* kTemp = "C:\\windows\\Temp";
 inline constexpr const char16_t* kReportPath =
     u"C:\\windows\\Temp\\UninstallAgent-20240517-140309-4242.log";
 // The lines of the report's header, which starts with the byte-order mark.
-inline constexpr std::size_t kHeaderLines = 11;
+inline constexpr std::size_t kHeaderLines = 12;
 inline constexpr const char* kByteOrderMark = "\xEF\xBB\xBF";
 // The line after the header of a run that no other run held up.
 inline constexpr const char* kSingleRunLine =
@@ -78,9 +78,13 @@ std::vector<std::string> ReportLines(fake::Machine& machine);
 // The lines a step wrote after the header of a StartStepReport report.
 std::vector<std::string> StepLines(fake::Machine& machine);
 // Runs the program; the lines of its steps, between the single-run line
-// and the closing line, with the exit status, the single-run line (no
-// other run) and the closing line checked.
+// and the closing lines (the event log's, the exit status's and the
+// finishing line), with the exit status 1, the single-run line (no other
+// run) and the closing lines checked.
 std::vector<std::string> RunLines(fake::Machine& machine);
+// The report's closing lines, one after another: the event log's line,
+// "Exit status: ..." and "Finished: ..."; checked to be there.
+inline constexpr std::size_t kClosingLines = 3;
 // Whether the call is one of the report's own: its file, its writes and
 // the facts of its header (the tick count it times its lines by is read by
 // other steps too, and is not one).

@@ -27,11 +27,19 @@ STRINGS = {
     10068: "UninstallAgent.exe removes the Client Agent for Brimvale from "
            "this computer: its service, its LOG and DRINFO files, its "
            "registry configuration; then it starts the product's own "
-           "uninstaller.\n\nUsage: UninstallAgent.exe\n\nIt takes no "
-           "arguments and asks nothing, needs administrator rights, and "
-           "exits with status 1 once its run is complete. Each run leaves "
-           "its report, UninstallAgent-*.log, in the temporary directory of "
-           "the account that ran it.",
+           "uninstaller. It asks nothing and needs administrator rights."
+           "\n\nUsage: UninstallAgent.exe [/StandardExitCodes] "
+           "[/LOG=<file>]\n\n/StandardExitCodes: exit with 0 when nothing "
+           "of the agent remains (or nothing was installed), 3010 when only "
+           "a restart is missing, 1603 when anything else remains. Without "
+           "it every run that gets to its end exits with 1.\n/LOG=<file> "
+           "(or /LOG <file>): write the report to that new file, or to a "
+           "new name beside it when the name is taken, instead of the "
+           "temporary directory of the account that runs it.\n\nA run held "
+           "off by another for 10 minutes does nothing and exits with 1618. "
+           "Any other argument is ignored. Each run writes one entry to the "
+           "Application event log and leaves its report, UninstallAgent-*.log, "
+           "in the temporary directory unless /LOG names another place.",
 }
 
 ASM_V1 = "{urn:schemas-microsoft-com:asm.v1}"

@@ -122,8 +122,8 @@ class EndlessServiceTest(unittest.TestCase):
         self.assertTrue(lines[-2].startswith(
             "Remains: service marked for deletion (stop pending), "),
             lines[-2])
-        self.assertEqual(lines[-1], "Result: incomplete: service marked "
-                         "for deletion (restart needed)")
+        self.assertEqual(lines[-1], "Result: restart needed: service marked "
+                         "for deletion")
 
 
 if __name__ == "__main__":

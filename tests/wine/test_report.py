@@ -399,8 +399,8 @@ class ReportLinesTest(unittest.TestCase):
             self.assertTrue(lines[-2].startswith(
                 "Remains: service marked for deletion (running), registry "
                 "tree no, product entry no, LOG 0 kept, "), lines[-2])
-            self.assertEqual(lines[-1], "Result: incomplete: service marked "
-                             "for deletion (restart needed)")
+            self.assertEqual(lines[-1], "Result: restart needed: service marked "
+                             "for deletion")
 
     def test_no_install_path(self):
         """A Path value too long to read: no file can be found, so every

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -102,6 +103,16 @@ class Win32Synchronization final : public Synchronization {
                             std::uint32_t& waitResult) override;
   Error releaseMutex(MutexHandle mutex) override;
   Error closeHandle(MutexHandle mutex) override;
+};
+
+class Win32EventLog final : public EventLog {
+ public:
+  Error registerEventSource(const char16_t* sourceName,
+                            EventSourceHandle& source) override;
+  Error reportEvent(EventSourceHandle source, std::uint16_t type,
+                    std::uint16_t category, std::uint32_t eventId,
+                    const std::vector<std::u16string>& strings) override;
+  Error deregisterEventSource(EventSourceHandle source) override;
 };
 
 class Win32Clock final : public Clock {

@@ -12,13 +12,15 @@
 //   --refuses-stop     does not accept the stop control while running
 //   --record FILE      appends "start", "stop-requested", "checkpoint N"
 //                      and "stopped" events with their times
-//   --run PROGRAM      once running, starts PROGRAM (a full path, with no
-//                      arguments) as a deployment tool's service does, in
-//                      the services' window station, and waits for it for
-//                      at most 60 s; records "run-station <its window
-//                      station> flags <dwFlags>", "run-started", then
-//                      "run-ended exit N", "run-ended timeout" or, when it
-//                      could not be started, "run-ended failed N"
+//   --run PROGRAM      once running, starts PROGRAM (a full path) as a
+//                      deployment tool's service does, in the services'
+//                      window station, and waits for it for at most 60 s;
+//                      records "run-station <its window station> flags
+//                      <dwFlags>", "run-started", then "run-ended exit N"
+//                      (the whole 32-bit status, as GetExitCodeProcess
+//                      gives it), "run-ended timeout" or, when it could
+//                      not be started, "run-ended failed N"
+//   --run-argument A   one argument PROGRAM is started with (none without)
 #include <windows.h>
 
 #include <algorithm>
@@ -45,6 +47,7 @@ struct Behaviour {
   bool refusesStop = false;
   std::string record;
   std::string run;
+  std::string runArgument;
 };
 
 struct ServiceState {
@@ -133,9 +136,12 @@ std::string WindowStation() {
 
 // Starts the program on its own quoted path, as the program to run, so
 // that its path alone decides what starts; waits for it within the bound.
-void RunProgram(const std::string& program) {
+void RunProgram(const std::string& program, const std::string& argument) {
   Record("run-station " + WindowStation());
   std::string commandLine = "\"" + program + "\"";
+  if (!argument.empty()) {
+    commandLine += " " + argument;
+  }
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION started{};
@@ -166,7 +172,7 @@ void WINAPI ServiceMain(DWORD, char**) {
   Report(SERVICE_RUNNING, 0, 0);
   Record("start");
   if (!service.behaviour.run.empty()) {
-    RunProgram(service.behaviour.run);
+    RunProgram(service.behaviour.run, service.behaviour.runArgument);
   }
   WaitForSingleObject(service.stopRequested.get(), INFINITE);
   if (service.behaviour.lateMs != 0) {
@@ -191,6 +197,7 @@ int main(int argc, char** argv) {
   service.behaviour.refusesStop = options.has("--refuses-stop");
   service.behaviour.record = options.text("--record", "");
   service.behaviour.run = options.text("--run", "");
+  service.behaviour.runArgument = options.text("--run-argument", "");
 
   char name[] = "TestService";
   const SERVICE_TABLE_ENTRYA table[] = {{name, ServiceMain},

@@ -1,0 +1,22 @@
+// The run's Result line, in one of three states a deployment rule can
+// match:
+//   Result: complete
+//   Result: restart needed: <what goes at the restart>
+//   Result: incomplete: <what remains>; goes at the restart: <what goes>
+// the last part only when something goes at the restart.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/outcome.h"
+
+namespace app {
+
+// remaining: the short names of what remains that no restart removes (or
+// is not known); atRestart: of what goes at the next restart. The outcome
+// is kComplete, kRestartNeeded or kIncomplete.
+Verdict ResultLine(const std::vector<std::string>& remaining,
+                   const std::vector<std::string>& atRestart);
+
+}  // namespace app

@@ -1,0 +1,72 @@
+#include "app/run_event.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/handles.h"
+#include "product/constants.h"
+#include "report/report_text.h"
+
+namespace app {
+namespace {
+
+struct EntryKind {
+  std::uint16_t type;
+  const char* typeName;
+  std::uint32_t eventId;
+};
+
+EntryKind KindOf(Outcome outcome) {
+  switch (outcome) {
+    case Outcome::kComplete:
+      return {platform::kEventlogInformationType, "information",
+              product::kEventComplete};
+    case Outcome::kNothingInstalled:
+      return {platform::kEventlogInformationType, "information",
+              product::kEventNothingInstalled};
+    case Outcome::kRestartNeeded:
+      return {platform::kEventlogWarningType, "warning",
+              product::kEventRestartNeeded};
+    case Outcome::kIncomplete:
+      return {platform::kEventlogErrorType, "error", product::kEventIncomplete};
+    case Outcome::kHeldOff:
+      break;
+  }
+  return {platform::kEventlogErrorType, "error", product::kEventHeldOff};
+}
+
+std::string ReportPathText(const report::Report& report) {
+  return report.path().empty() ? "Report: none (it could not be created)"
+                               : "Report: " + report::Utf8(report.path());
+}
+
+}  // namespace
+
+void WriteRunEvent(platform::EventLog& eventLog, report::Report& report,
+                   const Verdict& verdict, const std::string& exitStatusLine) {
+  const EntryKind kind = KindOf(verdict.outcome);
+  const std::string source = report::Utf8(product::kEventSourceName);
+  platform::EventSourceOwner handle(eventLog);
+  const platform::Error registered =
+      eventLog.registerEventSource(product::kEventSourceName, handle.receive());
+  if (registered != platform::kErrorSuccess) {
+    report.line("Event log: no Application entry: the source " + source +
+                " could not be opened " + report.inParens(registered));
+    return;
+  }
+  const std::vector<std::u16string> strings = {
+      report::Utf16(report::VisibleLine(verdict.line)),
+      report::Utf16(report::VisibleLine(exitStatusLine)),
+      report::Utf16(report::VisibleLine(ReportPathText(report)))};
+  const platform::Error written =
+      eventLog.reportEvent(handle.get(), kind.type, 0, kind.eventId, strings);
+  if (written != platform::kErrorSuccess) {
+    report.line("Event log: no Application entry: it could not be written " +
+                report.inParens(written));
+    return;
+  }
+  report.line("Event log: Application entry " + std::to_string(kind.eventId) +
+              " (" + kind.typeName + ") written, source " + source);
+}
+
+}  // namespace app

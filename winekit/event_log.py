@@ -1,0 +1,50 @@
+"""The Application event log entries a program wrote, as Wine 8 shows
+them: it stores none, and prints each ReportEventW call on its debug
+channels instead (run the program with WINEDEBUG="+eventlog"): the call's
+arguments as a fixme of advapi, then each string on the eventlog channel,
+as trace for an information entry, warn for a warning, err for an error."""
+
+import re
+
+CALL = re.compile(r"fixme:advapi:ReportEventW \((\w+),0x([0-9a-f]+),"
+                  r"0x([0-9a-f]+),0x([0-9a-f]+),")
+STRING = re.compile(r"(trace|warn|err):eventlog:ReportEventW L\"(.*)\"$")
+CHANNELS = {"trace": "information", "warn": "warning", "err": "error"}
+TYPES = {4: "information", 2: "warning", 1: "error"}
+
+
+class Entry:
+    def __init__(self, entry_type, category, event_id):
+        self.type = entry_type  # "information", "warning" or "error"
+        self.category = category
+        self.event_id = event_id
+        self.strings = []
+        self.channels = set()  # the channels its strings came on
+
+
+def _unescape(text):
+    """Wine's debugstr_w form of a string: backslash escapes, \\xNNNN for
+    what is not printable ASCII."""
+    return re.sub(r"\\(x[0-9a-fA-F]{4}|.)",
+                  lambda m: chr(int(m.group(1)[1:], 16))
+                  if m.group(1).startswith("x") and len(m.group(1)) == 5
+                  else {"n": "\n", "r": "\r", "t": "\t"}.get(m.group(1),
+                                                             m.group(1)),
+                  text)
+
+
+def entries(stderr):
+    """The entries a program's Wine debug output shows, in order."""
+    found = []
+    for line in stderr.splitlines():
+        call = CALL.search(line)
+        if call:
+            found.append(Entry(TYPES.get(int(call.group(2), 16), "other"),
+                               int(call.group(3), 16),
+                               int(call.group(4), 16)))
+            continue
+        string = STRING.search(line)
+        if string and found:
+            found[-1].strings.append(_unescape(string.group(2)))
+            found[-1].channels.add(CHANNELS[string.group(1)])
+    return found
