@@ -168,6 +168,16 @@ class TimedSystemInfo final : public platform::SystemInfo {
     return (flags & platform::kMbErrInvalidChars) != 0 ? call()
                                                        : t_.timed(kFacts, call);
   }
+  // The cleanup's, reading and comparing the system's folders: not timed.
+  platform::Error expandEnvironmentStrings(const std::u16string& source,
+                                           std::u16string& expanded) override {
+    return real_.expandEnvironmentStrings(source, expanded);
+  }
+  int compareStringOrdinal(std::u16string_view string1,
+                           std::u16string_view string2,
+                           bool ignoreCase) override {
+    return real_.compareStringOrdinal(string1, string2, ignoreCase);
+  }
   // Only the frame's title.
   platform::Error wideCharToMultiByte(std::uint32_t codePage,
                                       std::u16string_view text,

@@ -9,6 +9,11 @@ namespace platform {
 // A Windows error number; 0 (ERROR_SUCCESS) means the call succeeded.
 using Error = std::uint32_t;
 
+// An HRESULT, as the shell's functions return it: 0 (S_OK) means success,
+// the high bit an error.
+using HResult = std::uint32_t;
+inline constexpr HResult kSOk = 0;
+
 // A handle value of one kind. The tag keeps kinds apart at compile time, so a
 // key can never be closed as a service or a find handle as a process.
 template <typename Tag>
@@ -79,6 +84,11 @@ inline constexpr Error kErrorServiceMarkedForDelete = 1072;
 // Registry access masks.
 inline constexpr std::uint32_t kKeyRead = 0x20019;
 inline constexpr std::uint32_t kKeyAllAccess = 0xF003F;
+// The 64-bit registry view, from a 32-bit program; ignored on 32-bit Windows.
+inline constexpr std::uint32_t kKeyWow6464Key = 0x0100;
+// Registry value types.
+inline constexpr std::uint32_t kRegSz = 1;
+inline constexpr std::uint32_t kRegExpandSz = 2;
 
 // Service control manager.
 inline constexpr std::uint32_t kScManagerAllAccess = 0xF003F;

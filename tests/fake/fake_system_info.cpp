@@ -43,6 +43,31 @@ FakeSystemInfo::FakeSystemInfo(Context& context) : context_(context) {
   for (const auto& [error, text] : texts) {
     setErrorText(error, std::u16string(text) + u"\r\n");
   }
+  const std::pair<const char16_t*, const char16_t*> variables[] = {
+      {u"SystemDrive", u"C:"},
+      {u"SystemRoot", u"C:\\windows"},
+      {u"windir", u"C:\\windows"},
+      {u"ProgramFiles", u"C:\\Program Files (x86)"},
+      {u"ProgramFiles(x86)", u"C:\\Program Files (x86)"},
+      {u"ProgramW6432", u"C:\\Program Files"},
+      {u"ProgramData", u"C:\\ProgramData"},
+      {u"ALLUSERSPROFILE", u"C:\\ProgramData"},
+      {u"PUBLIC", u"C:\\Users\\Public"},
+      {u"USERPROFILE", u"C:\\windows\\system32\\config\\systemprofile"},
+  };
+  for (const auto& [name, value] : variables) {
+    setEnvironmentVariable(name, value);
+  }
+}
+
+void FakeSystemInfo::setEnvironmentVariable(
+    std::u16string name, std::optional<std::u16string> value) {
+  const std::u16string key = upper(name);
+  if (value) {
+    environment_[key] = {std::move(name), std::move(*value)};
+  } else {
+    environment_.erase(key);
+  }
 }
 
 void FakeSystemInfo::setErrorText(platform::Error error, std::u16string text) {
@@ -138,6 +163,55 @@ platform::Error FakeSystemInfo::getModuleFileName(std::u16string& path) {
     path = modulePath_;
     return platform::kErrorSuccess;
   });
+}
+
+// A "%NAME%" of a variable that is not set stays as written, and the text
+// goes on after its closing "%", as Wine 8 does.
+platform::Error FakeSystemInfo::expandEnvironmentStrings(
+    const std::u16string& source, std::u16string& expanded) {
+  Invocation call(context_, "ExpandEnvironmentStringsW", {narrow(source)});
+  expanded.clear();
+  return call.complete([&] {
+    for (std::size_t at = 0; at < source.size();) {
+      const std::size_t open = source.find(u'%', at);
+      const std::size_t close = open == std::u16string::npos
+                                    ? std::u16string::npos
+                                    : source.find(u'%', open + 1);
+      if (close == std::u16string::npos) {
+        expanded += source.substr(at);
+        break;
+      }
+      expanded += source.substr(at, open - at);
+      const auto found =
+          environment_.find(upper(source.substr(open + 1, close - open - 1)));
+      expanded += found != environment_.end()
+                      ? found->second.second
+                      : source.substr(open, close + 1 - open);
+      at = close + 1;
+    }
+    return platform::kErrorSuccess;
+  });
+}
+
+int FakeSystemInfo::compareStringOrdinal(std::u16string_view string1,
+                                         std::u16string_view string2,
+                                         bool ignoreCase) {
+  Invocation call(
+      context_, "CompareStringOrdinal",
+      {narrow(string1), narrow(string2), ignoreCase ? "TRUE" : "FALSE"});
+  if (call.fault() != platform::kErrorSuccess) {
+    call.finish(call.fault());
+    return 0;
+  }
+  call.finish(platform::kErrorSuccess);
+  const std::u16string a =
+      ignoreCase ? upper(string1) : std::u16string(string1);
+  const std::u16string b =
+      ignoreCase ? upper(string2) : std::u16string(string2);
+  const int order = a.compare(b);
+  return order < 0   ? platform::kCstrLessThan
+         : order > 0 ? platform::kCstrGreaterThan
+                     : platform::kCstrEqual;
 }
 
 platform::Error FakeSystemInfo::formatMessage(std::uint32_t flags,

@@ -28,6 +28,7 @@ constexpr std::string_view kOperations[] = {
     "RegCloseKey",
     // files
     "GetWindowsDirectoryW",
+    "SHGetKnownFolderPath",
     "GetFileAttributesW",
     "GetFullPathNameW",
     "NtCreateFile",
@@ -84,6 +85,8 @@ constexpr std::string_view kOperations[] = {
     "GetCurrentProcessId",
     "ProcessIdToSessionId",
     "GetModuleFileNameW",
+    "ExpandEnvironmentStringsW",
+    "CompareStringOrdinal",
     "FormatMessageW",
     "MultiByteToWideChar",
     "WideCharToMultiByte",

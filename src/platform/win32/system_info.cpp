@@ -149,6 +149,37 @@ Error Win32SystemInfo::getModuleFileName(std::u16string& path) {
   return ERROR_INSUFFICIENT_BUFFER;
 }
 
+// The first call tells the size needed, terminator included; so does a
+// call whose buffer was too small, so the loop asks until it fits.
+Error Win32SystemInfo::expandEnvironmentStrings(const std::u16string& source,
+                                                std::u16string& expanded) {
+  DWORD size = ExpandEnvironmentStringsW(Wide(source.c_str()), nullptr, 0);
+  while (size != 0) {
+    expanded.assign(size, u'\0');
+    const DWORD needed = ExpandEnvironmentStringsW(Wide(source.c_str()),
+                                                   Wide(expanded.data()), size);
+    if (needed != 0 && needed <= size) {
+      expanded.resize(needed - 1);
+      return kErrorSuccess;
+    }
+    size = needed;
+  }
+  expanded.clear();
+  return GetLastError();
+}
+
+// An empty view may hold no pointer; the function is given an empty string.
+int Win32SystemInfo::compareStringOrdinal(std::u16string_view string1,
+                                          std::u16string_view string2,
+                                          bool ignoreCase) {
+  const auto text = [](std::u16string_view view) {
+    return view.empty() ? L"" : Wide(view.data());
+  };
+  return CompareStringOrdinal(text(string1), static_cast<int>(string1.size()),
+                              text(string2), static_cast<int>(string2.size()),
+                              ignoreCase ? TRUE : FALSE);
+}
+
 Error Win32SystemInfo::formatMessage(std::uint32_t flags,
                                      std::uint32_t messageId,
                                      std::u16string& text) {
