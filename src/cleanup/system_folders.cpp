@@ -80,4 +80,25 @@ std::vector<SystemFolder> SystemFolders(platform::Files& files,
   return folders;
 }
 
+const SystemFolder* SystemFolderAt(platform::Files& files,
+                                   platform::SystemInfo& system,
+                                   const std::vector<SystemFolder>& folders,
+                                   std::u16string_view resolvedPath,
+                                   std::u16string_view finalPath) {
+  for (const SystemFolder& folder : folders) {
+    if (SamePath(system, resolvedPath, folder.path) ||
+        SamePath(system, finalPath, folder.path)) {
+      return &folder;
+    }
+  }
+  for (const SystemFolder& folder : folders) {
+    std::u16string own;
+    if (FinalPathOf(files, folder.path, own) == platform::kErrorSuccess &&
+        SamePath(system, finalPath, own)) {
+      return &folder;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace cleanup

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/files.h"
@@ -32,5 +33,17 @@ struct SystemFolder {
 std::vector<SystemFolder> SystemFolders(platform::Files& files,
                                         platform::Registry& registry,
                                         platform::SystemInfo& system);
+
+// The folder among folders that a directory is, or nullptr: first by text
+// (the directory's resolved path, or its final path, the same as a
+// folder's path; see SamePath), so that the folder is named as the path
+// names it; then by final path, the directory's the same as the folder's
+// own (see FinalPathOf), for a folder that is a link or is reached through
+// one. A folder whose final path cannot be read is compared by text only.
+const SystemFolder* SystemFolderAt(platform::Files& files,
+                                   platform::SystemInfo& system,
+                                   const std::vector<SystemFolder>& folders,
+                                   std::u16string_view resolvedPath,
+                                   std::u16string_view finalPath);
 
 }  // namespace cleanup

@@ -12,6 +12,7 @@
 #include "cleanup/same_path.h"
 #include "fake/machine.h"
 #include "fake/wide_text.h"
+#include "fake/windows_folder_records.h"
 
 namespace {
 
@@ -19,45 +20,19 @@ using fake::narrow;
 using fake::widen;
 using Folders = std::vector<std::pair<std::string, std::string>>;
 
-constexpr const char* kCurrentVersion =
-    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
-constexpr const char* kProfileList =
-    "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
-constexpr const char* kAlice = "S-1-5-21-1004336348-1177238915-682003330-1001";
-constexpr const char* kBob = "S-1-5-21-1004336348-1177238915-682003330-1002";
+using fake::kAliceSid;
+using fake::kBobSid;
+using fake::ProfileKey;
+using fake::Utf16;
+
 // What RegOpenKeyExA is asked for: reading, in the 64-bit view.
 constexpr const char* kNativeRead = "0x20119";
 constexpr platform::HResult kEFail = 0x80004005;
 
-// A string value's bytes as RegSetValueExW stores them, terminator
-// included.
-std::vector<std::uint8_t> Utf16(std::u16string_view text) {
-  std::vector<std::uint8_t> bytes;
-  for (const char16_t unit : text) {
-    bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
-    bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
-  }
-  bytes.insert(bytes.end(), {0, 0});
-  return bytes;
-}
-
-// A 32-bit program's view of 64-bit Windows 10: the fake's known folders,
-// the 64-bit Program Files in the registry and a profile list with the
-// local system account and two users, written as Windows writes them.
+// A 32-bit program's view of 64-bit Windows 10: the fake's known folders
+// and the records of the others in the registry.
 struct FolderMachine {
-  FolderMachine() {
-    registry().setWideValue(kCurrentVersion, "ProgramFilesDir",
-                            Utf16(u"C:\\Program Files"), platform::kRegSz);
-    expandable(kProfileList, "Default", u"%SystemDrive%\\Users\\Default");
-    expandable(Account("S-1-5-18"), "ProfileImagePath",
-               u"%systemroot%\\system32\\config\\systemprofile");
-    expandable(Account(kAlice), "ProfileImagePath", u"C:\\Users\\alice");
-    registry().setWideValue(Account(kBob), "ProfileImagePath",
-                            Utf16(u"C:\\Users\\bob"), platform::kRegSz);
-  }
-  static std::string Account(const std::string& sid) {
-    return std::string(kProfileList) + "\\" + sid;
-  }
+  FolderMachine() { fake::AddWindowsFolderRecords(registry()); }
   void expandable(const std::string& key, const std::string& name,
                   std::u16string_view text) {
     registry().setWideValue(key, name, Utf16(text), platform::kRegExpandSz);
@@ -91,8 +66,8 @@ const Folders kAll64 = {
     {"the default profile folder", "C:\\Users\\Default"},
     {"the profile folder of S-1-5-18",
      "C:\\windows\\system32\\config\\systemprofile"},
-    {std::string("the profile folder of ") + kAlice, "C:\\Users\\alice"},
-    {std::string("the profile folder of ") + kBob, "C:\\Users\\bob"},
+    {std::string("the profile folder of ") + kAliceSid, "C:\\Users\\alice"},
+    {std::string("the profile folder of ") + kBobSid, "C:\\Users\\bob"},
 };
 
 // kAll64 without the folders named.
@@ -133,37 +108,39 @@ TEST_F(SystemFolders, AFolderThatCannotBeReadIsLeftOutAndTheRestAreRead) {
        Without({"the profiles folder"})},
       {"no 64-bit Program Files in the registry",
        [](fake::Machine& m) {
-         m.registry().setWideValue(kCurrentVersion, "ProgramFilesDir", {},
-                                   platform::kRegSz);
+         m.registry().setWideValue(fake::kWindowsCurrentVersionKey,
+                                   "ProgramFilesDir", {}, platform::kRegSz);
        },
        Without({"Program Files"})},
       {"no profile list",
-       [](fake::Machine& m) { m.faults().fail("RegOpenKeyExA", 5, "List"); },
+       [](fake::Machine& m) {
+         m.faults().fail("RegOpenKeyExA", 5, "ProfileList");
+       },
        Without({"the default profile folder", "the profile folder of S-1-5-18",
-                std::string("the profile folder of ") + kAlice,
-                std::string("the profile folder of ") + kBob})},
+                std::string("the profile folder of ") + kAliceSid,
+                std::string("the profile folder of ") + kBobSid})},
       {"an account without a path, one of another type, one empty",
        [](fake::Machine& m) {
-         m.registry().createKey(Account("S-1-5-19"));
-         m.registry().setWideValue(Account("S-1-5-20"), "ProfileImagePath",
+         m.registry().createKey(ProfileKey("S-1-5-19"));
+         m.registry().setWideValue(ProfileKey("S-1-5-20"), "ProfileImagePath",
                                    {1, 0, 0, 0}, 4);
-         m.registry().setWideValue(Account(kAlice), "ProfileImagePath",
+         m.registry().setWideValue(ProfileKey(kAliceSid), "ProfileImagePath",
                                    Utf16(u""), platform::kRegExpandSz);
        },
-       Without({std::string("the profile folder of ") + kAlice})},
+       Without({std::string("the profile folder of ") + kAliceSid})},
       {"expansion refused: only the paths that need none",
        [](fake::Machine& m) {
          m.faults().fail("ExpandEnvironmentStringsW", 8);
        },
        Without({"the default profile folder", "the profile folder of S-1-5-18",
-                std::string("the profile folder of ") + kAlice})},
+                std::string("the profile folder of ") + kAliceSid})},
       {"a profile that is another folder, spelled otherwise",
        [](fake::Machine& m) {
-         m.registry().setWideValue(Account(kBob), "ProfileImagePath",
+         m.registry().setWideValue(ProfileKey(kBobSid), "ProfileImagePath",
                                    Utf16(u"c:\\users\\PUBLIC\\"),
                                    platform::kRegSz);
        },
-       Without({std::string("the profile folder of ") + kBob})},
+       Without({std::string("the profile folder of ") + kBobSid})},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
@@ -192,7 +169,7 @@ TEST_F(SystemFolders, A32BitWindowsThatGivesNo32BitSystemDirectory) {
 // A long profile path comes whole, expanded, however long.
 TEST_F(SystemFolders, AProfilePathLongerThanAnyBufferIsReadWhole) {
   const std::u16string deep = u"\\" + std::u16string(600, u'd');
-  expandable(Account(kAlice), "ProfileImagePath",
+  expandable(ProfileKey(kAliceSid), "ProfileImagePath",
              u"%SystemDrive%\\Users" + deep);
   Folders expected = kAll64;
   expected[10].second = "C:\\Users" + narrow(deep);
@@ -203,9 +180,47 @@ TEST_F(SystemFolders, AProfilePathLongerThanAnyBufferIsReadWhole) {
 TEST_F(SystemFolders, AListThatCannotBeEnumeratedEndsTheReading) {
   machine.faults().fail("RegEnumKeyExA", 5);
   EXPECT_EQ(read(), Without({"the profile folder of S-1-5-18",
-                             std::string("the profile folder of ") + kAlice,
-                             std::string("the profile folder of ") + kBob}));
+                             std::string("the profile folder of ") + kAliceSid,
+                             std::string("the profile folder of ") + kBobSid}));
   EXPECT_EQ(machine.log().count("RegEnumKeyExA"), 1u);
+}
+
+// The folder a directory is, by its resolved path and its final path, as
+// the cleanup has them for the install directory.
+TEST_F(SystemFolders, TheFolderADirectoryIsByTextThenByWhereItLeads) {
+  fake::FakeFiles& files = machine.files();
+  files.addDirectory("C:\\windows\\SysWOW64");
+  files.addDirectory("C:\\Users\\alice\\Agent");
+  files.addDirectory("C:\\Data\\Shared");
+  files.addDirectoryLink("C:\\ProgramData", "C:\\Data\\Shared");
+  files.addDirectoryLink("C:\\Trap", "C:\\Users\\alice");
+  const std::vector<cleanup::SystemFolder> folders = cleanup::SystemFolders(
+      machine.files(), machine.registry(), machine.systemInfo());
+  const struct {
+    const char* resolved;
+    const char* final;
+    const char* folder;  // none when nullptr
+  } rows[] = {
+      {"C:\\WINDOWS\\", "\\\\?\\C:\\windows", "the Windows directory"},
+      {"C:\\windows\\syswow64", "\\\\?\\C:\\windows\\SysWOW64",
+       "the 32-bit system directory"},
+      {"C:\\Trap", "\\\\?\\C:\\Users\\alice",
+       "the profile folder of S-1-5-21-1004336348-1177238915-682003330-1001"},
+      // The program-data folder is a link: found where it leads.
+      {"C:\\Data\\Shared", "\\\\?\\C:\\Data\\Shared",
+       "the program-data folder"},
+      {"C:\\Users\\alice\\Agent", "\\\\?\\C:\\Users\\alice\\Agent", nullptr},
+      {"C:\\Data", "\\\\?\\C:\\Data", nullptr},
+  };
+  for (const auto& row : rows) {
+    const cleanup::SystemFolder* found =
+        cleanup::SystemFolderAt(machine.files(), machine.systemInfo(), folders,
+                                widen(row.resolved), widen(row.final));
+    EXPECT_EQ(found == nullptr ? "none" : found->name,
+              row.folder == nullptr ? "none" : row.folder)
+        << row.resolved;
+  }
+  EXPECT_EQ(machine.openHandleCount(), 0u);
 }
 
 TEST(SamePath, ComparesAsTheFileSystemDoes) {
