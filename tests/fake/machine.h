@@ -16,6 +16,10 @@
 //   resolution, the long-path form taken as given (123), 206 without it.
 // - file_tree.h: directories, files and junctions, names without regard to
 //   case, nodes that outlive their names while a handle holds them.
+// - fake_known_folders.cpp: SHGetKnownFolderPath, each folder's path as
+//   set up (a 32-bit program's on 64-bit Windows 10), E_INVALIDARG for one
+//   the system lacks; windows_folder_records.h: the registry's records of
+//   the other folders, added by the tests that need them.
 // - fake_files.cpp: the path functions: GetFileAttributesW of the path
 //   itself, GetFullPathNameW, GetWindowsDirectoryW.
 // - fake_entry_handles.cpp: the handle functions: NtCreateFile by name in a
@@ -30,7 +34,9 @@
 //   the work area, message queues, message boxes, resources, painting.
 // - fake_processes.h: CreateProcessA recorded (flags, start-up size) and
 //   its two handles; fake_clock.h: virtual time, advanced by Sleep.
-// - fake_system_info.h: local time, names, error texts, the code page;
+// - fake_system_info.h: local time, names, error texts, the code page,
+//   the environment's variables and their expansion, names compared as
+//   the file system compares them;
 //   text.h, wide_text.h: ANSI and UTF-16 text, Windows' upper-case mapping.
 // - fake_setup_library.h: the setup library's entry 101.
 #pragma once
