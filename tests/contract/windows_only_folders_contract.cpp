@@ -7,6 +7,7 @@
 // After windows.h, which it needs.
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -165,6 +166,38 @@ TEST_F(WindowsOnlyFoldersContract, TheFoldersOfThisMachine) {
     }
   }
   EXPECT_TRUE(ownProfile) << narrow(profile);
+}
+
+// A path spelled with a short (8.3) name resolves to itself as text
+// (GetFullPathNameW keeps it): the folder is found by where it leads.
+TEST_F(WindowsOnlyFoldersContract, AShortNameIsTheFolderByWhereItLeads) {
+  const std::vector<cleanup::SystemFolder> folders =
+      cleanup::SystemFolders(files(), registry(), system());
+  ASSERT_FALSE(folders.empty());
+  const std::u16string& windows = folders[0].path;
+  const auto programFiles = std::find_if(
+      folders.begin(), folders.end(),
+      [](const auto& folder) { return folder.name == "Program Files"; });
+  ASSERT_NE(programFiles, folders.end());
+  wchar_t shortName[MAX_PATH] = {};
+  const DWORD length = GetShortPathNameW(
+      reinterpret_cast<const wchar_t*>(programFiles->path.c_str()), shortName,
+      MAX_PATH);
+  ASSERT_GT(length, 0u);
+  ASSERT_LT(length, static_cast<DWORD>(MAX_PATH));
+  const std::u16string spelled = reinterpret_cast<const char16_t*>(shortName);
+  ASSERT_NE(narrow(upper(spelled)), narrow(upper(programFiles->path)))
+      << "no short name to try";
+  std::u16string final;
+  ASSERT_EQ(cleanup::FinalPathOf(files(), spelled, final),
+            platform::kErrorSuccess);
+  const cleanup::SystemFolder* found =
+      cleanup::SystemFolderAt(files(), system(), folders, spelled, final);
+  ASSERT_NE(found, nullptr) << narrow(spelled);
+  EXPECT_EQ(found->name.rfind("Program Files", 0), 0u) << found->name;
+  EXPECT_EQ(cleanup::SystemFolderAt(files(), system(), folders, windows + u"x",
+                                    u"\\\\?\\" + windows + u"x"),
+            nullptr);
 }
 
 }  // namespace
