@@ -34,6 +34,18 @@ std::optional<std::u16string> AccountFolder(platform::Registry& registry,
                          product::kProfileImagePathValue);
 }
 
+// The subkey's name as the report shows it: a security identifier is ASCII,
+// and any other byte (ANSI text the report's UTF-8 would misread) is "?".
+std::string ShownName(const char* sid) {
+  std::string shown(sid);
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      c = '?';
+    }
+  }
+  return shown;
+}
+
 }  // namespace
 
 std::vector<SystemFolder> ProfileFolders(platform::Registry& registry,
@@ -57,7 +69,7 @@ std::vector<SystemFolder> ProfileFolders(platform::Registry& registry,
         platform::kErrorSuccess) {
       break;
     }
-    Add(folders, std::string("the profile folder of ") + sid,
+    Add(folders, "the profile folder of " + ShownName(sid),
         AccountFolder(registry, system, list.get(), sid));
   }
   return folders;

@@ -119,6 +119,18 @@ TEST_F(SystemFolders, AFolderThatCannotBeReadIsLeftOutAndTheRestAreRead) {
        Without({"the default profile folder", "the profile folder of S-1-5-18",
                 std::string("the profile folder of ") + kAliceSid,
                 std::string("the profile folder of ") + kBobSid})},
+      {"an account whose key is named beyond ASCII",
+       [](fake::Machine& m) {
+         m.registry().setWideValue(ProfileKey("S-1-5-21-\xC4"),
+                                   "ProfileImagePath", Utf16(u"C:\\Users\\x"),
+                                   platform::kRegSz);
+       },
+       [] {
+         Folders folders = kAll64;
+         folders.push_back(
+             {"the profile folder of S-1-5-21-?", "C:\\Users\\x"});
+         return folders;
+       }()},
       {"an account without a path, one of another type, one empty",
        [](fake::Machine& m) {
          m.registry().createKey(ProfileKey("S-1-5-19"));
