@@ -168,24 +168,21 @@ class TimedSystemInfo final : public platform::SystemInfo {
     return (flags & platform::kMbErrInvalidChars) != 0 ? call()
                                                        : t_.timed(kFacts, call);
   }
+  // The cleanup's, reading and comparing the system's folders: not timed.
+  platform::Error expandEnvironmentStrings(const std::u16string& source,
+                                           std::u16string& expanded) override {
+    return real_.expandEnvironmentStrings(source, expanded);
+  }
+  int compareStringOrdinal(std::u16string_view string1,
+                           std::u16string_view string2,
+                           bool ignoreCase) override {
+    return real_.compareStringOrdinal(string1, string2, ignoreCase);
+  }
   // Only the frame's title.
   platform::Error wideCharToMultiByte(std::uint32_t codePage,
                                       std::u16string_view text,
                                       std::string& multiByte) override {
     return real_.wideCharToMultiByte(codePage, text, multiByte);
-  }
-  platform::Error expandEnvironmentStrings(const char16_t* source,
-                                           char16_t* destination,
-                                           std::uint32_t capacity,
-                                           std::uint32_t& needed) override {
-    return real_.expandEnvironmentStrings(source, destination, capacity,
-                                          needed);
-  }
-
-  int compareStringOrdinal(std::u16string_view first,
-                           std::u16string_view second,
-                           bool ignoreCase) override {
-    return real_.compareStringOrdinal(first, second, ignoreCase);
   }
 
  private:

@@ -1,8 +1,9 @@
-// The file-system operations the program relies on: the Windows directory,
-// full paths and a path's own attributes, and, through handles, a file or
-// directory opened by its full name or relative to an open directory, its
-// attributes, reparse tag and final path, a directory's entries and
-// deletion through the entry's own handle. Paths and names are UTF-16 (the
+// The file-system operations the program relies on: the Windows directory
+// and the system's other known folders, full paths and a path's own
+// attributes, and, through handles, a file or directory opened by its full
+// name or relative to an open directory, its attributes, reparse tag and
+// final path, a directory's entries and deletion through the entry's own
+// handle. Paths and names are UTF-16 (the
 // wide-character functions), so every stored name and the long-path form
 // ("\\?\") work.
 #pragma once
@@ -48,6 +49,32 @@ struct FileDispositionInfo {
   bool deleteFile = false;
 };
 
+// KNOWNFOLDERID: the GUID that names one of the system's own folders.
+struct KnownFolderId {
+  std::uint32_t data1 = 0;
+  std::uint16_t data2 = 0;
+  std::uint16_t data3 = 0;
+  std::uint8_t data4[8] = {};
+  friend bool operator==(const KnownFolderId&, const KnownFolderId&) = default;
+};
+
+// The known folders the program asks for.
+// clang-format off
+inline constexpr KnownFolderId kFolderIdWindows{0xF38BF404, 0x1D43, 0x42F2, {0x93, 0x05, 0x67, 0xDE, 0x0B, 0x28, 0xFC, 0x23}};
+inline constexpr KnownFolderId kFolderIdSystem{0x1AC14E77, 0x02E7, 0x4E5D, {0xB7, 0x44, 0x2E, 0xB1, 0xAE, 0x51, 0x98, 0xB7}};
+inline constexpr KnownFolderId kFolderIdSystemX86{0xD65231B0, 0xB2F1, 0x4857, {0xA4, 0xCE, 0xA8, 0xE7, 0xC6, 0xEA, 0x7D, 0x27}};
+inline constexpr KnownFolderId kFolderIdProgramFiles{0x905E63B6, 0xC1BF, 0x494E, {0xB2, 0x9C, 0x65, 0xB7, 0x32, 0xD3, 0xD2, 0x1A}};
+inline constexpr KnownFolderId kFolderIdProgramFilesX86{0x7C5A40EF, 0xA0FB, 0x4BFC, {0x87, 0x4A, 0xC0, 0xF2, 0xE0, 0xB9, 0xFA, 0x8E}};
+inline constexpr KnownFolderId kFolderIdProgramFilesX64{0x6D809377, 0x6AF0, 0x444B, {0x89, 0x57, 0xA3, 0x77, 0x3F, 0x02, 0x20, 0x0E}};
+inline constexpr KnownFolderId kFolderIdProgramData{0x62AB5D82, 0xFDC1, 0x4DC3, {0xA9, 0xDD, 0x07, 0x0D, 0x1D, 0x49, 0x5D, 0x97}};
+inline constexpr KnownFolderId kFolderIdUserProfiles{0x0762D272, 0xC50A, 0x4BB0, {0xA3, 0x82, 0x69, 0x7D, 0xCD, 0x72, 0x9B, 0x80}};
+inline constexpr KnownFolderId kFolderIdPublic{0xDFDF76A2, 0xC82A, 0x4D63, {0x90, 0x6A, 0x56, 0x44, 0xAC, 0x45, 0x73, 0x85}};
+// clang-format on
+
+// KNOWN_FOLDER_FLAG: the path as the system keeps it, without first looking
+// whether the folder is there.
+inline constexpr std::uint32_t kKfFlagDontVerify = 0x00004000;
+
 class Files {
  public:
   virtual ~Files() = default;
@@ -56,6 +83,16 @@ class Files {
   // buffer is too small (then nothing is written); both in UTF-16 units.
   virtual std::uint32_t getWindowsDirectory(char16_t* buffer,
                                             std::uint32_t size) = 0;
+  // SHGetKnownFolderPath(folder, flags, no token: the process's own
+  // account, &path), the path freed with CoTaskMemFree: the folder's full
+  // path. Its HRESULT: 0 (S_OK) when the path was given, otherwise an error
+  // (for a folder this system does not have, or has no path for) and no
+  // path. A 32-bit program on 64-bit Windows is given the 32-bit folders:
+  // kFolderIdProgramFiles is "Program Files (x86)" there, and
+  // kFolderIdProgramFilesX64 fails.
+  virtual HResult shGetKnownFolderPath(const KnownFolderId& folder,
+                                       std::uint32_t flags,
+                                       std::u16string& path) = 0;
   // GetFullPathNameW: the path as the system resolves it ("." and ".."
   // resolved, a relative path against the current directory).
   virtual Error getFullPathName(const std::u16string& path,

@@ -1,7 +1,8 @@
 // Facts about the system the program runs on: the local time, the
-// computer's and the account's names, the process's id, session and
-// executable's path, the system's text for an error number, and text
-// converted between a code page (the system's ANSI code page) and UTF-16.
+// computer's and the account's names, the process's id, session,
+// executable's path and environment, the system's text for an error number,
+// text converted between a code page (the system's ANSI code page) and
+// UTF-16, and texts compared as the file system compares names.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +39,10 @@ inline constexpr std::uint32_t kFormatMessageFromSystem = 0x1000;
 inline constexpr std::uint32_t kCpAcp = 0;
 inline constexpr std::uint32_t kCpUtf8 = 65001;
 inline constexpr std::uint32_t kMbErrInvalidChars = 0x8;
+// CompareStringOrdinal's results.
+inline constexpr int kCstrLessThan = 1;
+inline constexpr int kCstrEqual = 2;
+inline constexpr int kCstrGreaterThan = 3;
 
 // Where the system fixes no length, an operation returns the whole text,
 // however long; on failure the text is empty.
@@ -72,6 +77,19 @@ class SystemInfo {
   // GetModuleFileNameW of the executable: its full path; one past the
   // system's limit of 32,767 units fails with kErrorInsufficientBuffer.
   virtual Error getModuleFileName(std::u16string& path) = 0;
+  // ExpandEnvironmentStringsW in the process's own environment: each
+  // "%NAME%" of a variable that is set replaced by its value (names without
+  // regard to case), everything else as written, "%NAME%" of one that is
+  // not set included; the whole text, however long.
+  virtual Error expandEnvironmentStrings(const std::u16string& source,
+                                         std::u16string& expanded) = 0;
+  // CompareStringOrdinal of the two texts (lengths given): kCstrLessThan,
+  // kCstrEqual or kCstrGreaterThan, unit by unit; with ignoreCase, each
+  // unit through the system's upper-case table, one unit for one, as the
+  // file system compares names ("\u00DF" is not "SS"). 0 on failure.
+  virtual int compareStringOrdinal(std::u16string_view string1,
+                                   std::u16string_view string2,
+                                   bool ignoreCase) = 0;
   // FormatMessageW with no source, the default language and no arguments,
   // into a buffer of its own: the system's text for the number, line end
   // included; kErrorMrMidNotFound when it has none.
@@ -90,24 +108,6 @@ class SystemInfo {
   virtual Error wideCharToMultiByte(std::uint32_t codePage,
                                     std::u16string_view text,
                                     std::string& multiByte) = 0;
-  // ExpandEnvironmentStringsW(source, destination, capacity) in the
-  // process's own environment: each "%NAME%" of a variable it has is
-  // replaced, any other text kept as it is. needed is the count it returns
-  // (UTF-16 units, terminator included): above capacity the text did not
-  // fit and destination holds nothing to use. 0 with the error when it
-  // failed.
-  virtual Error expandEnvironmentStrings(const char16_t* source,
-                                         char16_t* destination,
-                                         std::uint32_t capacity,
-                                         std::uint32_t& needed) = 0;
-  // CompareStringOrdinal: code unit by code unit, with ignoreCase through
-  // the system's own upper-case table, as file names compare; 1 (less),
-  // 2 (equal) or 3 (greater), 0 on failure.
-  virtual int compareStringOrdinal(std::u16string_view first,
-                                   std::u16string_view second,
-                                   bool ignoreCase) = 0;
 };
-
-inline constexpr int kCstrEqual = 2;
 
 }  // namespace platform

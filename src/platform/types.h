@@ -9,6 +9,11 @@ namespace platform {
 // A Windows error number; 0 (ERROR_SUCCESS) means the call succeeded.
 using Error = std::uint32_t;
 
+// An HRESULT, as the shell's functions return it: 0 (S_OK) means success,
+// the high bit an error.
+using HResult = std::uint32_t;
+inline constexpr HResult kSOk = 0;
+
 // A handle value of one kind. The tag keeps kinds apart at compile time, so a
 // key can never be closed as a service or a find handle as a process.
 template <typename Tag>

@@ -46,6 +46,19 @@ inline constexpr const char* kMakerSubkeyOfSoftware = "kelvarn";
 // This product's entry in the maker's product list.
 inline constexpr const char* kProductEntryValue = "RaviraZizavUV";
 
+// Where Windows records its own folders, read from the 64-bit registry
+// view (the native one; on 32-bit Windows the only one): the 64-bit Program
+// Files, which a 32-bit program is not given as a known folder, and the
+// profile list, one subkey per account's security identifier, each with
+// the path of its profile folder, beside the default profile's path.
+inline constexpr const char* kWindowsCurrentVersionKey =
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+inline constexpr const char16_t* kProgramFilesDirValue = u"ProgramFilesDir";
+inline constexpr const char* kProfileListKey =
+    "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
+inline constexpr const char16_t* kProfileImagePathValue = u"ProfileImagePath";
+inline constexpr const char16_t* kDefaultProfileValue = u"Default";
+
 // Install directory names and the scratch files' extensions, in UTF-16 for
 // the wide file functions.
 inline constexpr const char16_t* kLogDirectoryName = u"LOG";

@@ -46,10 +46,9 @@ bool Expand(platform::SystemInfo& system, report::Report& report,
             char16_t (&installPath)[product::kInstallPathCapacity],
             std::string& stored) {
   stored = report::Utf8(installPath);
-  char16_t expanded[product::kInstallPathCapacity] = {};
-  std::uint32_t needed = 0;
-  const platform::Error error = system.expandEnvironmentStrings(
-      installPath, expanded, product::kInstallPathCapacity, needed);
+  std::u16string expanded;
+  const platform::Error error =
+      system.expandEnvironmentStrings(installPath, expanded);
   const std::string line = std::string(kLine) + "none: " + ValueName() +
                            " of " + key + " (REG_EXPAND_SZ \"" + stored +
                            "\") ";
@@ -58,14 +57,14 @@ bool Expand(platform::SystemInfo& system, report::Report& report,
     report.line(line + "could not be expanded " + report.inParens(error));
     return false;
   }
-  if (needed > product::kInstallPathCapacity) {
-    report.line(line + "expands to " + std::to_string(needed - 1) +
+  if (expanded.size() >= product::kInstallPathCapacity) {
+    report.line(line + "expands to " + std::to_string(expanded.size()) +
                 " characters, " +
                 std::to_string(product::kInstallPathCapacity - 1) + " fit");
     return false;
   }
-  std::copy(std::begin(expanded), std::end(expanded), std::begin(installPath));
-  installPath[product::kInstallPathCapacity - 1] = u'\0';
+  std::copy(expanded.begin(), expanded.end(), std::begin(installPath));
+  installPath[expanded.size()] = u'\0';
   return true;
 }
 

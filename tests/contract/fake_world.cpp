@@ -201,8 +201,13 @@ class FakeWorld final : public World {
   inline static const std::u16string kModulePath =
       u"C:\\Deploy\\" + std::u16string(300, u'd') + u"\\UninstallAgent.exe";
 
-  // The facts, and a temporary directory that exists.
+  // The facts, a temporary directory and the system's folders that exist.
   void stageSystemFacts() {
+    for (const char* folder :
+         {"C:\\windows\\system32", "C:\\windows\\SysWOW64",
+          "C:\\Program Files (x86)", "C:\\ProgramData", "C:\\Users\\Public"}) {
+      machine_.files().addDirectory(folder);
+    }
     machine_.systemInfo().setComputerName(kComputerName);
     machine_.systemInfo().setUserName(kUserName);
     machine_.systemInfo().setModuleFileName(kModulePath);

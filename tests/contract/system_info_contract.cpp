@@ -163,13 +163,12 @@ TEST_F(SystemInfoContract, WideTextIsConvertedToTheCodePage) {
   EXPECT_EQ(ansi, "Caf\xE9 \x80 ?");
 }
 
-// The process's own environment: a variable it has is replaced, any other
-// "%NAME%" stays as it is; the count is the units with the terminator,
-// and above the capacity nothing usable is written.
+// The process's own environment, as set while it runs: a variable it has
+// is replaced, any other "%NAME%" stays as it is.
 TEST_F(SystemInfoContract, EnvironmentStringsExpandInTheProcesssEnvironment) {
   world->setEnvironmentVariable(u"ContractAgentDir", u"C:\\Agent Files");
   struct Case {
-    const char16_t* source;
+    std::u16string source;
     std::u16string expanded;
   };
   const Case cases[] = {
@@ -179,26 +178,11 @@ TEST_F(SystemInfoContract, EnvironmentStringsExpandInTheProcesssEnvironment) {
       {u"C:\\Agent", u"C:\\Agent"},
   };
   for (const Case& c : cases) {
-    char16_t buffer[64] = {};
-    std::uint32_t needed = 0;
-    ASSERT_EQ(system().expandEnvironmentStrings(c.source, buffer, 64, needed),
+    std::u16string expanded;
+    ASSERT_EQ(system().expandEnvironmentStrings(c.source, expanded),
               platform::kErrorSuccess);
-    EXPECT_EQ(needed, c.expanded.size() + 1) << narrow(c.expanded);
-    EXPECT_EQ(narrow(buffer), narrow(c.expanded));
+    EXPECT_EQ(narrow(expanded), narrow(c.expanded));
   }
-  const std::u16string expanded = u"C:\\Agent Files\\LOG";
-  const auto exact = static_cast<std::uint32_t>(expanded.size() + 1);
-  char16_t buffer[64] = {};
-  std::uint32_t needed = 0;
-  ASSERT_EQ(system().expandEnvironmentStrings(u"%ContractAgentDir%\\LOG",
-                                              buffer, exact, needed),
-            platform::kErrorSuccess);
-  EXPECT_EQ(needed, exact);
-  EXPECT_EQ(narrow(buffer), narrow(expanded));
-  ASSERT_EQ(system().expandEnvironmentStrings(u"%ContractAgentDir%\\LOG",
-                                              buffer, exact - 1, needed),
-            platform::kErrorSuccess);
-  EXPECT_EQ(needed, exact);
 }
 
 // Paths compare code unit by code unit, case ignored through the system's

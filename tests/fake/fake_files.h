@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,9 @@ class FakeFiles final : public platform::Files {
 
   std::uint32_t getWindowsDirectory(char16_t* buffer,
                                     std::uint32_t size) override;
+  platform::HResult shGetKnownFolderPath(const platform::KnownFolderId& folder,
+                                         std::uint32_t flags,
+                                         std::u16string& path) override;
   platform::Error getFullPathName(const std::u16string& path,
                                   std::u16string& fullPath) override;
   platform::Error getFileAttributes(const std::u16string& path,
@@ -77,8 +81,14 @@ class FakeFiles final : public platform::Files {
   void linkRemovalRefused(bool refused) { linkRemovalRefused_ = refused; }
   // In UTF-8, as every set-up path.
   void setWindowsDirectory(std::string directory) {
+    setKnownFolder(platform::kFolderIdWindows, directory);
     windowsDirectory_ = std::move(directory);
   }
+  // A known folder's path (UTF-8), or none: the system has no such folder.
+  // By default those a 32-bit program is given on 64-bit Windows 10, the
+  // Windows folder following the Windows directory.
+  void setKnownFolder(const platform::KnownFolderId& folder,
+                      std::optional<std::string> path);
   // What relative paths resolve against; a startup script's is the system
   // directory.
   void setCurrentDirectory(std::string_view directory);
@@ -112,6 +122,14 @@ class FakeFiles final : public platform::Files {
     bool deleteOnClose = false;  // opened with FILE_DELETE_ON_CLOSE
   };
 
+  // A known folder, its name in the call log and its path.
+  struct KnownFolder {
+    platform::KnownFolderId id;
+    std::string name;
+    std::optional<std::string> path;
+  };
+  KnownFolder* knownFolder(const platform::KnownFolderId& id);
+
   ParsedPath apiPath(const std::u16string& path) const;
   platform::Error openByFullName(const std::u16string& name, bool follow,
                                  std::shared_ptr<FileNode>& node);
@@ -134,6 +152,20 @@ class FakeFiles final : public platform::Files {
   std::string windowsDirectory_ = "C:\\windows";
   std::u16string currentDirectory_ = u"C:\\windows\\system32";
   bool linkRemovalRefused_ = false;
+  // A 32-bit program's on 64-bit Windows 10: no 64-bit Program Files.
+  std::vector<KnownFolder> knownFolders_ = {
+      {platform::kFolderIdWindows, "Windows", "C:\\windows"},
+      {platform::kFolderIdSystem, "System", "C:\\windows\\system32"},
+      {platform::kFolderIdSystemX86, "SystemX86", "C:\\windows\\SysWOW64"},
+      {platform::kFolderIdProgramFiles, "ProgramFiles",
+       "C:\\Program Files (x86)"},
+      {platform::kFolderIdProgramFilesX86, "ProgramFilesX86",
+       "C:\\Program Files (x86)"},
+      {platform::kFolderIdProgramFilesX64, "ProgramFilesX64", std::nullopt},
+      {platform::kFolderIdProgramData, "Common AppData", "C:\\ProgramData"},
+      {platform::kFolderIdUserProfiles, "UserProfiles", "C:\\Users"},
+      {platform::kFolderIdPublic, "Public", "C:\\Users\\Public"},
+  };
   std::map<std::uintptr_t, OpenEntry> entries_;
   OpenHook openHook_;
 };

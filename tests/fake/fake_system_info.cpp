@@ -47,17 +47,30 @@ FakeSystemInfo::FakeSystemInfo(Context& context) : context_(context) {
   for (const auto& [error, text] : texts) {
     setErrorText(error, std::u16string(text) + u"\r\n");
   }
-  setEnvironmentVariable(u"SystemRoot", u"C:\\windows");
-  setEnvironmentVariable(u"ProgramFiles", u"C:\\Program Files (x86)");
-  setEnvironmentVariable(u"ProgramData", u"C:\\ProgramData");
+  const std::pair<const char16_t*, const char16_t*> variables[] = {
+      {u"SystemDrive", u"C:"},
+      {u"SystemRoot", u"C:\\windows"},
+      {u"windir", u"C:\\windows"},
+      {u"ProgramFiles", u"C:\\Program Files (x86)"},
+      {u"ProgramFiles(x86)", u"C:\\Program Files (x86)"},
+      {u"ProgramW6432", u"C:\\Program Files"},
+      {u"ProgramData", u"C:\\ProgramData"},
+      {u"ALLUSERSPROFILE", u"C:\\ProgramData"},
+      {u"PUBLIC", u"C:\\Users\\Public"},
+      {u"USERPROFILE", u"C:\\windows\\system32\\config\\systemprofile"},
+  };
+  for (const auto& [name, value] : variables) {
+    setEnvironmentVariable(name, value);
+  }
 }
 
-void FakeSystemInfo::setEnvironmentVariable(const std::u16string& name,
-                                            std::u16string value) {
-  if (value.empty()) {
-    environment_.erase(upper(name));
+void FakeSystemInfo::setEnvironmentVariable(
+    std::u16string name, std::optional<std::u16string> value) {
+  const std::u16string key = upper(name);
+  if (value) {
+    environment_[key] = {std::move(name), std::move(*value)};
   } else {
-    environment_[upper(name)] = std::move(value);
+    environment_.erase(key);
   }
 }
 
@@ -149,21 +162,6 @@ platform::Error FakeSystemInfo::processIdToSessionId(std::uint32_t processId,
   });
 }
 
-// Ordinal, each unit through the file system's upper-case table when case
-// is ignored.
-int FakeSystemInfo::compareStringOrdinal(std::u16string_view first,
-                                         std::u16string_view second,
-                                         bool ignoreCase) {
-  Invocation call(context_, "CompareStringOrdinal",
-                  {narrow(first), narrow(second), ignoreCase ? "1" : "0"},
-                  false);
-  const std::u16string a = ignoreCase ? upper(first) : std::u16string(first);
-  const std::u16string b = ignoreCase ? upper(second) : std::u16string(second);
-  const int order = a.compare(b);
-  call.finish(platform::kErrorSuccess);
-  return order < 0 ? 1 : (order == 0 ? platform::kCstrEqual : 3);
-}
-
 platform::Error FakeSystemInfo::getModuleFileName(std::u16string& path) {
   Invocation call(context_, "GetModuleFileNameW", {});
   path.clear();
@@ -174,6 +172,55 @@ platform::Error FakeSystemInfo::getModuleFileName(std::u16string& path) {
     path = modulePath_;
     return platform::kErrorSuccess;
   });
+}
+
+// A "%NAME%" of a variable that is not set stays as written, and the text
+// goes on after its closing "%", as Wine 8 does.
+platform::Error FakeSystemInfo::expandEnvironmentStrings(
+    const std::u16string& source, std::u16string& expanded) {
+  Invocation call(context_, "ExpandEnvironmentStringsW", {narrow(source)});
+  expanded.clear();
+  return call.complete([&] {
+    for (std::size_t at = 0; at < source.size();) {
+      const std::size_t open = source.find(u'%', at);
+      const std::size_t close = open == std::u16string::npos
+                                    ? std::u16string::npos
+                                    : source.find(u'%', open + 1);
+      if (close == std::u16string::npos) {
+        expanded += source.substr(at);
+        break;
+      }
+      expanded += source.substr(at, open - at);
+      const auto found =
+          environment_.find(upper(source.substr(open + 1, close - open - 1)));
+      expanded += found != environment_.end()
+                      ? found->second.second
+                      : source.substr(open, close + 1 - open);
+      at = close + 1;
+    }
+    return platform::kErrorSuccess;
+  });
+}
+
+int FakeSystemInfo::compareStringOrdinal(std::u16string_view string1,
+                                         std::u16string_view string2,
+                                         bool ignoreCase) {
+  Invocation call(
+      context_, "CompareStringOrdinal",
+      {narrow(string1), narrow(string2), ignoreCase ? "TRUE" : "FALSE"});
+  if (call.fault() != platform::kErrorSuccess) {
+    call.finish(call.fault());
+    return 0;
+  }
+  call.finish(platform::kErrorSuccess);
+  const std::u16string a =
+      ignoreCase ? upper(string1) : std::u16string(string1);
+  const std::u16string b =
+      ignoreCase ? upper(string2) : std::u16string(string2);
+  const int order = a.compare(b);
+  return order < 0   ? platform::kCstrLessThan
+         : order > 0 ? platform::kCstrGreaterThan
+                     : platform::kCstrEqual;
 }
 
 platform::Error FakeSystemInfo::formatMessage(std::uint32_t flags,
@@ -239,46 +286,6 @@ platform::Error FakeSystemInfo::wideCharToMultiByte(std::uint32_t codePage,
       return platform::kErrorInvalidParameter;
     }
     multiByte = toWindows1252(text);
-    return platform::kErrorSuccess;
-  });
-}
-
-// Each "%NAME%" of a variable the environment holds is replaced; the text
-// of any other stays as it is, its closing '%' free to open the next name.
-platform::Error FakeSystemInfo::expandEnvironmentStrings(
-    const char16_t* source, char16_t* destination, std::uint32_t capacity,
-    std::uint32_t& needed) {
-  const std::u16string text = source == nullptr ? u"" : source;
-  Invocation call(context_, "ExpandEnvironmentStringsW",
-                  {narrow(text), std::to_string(capacity)});
-  needed = 0;
-  return call.complete([&] {
-    std::u16string expanded;
-    std::size_t at = 0;
-    while (at < text.size()) {
-      const std::size_t open = text.find(u'%', at);
-      const std::size_t close =
-          open == std::u16string::npos ? open : text.find(u'%', open + 1);
-      if (close == std::u16string::npos) {
-        expanded += text.substr(at);
-        break;
-      }
-      expanded += text.substr(at, open - at);
-      const auto found =
-          environment_.find(upper(text.substr(open + 1, close - open - 1)));
-      if (close > open + 1 && found != environment_.end()) {
-        expanded += found->second;
-        at = close + 1;
-      } else {
-        expanded += text.substr(open, close - open);
-        at = close;
-      }
-    }
-    needed = static_cast<std::uint32_t>(expanded.size() + 1);
-    if (destination != nullptr && needed <= capacity) {
-      std::copy(expanded.begin(), expanded.end(), destination);
-      destination[expanded.size()] = u'\0';
-    }
     return platform::kErrorSuccess;
   });
 }

@@ -1,13 +1,16 @@
 // The facts a fake machine reports about itself, each settable by tests and
 // given whole whatever their length: local time, computer and account
 // names, process id, the executable's path (up to the system's limit), the
-// system's texts for error numbers (ending in CR LF, as the system's do);
-// and text converted between UTF-16 and the ANSI code page (Windows-1252)
-// or UTF-8.
+// environment's variables, the system's texts for error numbers (ending in
+// CR LF, as the system's do); text converted between UTF-16 and the ANSI
+// code page (Windows-1252) or UTF-8; and texts compared unit by unit,
+// without regard to case through the file system's case table
+// (wide_text.h).
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,12 +32,14 @@ class FakeSystemInfo final : public platform::SystemInfo {
   platform::Error getComputerName(std::u16string& name) override;
   platform::Error getUserName(std::u16string& name) override;
   std::uint32_t getCurrentProcessId() override;
-  int compareStringOrdinal(std::u16string_view first,
-                           std::u16string_view second,
-                           bool ignoreCase) override;
   platform::Error processIdToSessionId(std::uint32_t processId,
                                        std::uint32_t& sessionId) override;
   platform::Error getModuleFileName(std::u16string& path) override;
+  platform::Error expandEnvironmentStrings(const std::u16string& source,
+                                           std::u16string& expanded) override;
+  int compareStringOrdinal(std::u16string_view string1,
+                           std::u16string_view string2,
+                           bool ignoreCase) override;
   platform::Error formatMessage(std::uint32_t flags, std::uint32_t messageId,
                                 std::u16string& text) override;
   platform::Error multiByteToWideChar(std::uint32_t codePage,
@@ -44,10 +49,6 @@ class FakeSystemInfo final : public platform::SystemInfo {
   platform::Error wideCharToMultiByte(std::uint32_t codePage,
                                       std::u16string_view text,
                                       std::string& multiByte) override;
-  platform::Error expandEnvironmentStrings(const char16_t* source,
-                                           char16_t* destination,
-                                           std::uint32_t capacity,
-                                           std::uint32_t& needed) override;
 
   // Set-up.
   void setLocalTime(const platform::LocalTime& time) { localTime_ = time; }
@@ -65,14 +66,13 @@ class FakeSystemInfo final : public platform::SystemInfo {
   // The session the process runs in: 0 is the services' own.
   void setSessionId(std::uint32_t id) { context_.sessionId = id; }
   void setModuleFileName(std::u16string path) { modulePath_ = std::move(path); }
+  // A variable of the process's environment (its name without regard to
+  // case), or none.
+  void setEnvironmentVariable(std::u16string name,
+                              std::optional<std::u16string> value);
   // The whole text as FormatMessageW gives it; no entry means no text.
   void setErrorText(platform::Error error, std::u16string text);
   void removeErrorText(platform::Error error) { errorTexts_.erase(error); }
-  // The process's environment, names without regard to case. It holds
-  // SystemRoot, ProgramFiles (as a 32-bit process on 64-bit Windows sees
-  // it: "C:\Program Files (x86)") and ProgramData to begin with; an empty
-  // value removes the variable.
-  void setEnvironmentVariable(const std::u16string& name, std::u16string value);
 
  private:
   Context& context_;
@@ -87,7 +87,10 @@ class FakeSystemInfo final : public platform::SystemInfo {
   std::uint32_t processId_ = 4242;
   std::u16string modulePath_ = u"C:\\Deploy\\UninstallAgent.exe";
   std::map<platform::Error, std::u16string> errorTexts_;
-  std::map<std::u16string, std::u16string> environment_;  // by upper name
+  // By upper-case name: the name as set and the value. Those of the local
+  // system account's process on 64-bit Windows.
+  std::map<std::u16string, std::pair<std::u16string, std::u16string>>
+      environment_;
 };
 
 }  // namespace fake

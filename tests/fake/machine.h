@@ -19,6 +19,10 @@
 //   resolution, the long-path form taken as given (123), 206 without it.
 // - file_tree.h: directories, files and junctions, names without regard to
 //   case, nodes that outlive their names while a handle holds them.
+// - fake_known_folders.cpp: SHGetKnownFolderPath, each folder's path as
+//   set up (a 32-bit program's on 64-bit Windows 10), E_INVALIDARG for one
+//   the system lacks; windows_folder_records.h: the registry's records of
+//   the other folders, added by the tests that need them.
 // - fake_files.cpp: the path functions: GetFileAttributesW of the path
 //   itself, GetFullPathNameW, GetWindowsDirectoryW.
 // - fake_entry_handles.cpp: the handle functions: NtCreateFile by name in a
@@ -34,8 +38,9 @@
 // - fake_processes.h: CreateProcessA recorded (flags, start-up size) and
 //   its two handles; fake_clock.h: virtual time, advanced by Sleep.
 // - fake_system_info.h: local time, names, error texts, the code page,
-//   the process's environment (ExpandEnvironmentStringsW); whether the
-//   machine is 64-bit Windows (context.h), which the registry follows;
+//   the process's environment, its variables and their expansion; names
+//   compared as the file system compares them; whether the machine is
+//   64-bit Windows (context.h), which the registry follows;
 //   text.h, wide_text.h: ANSI and UTF-16 text, Windows' upper-case mapping.
 // - fake_setup_library.h: the setup library's entry 101.
 // - fake_event_log.h: the Application event log: any source name taken

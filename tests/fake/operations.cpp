@@ -30,6 +30,7 @@ constexpr std::string_view kOperations[] = {
     "RegCloseKey",
     // files
     "GetWindowsDirectoryW",
+    "SHGetKnownFolderPath",
     "GetFileAttributesW",
     "GetFullPathNameW",
     "NtCreateFile",
@@ -91,6 +92,8 @@ constexpr std::string_view kOperations[] = {
     "GetCurrentProcessId",
     "ProcessIdToSessionId",
     "GetModuleFileNameW",
+    "ExpandEnvironmentStringsW",
+    "CompareStringOrdinal",
     "FormatMessageW",
     "MultiByteToWideChar",
     "WideCharToMultiByte",

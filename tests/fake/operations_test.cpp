@@ -40,6 +40,7 @@ const std::set<std::string> kHelperCalls = {
     "SetLastError",       // cleared before CreateMutexExW, which sets 183
     "InitializeObjectAttributes",  // NtCreateFile's name and root, set up
     "RtlNtStatusToDosError",       // its status, as the error the API gives
+    "CoTaskMemFree",  // SHGetKnownFolderPath's path, freed once copied
 };
 
 // "Win32Desktop::hideWindow" -> {"Desktop", "hideWindow"}, and so for

@@ -84,8 +84,7 @@ const Case kCases[] = {
      "restart needed", platform::kEventlogWarningType, 7102},
     {"incomplete", FileInUse,
      "Result: incomplete: registry install path (kept for the next run), LOG",
-     1603, "incomplete",
-     platform::kEventlogErrorType, 7103},
+     1603, "incomplete", platform::kEventlogErrorType, 7103},
     {"incomplete, and a restart needed", FileInUseAndServiceRunsOn,
      "Result: incomplete: registry install path (kept for the next run), "
      "LOG; goes at the restart: service marked for deletion",

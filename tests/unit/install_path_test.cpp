@@ -317,11 +317,6 @@ TEST(InstallPath, AnExpandablePathIsExpandedInTheProgramsEnvironment) {
     if (!c.line.empty()) {
       EXPECT_EQ(read.lines[0], "Install directory: " + c.line);
     }
-    // The buffer it expands into is the whole install path's.
-    for (const fake::Call& call :
-         machine.log().calls("ExpandEnvironmentStringsW")) {
-      EXPECT_EQ(call.args.at(1), "256");
-    }
     EXPECT_EQ(machine.log().count("ExpandEnvironmentStringsW"),
               c.type == kExpandSz ? 1u : 0u);
   }

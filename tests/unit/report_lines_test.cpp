@@ -668,46 +668,47 @@ TEST(ReportLines, TheRemainsReadsOnlyRead) {
       machine->log().calls("DeregisterEventSource");
   ASSERT_EQ(sources.size(), 1u);
   const std::string source = sources[0].args.at(0);
-  EXPECT_EQ(reads,
-            (std::vector<std::string>{
-                "OpenSCManagerA(0x1) -> 0",
-                "OpenServiceA(Client Agent for Brimvale, 0x4) -> 1060",
-                "CloseServiceHandle(SCManager) -> 0",
-                // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
-                "RegOpenKeyExA(HKLM\\SOFTWARE\\kelvarn\\brimvaleagent, "
-                "0x20019) -> 2",
-                // The 64-bit view, with KEY_WOW64_64KEY.
-                "RegOpenKeyExA(HKLM\\SOFTWARE\\kelvarn\\brimvaleagent, "
-                "0x20119) -> 2",
-                "RegOpenKeyExA(HKLM\\SOFTWARE\\Kelvarn\\Products, 0x20019) -> "
-                "0",
-                "RegQueryValueExA(HKLM\\SOFTWARE\\Kelvarn\\Products, "
-                "RaviraZizavUV, null) -> 2",
-                "RegCloseKey(HKLM\\SOFTWARE\\Kelvarn\\Products) -> 0",
-                "RegOpenKeyExA(HKLM\\SOFTWARE\\Kelvarn\\Products, 0x20119) -> "
-                "2",
-                "LoadStringW(10066) -> 0",
-                "FindWindowA(Zavovu Zerav ovi Rudavod OV Admin) -> 0",
-                // Not found: whether this desktop is one a user sees.
-                "GetCurrentProcessId() -> 0",
-                "ProcessIdToSessionId(4242) -> 0",
-                "GetProcessWindowStation() -> 0",
-                "GetUserObjectInformationW(0x7C, 1) -> 0",
-                // The programs that run from the install directory: the
-                // list, then the directory opened to read its attributes
-                // and final path alone.
-                "CreateToolhelp32Snapshot(0x2, 0) -> 0",
-                "GetCurrentProcessId() -> 0",
-                "Process32FirstW(0x1078) -> 18",
-                "RegisterEventSourceW((null), UninstallAgent) -> 0",
-                "ReportEventW(" + source +
-                    ", 0x4, 0, 7100, Result: complete, "
-                    "Exit status: 1 (the run got to its end; the Result line "
-                    "tells what remains), Report: "
-                    "C:\\windows\\Temp\\UninstallAgent-20240517-140309-4242.log)"
-                    " -> 0",
-                "DeregisterEventSource(" + source + ") -> 0",
-            }))
+  EXPECT_EQ(
+      reads,
+      (std::vector<std::string>{
+          "OpenSCManagerA(0x1) -> 0",
+          "OpenServiceA(Client Agent for Brimvale, 0x4) -> 1060",
+          "CloseServiceHandle(SCManager) -> 0",
+          // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
+          "RegOpenKeyExA(HKLM\\SOFTWARE\\kelvarn\\brimvaleagent, "
+          "0x20019) -> 2",
+          // The 64-bit view, with KEY_WOW64_64KEY.
+          "RegOpenKeyExA(HKLM\\SOFTWARE\\kelvarn\\brimvaleagent, "
+          "0x20119) -> 2",
+          "RegOpenKeyExA(HKLM\\SOFTWARE\\Kelvarn\\Products, 0x20019) -> "
+          "0",
+          "RegQueryValueExA(HKLM\\SOFTWARE\\Kelvarn\\Products, "
+          "RaviraZizavUV, null) -> 2",
+          "RegCloseKey(HKLM\\SOFTWARE\\Kelvarn\\Products) -> 0",
+          "RegOpenKeyExA(HKLM\\SOFTWARE\\Kelvarn\\Products, 0x20119) -> "
+          "2",
+          "LoadStringW(10066) -> 0",
+          "FindWindowA(Zavovu Zerav ovi Rudavod OV Admin) -> 0",
+          // Not found: whether this desktop is one a user sees.
+          "GetCurrentProcessId() -> 0",
+          "ProcessIdToSessionId(4242) -> 0",
+          "GetProcessWindowStation() -> 0",
+          "GetUserObjectInformationW(0x7C, 1) -> 0",
+          // The programs that run from the install directory: the
+          // list, then the directory opened to read its attributes
+          // and final path alone.
+          "CreateToolhelp32Snapshot(0x2, 0) -> 0",
+          "GetCurrentProcessId() -> 0",
+          "Process32FirstW(0x1078) -> 18",
+          "RegisterEventSourceW((null), UninstallAgent) -> 0",
+          "ReportEventW(" + source +
+              ", 0x4, 0, 7100, Result: complete, "
+              "Exit status: 1 (the run got to its end; the Result line "
+              "tells what remains), Report: "
+              "C:\\windows\\Temp\\UninstallAgent-20240517-140309-4242.log)"
+              " -> 0",
+          "DeregisterEventSource(" + source + ") -> 0",
+      }))
       << machine->log().text();
   EXPECT_EQ(machine->openHandleCount(), 0u);
 }

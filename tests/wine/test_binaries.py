@@ -71,10 +71,14 @@ class BinariesTest(unittest.TestCase):
         # Nothing a plain Windows lacks: its own system DLLs (the C runtime
         # included) and the setup library. NTDLL for NtCreateFile, the one
         # function that opens an entry by its name in its directory's
-        # handle, which the tree removal relies on.
+        # handle, which the tree removal relies on. SHELL32 for the
+        # system's known folders, OLE32 to free their paths.
         self.assertEqual(set(imports), {"ADVAPI32.DLL", "KERNEL32.DLL",
                                         "MSVCRT.DLL", "NTDLL.DLL",
+                                        "OLE32.DLL", "SHELL32.DLL",
                                         "USER32.DLL", "VANDREL.DLL"})
+        self.assertEqual(imports["SHELL32.DLL"], ["SHGetKnownFolderPath"])
+        self.assertEqual(imports["OLE32.DLL"], ["CoTaskMemFree"])
         self.assertEqual(sorted(imports["NTDLL.DLL"]),
                          ["NtCreateFile", "RtlNtStatusToDosError"])
 

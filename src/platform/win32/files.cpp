@@ -1,6 +1,8 @@
+#include <shlobj.h>
 #include <windows.h>
 #include <winternl.h>
 
+#include <cstring>
 #include <cwchar>
 #include <vector>
 
@@ -34,11 +36,33 @@ void CopyEntries(const unsigned char* buffer,
   }
 }
 
+// Frees what SHGetKnownFolderPath allocated, on failure too.
+struct TaskText {
+  PWSTR text = nullptr;
+  TaskText() = default;
+  TaskText(const TaskText&) = delete;
+  TaskText& operator=(const TaskText&) = delete;
+  ~TaskText() { CoTaskMemFree(text); }
+};
+
 }  // namespace
 
 std::uint32_t Win32Files::getWindowsDirectory(char16_t* buffer,
                                               std::uint32_t size) {
   return GetWindowsDirectoryW(Wide(buffer), size);
+}
+
+HResult Win32Files::shGetKnownFolderPath(const KnownFolderId& folder,
+                                         std::uint32_t flags,
+                                         std::u16string& path) {
+  static_assert(sizeof(GUID) == sizeof(KnownFolderId));
+  GUID id;
+  std::memcpy(&id, &folder, sizeof id);
+  TaskText found;
+  const HRESULT result = SHGetKnownFolderPath(id, flags, nullptr, &found.text);
+  path =
+      SUCCEEDED(result) && found.text != nullptr ? FromWide(found.text) : u"";
+  return static_cast<HResult>(result);
 }
 
 Error Win32Files::getFullPathName(const std::u16string& path,

@@ -149,6 +149,37 @@ Error Win32SystemInfo::getModuleFileName(std::u16string& path) {
   return ERROR_INSUFFICIENT_BUFFER;
 }
 
+// The first call tells the size needed, terminator included; so does a
+// call whose buffer was too small, so the loop asks until it fits.
+Error Win32SystemInfo::expandEnvironmentStrings(const std::u16string& source,
+                                                std::u16string& expanded) {
+  DWORD size = ExpandEnvironmentStringsW(Wide(source.c_str()), nullptr, 0);
+  while (size != 0) {
+    expanded.assign(size, u'\0');
+    const DWORD needed = ExpandEnvironmentStringsW(Wide(source.c_str()),
+                                                   Wide(expanded.data()), size);
+    if (needed != 0 && needed <= size) {
+      expanded.resize(needed - 1);
+      return kErrorSuccess;
+    }
+    size = needed;
+  }
+  expanded.clear();
+  return GetLastError();
+}
+
+// An empty view may hold no pointer; the function is given an empty string.
+int Win32SystemInfo::compareStringOrdinal(std::u16string_view string1,
+                                          std::u16string_view string2,
+                                          bool ignoreCase) {
+  const auto text = [](std::u16string_view view) {
+    return view.empty() ? L"" : Wide(view.data());
+  };
+  return CompareStringOrdinal(text(string1), static_cast<int>(string1.size()),
+                              text(string2), static_cast<int>(string2.size()),
+                              ignoreCase ? TRUE : FALSE);
+}
+
 Error Win32SystemInfo::formatMessage(std::uint32_t flags,
                                      std::uint32_t messageId,
                                      std::u16string& text) {
@@ -191,25 +222,6 @@ Error Win32SystemInfo::wideCharToMultiByte(std::uint32_t codePage,
                                            std::u16string_view text,
                                            std::string& multiByte) {
   return WideToMultiByte(codePage, text, multiByte);
-}
-
-Error Win32SystemInfo::expandEnvironmentStrings(const char16_t* source,
-                                                char16_t* destination,
-                                                std::uint32_t capacity,
-                                                std::uint32_t& needed) {
-  needed = ExpandEnvironmentStringsW(Wide(source), Wide(destination), capacity);
-  return needed == 0 ? GetLastError() : kErrorSuccess;
-}
-
-int Win32SystemInfo::compareStringOrdinal(std::u16string_view first,
-                                          std::u16string_view second,
-                                          bool ignoreCase) {
-  // An empty view may hold no pointer; the function wants one.
-  const char16_t* a = first.empty() ? u"" : first.data();
-  const char16_t* b = second.empty() ? u"" : second.data();
-  return CompareStringOrdinal(Wide(a), static_cast<int>(first.size()), Wide(b),
-                              static_cast<int>(second.size()),
-                              ignoreCase ? TRUE : FALSE);
 }
 
 // The one caller of WideCharToMultiByte, for the operation and for the

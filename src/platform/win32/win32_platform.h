@@ -54,6 +54,8 @@ class Win32Files final : public Files {
  public:
   std::uint32_t getWindowsDirectory(char16_t* buffer,
                                     std::uint32_t size) override;
+  HResult shGetKnownFolderPath(const KnownFolderId& folder, std::uint32_t flags,
+                               std::u16string& path) override;
   Error getFullPathName(const std::u16string& path,
                         std::u16string& fullPath) override;
   Error getFileAttributes(const std::u16string& path,
@@ -197,6 +199,11 @@ class Win32SystemInfo final : public SystemInfo {
   Error processIdToSessionId(std::uint32_t processId,
                              std::uint32_t& sessionId) override;
   Error getModuleFileName(std::u16string& path) override;
+  Error expandEnvironmentStrings(const std::u16string& source,
+                                 std::u16string& expanded) override;
+  int compareStringOrdinal(std::u16string_view string1,
+                           std::u16string_view string2,
+                           bool ignoreCase) override;
   Error formatMessage(std::uint32_t flags, std::uint32_t messageId,
                       std::u16string& text) override;
   Error multiByteToWideChar(std::uint32_t codePage, std::uint32_t flags,
@@ -204,12 +211,6 @@ class Win32SystemInfo final : public SystemInfo {
                             std::u16string& wide) override;
   Error wideCharToMultiByte(std::uint32_t codePage, std::u16string_view text,
                             std::string& multiByte) override;
-  Error expandEnvironmentStrings(const char16_t* source, char16_t* destination,
-                                 std::uint32_t capacity,
-                                 std::uint32_t& needed) override;
-  int compareStringOrdinal(std::u16string_view first,
-                           std::u16string_view second,
-                           bool ignoreCase) override;
 };
 
 // WideCharToMultiByte as Win32SystemInfo::wideCharToMultiByte calls it, for
