@@ -8,6 +8,7 @@
 //   reg-dump KEY               prints the sorted dump, or "MISSING"
 //   svc-create NAME BINPATH    svc-start NAME (waits until RUNNING)
 //   svc-state NAME             prints RUNNING, STOPPED, ... or MISSING
+//   svc-marked NAME            prints marked, not-marked or MISSING
 //   windows-dir                prints the Windows directory
 //   pid                        prints this process's id
 // Exits 0 if every command succeeded, else 1 after the failing command.
@@ -85,6 +86,9 @@ bool Run(const Command& c) {
   }
   if (command == "svc-state" && n == 2) {
     return Print(fixture::ServiceState(a[1]));
+  }
+  if (command == "svc-marked" && n == 2) {
+    return Print(fixture::ServiceMarked(a[1]));
   }
   if (command == "windows-dir" && n == 1) {
     return Print(WindowsDirectory());

@@ -19,6 +19,9 @@
 //                      station> flags <dwFlags>", "run-started", then
 //                      "run-ended exit N", "run-ended timeout" or, when it
 //                      could not be started, "run-ended failed N"
+//   --run-arguments T  the words T (one argument, quoted in the binary
+//                      path when it holds blanks) follow the program's path
+//                      on its command line
 #include <windows.h>
 
 #include <algorithm>
@@ -45,6 +48,7 @@ struct Behaviour {
   bool refusesStop = false;
   std::string record;
   std::string run;
+  std::string runArguments;
 };
 
 struct ServiceState {
@@ -136,6 +140,9 @@ std::string WindowStation() {
 void RunProgram(const std::string& program) {
   Record("run-station " + WindowStation());
   std::string commandLine = "\"" + program + "\"";
+  if (!service.behaviour.runArguments.empty()) {
+    commandLine += " " + service.behaviour.runArguments;
+  }
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION started{};
@@ -191,6 +198,7 @@ int main(int argc, char** argv) {
   service.behaviour.refusesStop = options.has("--refuses-stop");
   service.behaviour.record = options.text("--record", "");
   service.behaviour.run = options.text("--run", "");
+  service.behaviour.runArguments = options.text("--run-arguments", "");
 
   char name[] = "TestService";
   const SERVICE_TABLE_ENTRYA table[] = {{name, ServiceMain},
