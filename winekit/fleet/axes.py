@@ -43,8 +43,9 @@ AXES = (
     ("unknown_subkey", (("no", 4), ("yes", 1))),
     ("uninstaller", (("present", 8), ("missing", 1))),
     # Runs: one; two at once; one killed while the service stops, then
-    # another.
-    ("runs", (("one", 5), ("two_at_once", 1), ("killed_then_rerun", 1))),
+    # another; one, then once what held files open has let go, another.
+    ("runs", (("one", 5), ("two_at_once", 1), ("killed_then_rerun", 1),
+              ("rerun_after_release", 1))),
 )
 
 AXIS_NAMES = tuple(name for name, _ in AXES)
@@ -58,6 +59,7 @@ SLOW = {("service", "never")}
 FAILED_BEFORE = (
     # A rerun that called a machine clean while files remained.
     ({"runs": "killed_then_rerun", "read_only": "yes"}, 2),
+    ({"runs": "rerun_after_release", "held_open": "yes"}, 2),
     ({"runs": "two_at_once", "held_open": "yes"}, 1),
     # A window no one sees from a service.
     ({"mode": "service", "admin": "answering"}, 2),

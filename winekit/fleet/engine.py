@@ -9,9 +9,6 @@ import time
 from .. import agent, harness
 
 RUNNER = "Deployment Runner %d"
-# The runner service waits at most 60 s for the program; a run that
-# outlives that shows as "timeout".
-RUNNER_BOUND_S = 60
 
 
 class Started:
@@ -27,8 +24,11 @@ class Started:
             _, self.process = prefix.start_program(arguments)
             return
         self.record = prefix.record_path("runner-%d" % index)
+        # The runner waits for the program as long as the run's bound: a
+        # run that outlives it shows as "timeout".
         words = [prefix.standin("test_service"), "--run",
-                 "C:\\" + harness.PROGRAM, "--record", self.record]
+                 "C:\\" + harness.PROGRAM, "--record", self.record,
+                 "--run-bound-ms", str(int(bound_s * 1000))]
         if arguments:
             words += ["--run-arguments", '"%s"' % " ".join(arguments)]
         name = RUNNER % index
@@ -46,7 +46,7 @@ class Started:
         try:
             ended, outcome = self.prefix.wait_for_record(
                 self.record, "run-ended",
-                timeout=min(self.bound_s, RUNNER_BOUND_S + 10))
+                timeout=self.bound_s + 10)
         except AssertionError:
             return None, harness.now_ms() - self.started
         events = dict((text.split(" ", 1)[0], ms) for ms, text in
@@ -61,10 +61,15 @@ class Started:
         self.process.wait(timeout=30)
 
 
-def run(prefix, machine, bound_s, arguments=()):
+def run(prefix, machine, bound_s, between, arguments=()):
     """Runs the program as the machine's runs axis says; returns the list
-    of finished runs (status, ms), the killed one left out."""
+    of finished runs (status, ms), the killed one left out. between() is
+    called between two runs one after the other."""
     mode = machine["mode"]
+    if machine["runs"] == "rerun_after_release":
+        first = Started(prefix, mode, 1, arguments, bound_s).finish()
+        between()
+        return [first, Started(prefix, mode, 2, arguments, bound_s).finish()]
     if machine["runs"] == "two_at_once":
         first = Started(prefix, mode, 1, arguments, bound_s)
         second = Started(prefix, mode, 2, arguments, 2 * bound_s)

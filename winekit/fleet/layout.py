@@ -102,6 +102,19 @@ class Plan:
         self.must_keep = {}          # relative path -> reason
         self.windows_dir = None
         self.admin_window = machine["admin"] in ADMIN_OPTIONS
+        self.holder = False          # a holder holds a file open
+
+    def must_keep_once_released(self):
+        """What must stay once the holder has let go: all but the files it
+        held and the directories kept only for them."""
+        kept = {}
+        for entry, reason in self.must_keep.items():
+            if reason not in (IN_USE, NOT_EMPTY):
+                kept[entry] = reason
+                parts = entry.split("/")
+                for depth in range(1, len(parts)):
+                    kept.setdefault("/".join(parts[:depth]), NOT_EMPTY)
+        return kept
 
 
 def lay_out(prefix, machine):
@@ -199,6 +212,7 @@ def _lay_out_features(prefix, machine, root, target, plan):
         prefix.spawn([prefix.standin("file_holder"), "--record",
                       HOLDER_RECORD, "--until", RELEASE, held])
         prefix.wait_for_record(HOLDER_RECORD, "held 1")
+        plan.holder = True
         _keep(plan, target + "/held/open.log", IN_USE)
 
 
@@ -248,7 +262,10 @@ def _lay_out_windows(prefix, machine):
                                  record=OTHER_WINDOW_RECORD)
 
 
-def release(prefix):
-    """Ends every hang and hold the machine was laid out with."""
+def release(prefix, plan):
+    """Ends every hang and hold the machine was laid out with, and waits
+    for the holder to let go."""
     with open(prefix.unix(RELEASE), "w") as file:
         file.write("release\n")
+    if plan.holder:
+        prefix.wait_for_record(HOLDER_RECORD, "released")

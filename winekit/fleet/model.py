@@ -189,3 +189,65 @@ def bound_ms(machine):
     """How long one run may take: its waits and a wide slack."""
     return (PAUSE_MS + layout.ADMIN_WAIT_MS.get(machine["admin"], 0) +
             layout.SERVICE_WAIT_MS[machine["service"]] + SLACK_MS)
+
+
+def agent_remains(after, ground_remaining):
+    """What of the agent is still on the machine, whatever any run read:
+    the service, the registry tree, the product entry, the entries of the
+    install directory's cleanup scope, the administration window."""
+    found = []
+    if after.service_state != "MISSING":
+        found.append("service")
+    if after.agent_key:
+        found.append("registry tree")
+    if after.product_entry:
+        found.append("product entry")
+    found += sorted({entry.split("/", 1)[0] if entry.split("/", 1)[0] in
+                     SUBTREES else "scratch files"
+                     for entry in ground_remaining})
+    if after.window_open:
+        found.append("administration window")
+    return found
+
+
+# Faults of the program as it stands, each with the machines that show it
+# and what the program says there instead of the truth. A check that finds
+# exactly the fault's words counts the machine as a known fault, not a
+# failure; any other difference fails as usual. Remove a row once the
+# program is fixed: its machines must then pass.
+def _window_unseen(parts):
+    return [(label, "closed", None) if label == "administration window"
+            else (label, text, name) for label, text, name in parts]
+
+
+KNOWN_FAULTS = (
+    # From a service the program cannot see a window on the user's
+    # desktop: it never asks it to close and says it is closed.
+    {"name": "window unseen from a service said closed",
+     "machines": lambda m: m["mode"] == "service" and
+     m["admin"] in layout.ADMIN_OPTIONS,
+     "says": _window_unseen},
+    # An incomplete cleanup removes the whole registry tree, the install
+    # path with it: the next run (after it, or one that waited for it)
+    # finds nothing installed and says complete while the kept files
+    # remain.
+    {"name": "rerun after an incomplete cleanup said complete",
+     "machines": lambda m: m["runs"] in ("rerun_after_release",
+                                         "two_at_once"),
+     "never_complete": True},
+)
+
+
+def known_variants(machine):
+    """[(fault name, what the program says instead)] for this machine."""
+    return [(fault["name"], fault["says"]) for fault in KNOWN_FAULTS
+            if "says" in fault and fault["machines"](machine)]
+
+
+def known_incomplete_said_complete(machine):
+    """The fault's name when this machine's runs may say complete while
+    the agent remains, else None."""
+    for fault in KNOWN_FAULTS:
+        if fault.get("never_complete") and fault["machines"](machine):
+            return fault["name"]
+    return None

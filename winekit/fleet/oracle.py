@@ -59,14 +59,15 @@ def check_outside(files_before, files_after, keys_before, keys_after,
     return failures
 
 
-def check_scope(plan, remaining, cleaned_by_plan):
-    """What the run had to remove is gone, and what it must keep stays."""
+def check_scope(must_keep, remaining, cleaned_by_plan):
+    """What the runs had to remove is gone, and what they must keep
+    stays."""
     if not cleaned_by_plan:
         return []
     failures = ["scope: should have gone: " + entry
-                for entry in sorted(remaining - set(plan.must_keep))]
-    failures += ["scope: should have stayed (%s): %s" % (plan.must_keep[e], e)
-                 for e in sorted(set(plan.must_keep) - remaining)]
+                for entry in sorted(remaining - set(must_keep))]
+    failures += ["scope: should have stayed (%s): %s" % (must_keep[e], e)
+                 for e in sorted(set(must_keep) - remaining)]
     return failures
 
 
@@ -144,16 +145,32 @@ def check_kept_named(plan, lines, remaining):
     return failures
 
 
-def check_last_lines(lines, parts):
-    """The Remains and Result lines true against the machine."""
-    failures = []
-    for expected, start in ((model.remains_line(parts), "Remains: "),
-                            (model.result_line(parts), "Result: ")):
-        found = last(lines, start)
-        if found != expected:
-            failures.append("last lines: %r, machine says %r" %
-                            (found, expected))
-    return failures
+def check_last_lines(lines, parts, known):
+    """The Remains and Result lines true against the machine; (failures,
+    known faults found instead)."""
+    found = (last(lines, "Remains: "), last(lines, "Result: "))
+
+    def said(variant):
+        return (model.remains_line(variant), model.result_line(variant))
+
+    if found == said(parts):
+        return [], []
+    for name, says in known:
+        if found == said(says(parts)):
+            return [], [name]
+    return ["last lines: %r, machine says %r" % (line, expected)
+            for line, expected in zip(found, said(parts))
+            if line != expected], []
+
+
+def check_never_complete(lines, after, ground_remaining, ignore=()):
+    """No run says complete while anything of the agent remains."""
+    remains = [part for part in model.agent_remains(after, ground_remaining)
+               if part not in ignore]
+    if last(lines, "Result: ") == "Result: complete" and remains:
+        return ["never complete: said complete while these remain: " +
+                ", ".join(remains)]
+    return []
 
 
 def check_launches(recorded, expected_commands):

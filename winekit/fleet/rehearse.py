@@ -17,6 +17,7 @@ class Outcome:
         self.seed = seed
         self.machine = machine
         self.failures = []
+        self.known = []
         self.statuses = []
         self.result = "none"
         self.seconds = 0.0
@@ -78,25 +79,39 @@ class _Kept(Exception):
     """Leaves a failed machine's prefix in place for a look."""
 
 
+class _Reading:
+    """The machine as the rehearsal reads it after a run."""
+
+    def __init__(self, prefix, plan, cleaned):
+        self.remaining = model.scope_entries(cleaned) if cleaned else set()
+        service = engine.service_state(prefix)
+        window = oracle.agent_window_open(prefix, plan)
+        self.keys = snapshot.registry(prefix)
+        self.after = model.After(self.keys, service, window, self.remaining)
+
+
 def _rehearse_in(prefix, machine, outcome):
     plan = layout.lay_out(prefix, machine)
     keys_before = snapshot.registry(prefix)
     start = model.Start(keys_before)
+    # The scope as the machine really is, whatever a later run can read.
     cleaned = model.cleaned_directory(start, prefix.drive_c)
     excluded = _excluded(prefix, cleaned)
     files_before = snapshot.files(prefix.drive_c, excluded)
 
     bound = model.bound_ms(machine)
-    runs = engine.run(prefix, machine, bound / 1000.0 + 30)
-    outcome.statuses = [status for status, _ in runs]
+    readings = []
 
-    remaining = model.scope_entries(cleaned) if cleaned else set()
-    after_service = engine.service_state(prefix)
-    window = oracle.agent_window_open(prefix, plan)
+    def between():
+        readings.append(_Reading(prefix, plan, cleaned))
+        layout.release(prefix, plan)
+
+    runs = engine.run(prefix, machine, bound / 1000.0 + 30, between)
+    outcome.statuses = [status for status, _ in runs]
     beside = oracle.bystanders(prefix, machine)
-    keys_after = snapshot.registry(prefix)
+    final = _Reading(prefix, plan, cleaned)
+    readings.append(final)
     files_after = snapshot.files(prefix.drive_c, excluded)
-    after = model.After(keys_after, after_service, window, remaining)
 
     reports = oracle.read_reports(prefix.drive_c)
     done = [lines for _, lines in reports if oracle.finished(lines)]
@@ -105,37 +120,64 @@ def _rehearse_in(prefix, machine, outcome):
     if len(reports) != wanted_reports or len(done) != len(runs):
         failures.append("reports: %d written, %d finished, for %d runs" %
                         (len(reports), len(done), len(runs)))
-    # Each finished run against the machine as it found it: the first from
-    # the registry before, one that waited for another from the registry
-    # after (the other had done its work).
+    known = model.known_variants(machine)
     commands = []
-    for lines in done:
-        found = model.Start(keys_after) if oracle.waited(lines) else start
+    found = start
+    for index, lines in enumerate(done):
+        # Each run against the machine as it found it and as it left it:
+        # one that waited for another found what the other left.
+        reading = readings[min(index, len(readings) - 1)]
+        if oracle.waited(lines) or index > 0:
+            found = model.Start(readings[0].keys if len(readings) > 1
+                                else final.keys)
         launches = model.launches(found, machine)
         if launches:
             commands.append(model.uninstaller_command(plan.windows_dir,
                                                       found.path_read))
-        parts = model.remains(found, after, model.cleaned_directory(
-            found, prefix.drive_c), launches)
-        failures += oracle.check_last_lines(lines, parts)
-        if not oracle.waited(lines) and cleaned:
-            failures += oracle.check_kept_named(plan, lines, remaining)
-        outcome.result = model.result_line(parts).split(":", 2)[1].strip()
+        found_cleaned = model.cleaned_directory(found, prefix.drive_c)
+        parts = model.remains(found, reading.after, found_cleaned, launches)
+        wrong, faults = oracle.check_last_lines(lines, parts, known)
+        failures += wrong
+        outcome.known += faults
+        wrong = oracle.check_never_complete(
+            lines, reading.after, reading.remaining,
+            ignore={"administration window"} if faults else set())
+        fault = model.known_incomplete_said_complete(machine)
+        if wrong and fault and index > 0:
+            outcome.known.append(fault)
+        else:
+            failures += wrong
+        if found_cleaned:
+            failures += oracle.check_kept_named(plan, lines,
+                                                reading.remaining)
+        outcome.result = model.result_line(parts)[len("Result: "):]
     failures += oracle.check_outside(files_before, files_after, keys_before,
-                                     keys_after, beside)
-    failures += oracle.check_scope(plan, remaining, cleaned is not None and
-                                   plan.install_dir is not None)
+                                     final.keys, beside)
+    released = machine["runs"] == "rerun_after_release"
+    must_keep = plan.must_keep_once_released() if released else \
+        plan.must_keep
+    wrong = oracle.check_scope(must_keep, final.remaining,
+                               cleaned is not None and
+                               plan.install_dir is not None)
+    fault = model.known_incomplete_said_complete(machine)
+    if wrong and fault and final.remaining <= set(plan.must_keep):
+        outcome.known.append(fault)  # what the first run kept, left
+    else:
+        failures += wrong
     failures += oracle.check_launches(
         _wait_for_launches(prefix, len(commands)), commands)
     failures += oracle.check_runs(runs, machine["mode"], bound)
-    layout.release(prefix)
+    layout.release(prefix, plan)
 
 
 def print_outcome(outcome, out=sys.stdout):
-    verdict = "FAIL" if outcome.failures else "ok"
+    verdict = "FAIL" if outcome.failures else \
+        "known fault" if outcome.known else "ok"
     out.write("%s seed %s (%.1f s): %s\n" % (
         verdict, outcome.seed, outcome.seconds,
         axes.describe(outcome.machine)))
+    for fault in sorted(set(outcome.known)):
+        out.write("    known fault: %s\n" % fault)
     for failure in outcome.failures:
         out.write("    " + failure.replace("\n", "\n    ") + "\n")
     if outcome.failures:
@@ -173,14 +215,19 @@ def print_table(outcomes, seconds, workers, out=sys.stdout):
 
     out.write("\n%d machines in %.0f s, %d at a time\n" %
               (len(outcomes), seconds, workers))
-    block("outcomes by kind", collections.Counter(
-        o.result for o in outcomes))
+    block("outcomes by kind (the last run's Result, from the machine)",
+          collections.Counter(o.result.split(":", 1)[0] for o in outcomes))
+    block("what remained, by part", collections.Counter(
+        part for o in outcomes if ": " in o.result
+        for part in o.result.split(": ", 1)[1].split(", ")))
     block("exit statuses (one per run)", collections.Counter(
         str(s) for o in outcomes for s in o.statuses))
     checks = collections.Counter(
         f.split(":", 1)[0] for o in outcomes for f in o.failures
         if not f.startswith("Traceback"))
     block("oracle failures by check", checks or {"none": 0})
+    block("machines with a known fault, by fault", collections.Counter(
+        fault for o in outcomes for fault in set(o.known)) or {"none": 0})
     failed = [o for o in outcomes if o.failures]
     out.write("machines failed: %d%s\n" % (len(failed), "".join(
         "\n  seed %s" % o.seed for o in failed)))

@@ -19,6 +19,7 @@
 //                      station> flags <dwFlags>", "run-started", then
 //                      "run-ended exit N", "run-ended timeout" or, when it
 //                      could not be started, "run-ended failed N"
+//   --run-bound-ms N   how long --run waits for the program (60000)
 //   --run-arguments T  the words T (one argument, quoted in the binary
 //                      path when it holds blanks) follow the program's path
 //                      on its command line
@@ -36,7 +37,8 @@
 namespace {
 
 // Far longer than a whole run of the program, far shorter than a test's
-// own bound: a program that waits for good shows as a timeout.
+// own bound: a program that waits for good shows as a timeout. The default
+// of --run-bound-ms.
 constexpr DWORD kRunBoundMs = 60000;
 
 struct Behaviour {
@@ -49,6 +51,7 @@ struct Behaviour {
   std::string record;
   std::string run;
   std::string runArguments;
+  DWORD runBoundMs = kRunBoundMs;
 };
 
 struct ServiceState {
@@ -154,7 +157,8 @@ void RunProgram(const std::string& program) {
   const standins::KernelHandle thread(started.hThread);
   const standins::KernelHandle process(started.hProcess);
   Record("run-started");
-  if (WaitForSingleObject(process.get(), kRunBoundMs) != WAIT_OBJECT_0) {
+  if (WaitForSingleObject(process.get(), service.behaviour.runBoundMs) !=
+      WAIT_OBJECT_0) {
     Record("run-ended timeout");
     return;
   }
@@ -199,6 +203,7 @@ int main(int argc, char** argv) {
   service.behaviour.record = options.text("--record", "");
   service.behaviour.run = options.text("--run", "");
   service.behaviour.runArguments = options.text("--run-arguments", "");
+  service.behaviour.runBoundMs = options.number("--run-bound-ms", kRunBoundMs);
 
   char name[] = "TestService";
   const SERVICE_TABLE_ENTRYA table[] = {{name, ServiceMain},
