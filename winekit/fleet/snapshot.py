@@ -23,6 +23,7 @@ WINE_KEYS = re.compile(r"^hkey_local_machine\\system\\currentcontrolset\\"
                        r"control\\session manager\\environment$|"
                        r"^hkey_local_machine\\system\\currentcontrolset\\"
                        r"control\\servicecurrent$|"
+                       r"\\control\\video\\|"
                        r"^hkey_current_user\\software\\wine\\|"
                        r"^hkey_local_machine\\software\\wine\\")
 
