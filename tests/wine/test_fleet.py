@@ -6,7 +6,6 @@ the machine's seed and the command that replays it."""
 
 import io
 import random
-import sys
 import unittest
 
 from winekit import harness
@@ -33,7 +32,7 @@ class FleetTest(unittest.TestCase):
         self.assertEqual(len(outcomes), len(FIXED_SEEDS) + FRESH_SEEDS)
         self.assertFalse(failed, "failed seeds: %s; replay one with: %s" % (
             " ".join(o.seed for o in failed),
-            rehearse.replay_command(failed[0].seed) if failed else ""))
+            rehearse.replay_command(failed[0]) if failed else ""))
 
 
 if __name__ == "__main__":

@@ -18,6 +18,8 @@ def main():
     replay.add_argument("seed")
     replay.add_argument("--keep", action="store_true",
                         help="keep the prefix of a failed machine")
+    replay.add_argument("--quick", action="store_true",
+                        help="the seed as a quick fleet draws it")
     many = commands.add_parser("fleet", help="many machines in parallel")
     many.add_argument("--machines", type=int, default=100)
     many.add_argument("--first-seed", type=int,
@@ -27,13 +29,15 @@ def main():
                       help="leave out the values that take minutes")
     show = commands.add_parser("show", help="the machine a seed draws")
     show.add_argument("seed")
+    show.add_argument("--quick", action="store_true")
     parsed = parser.parse_args()
     wine_base.set_build_dir(parsed.build_dir)
     if parsed.command == "show":
-        print(axes.draw(parsed.seed))
+        print(axes.describe(axes.draw(parsed.seed, quick=parsed.quick)))
         return 0
     if parsed.command == "replay":
-        outcome = rehearse.rehearse(parsed.seed, keep=parsed.keep)
+        outcome = rehearse.rehearse(parsed.seed, quick=parsed.quick,
+                                    keep=parsed.keep)
         rehearse.print_outcome(outcome)
         return 1 if outcome.failures else 0
     first = parsed.first_seed if parsed.first_seed is not None else \

@@ -6,7 +6,6 @@ import glob
 import ntpath
 import os
 
-from .. import agent
 from ..run_report import file_text, split_lines
 from . import layout, model, snapshot
 

@@ -13,8 +13,9 @@ from . import axes, engine, layout, model, oracle, snapshot
 
 
 class Outcome:
-    def __init__(self, seed, machine):
+    def __init__(self, seed, machine, quick):
         self.seed = seed
+        self.quick = quick
         self.machine = machine
         self.failures = []
         self.known = []
@@ -23,10 +24,13 @@ class Outcome:
         self.seconds = 0.0
 
 
-def replay_command(seed):
-    return ("PYTHONPATH=%s python3 -m winekit.fleet --build-dir %s replay %s"
-            % (os.path.dirname(os.path.dirname(os.path.dirname(
-                os.path.abspath(__file__)))), wine_base.build_dir(), seed))
+def replay_command(outcome):
+    """The command that rehearses this one machine again."""
+    root = os.path.dirname(os.path.dirname(os.path.dirname(
+        os.path.abspath(__file__))))
+    return ("PYTHONPATH=%s python3 -m winekit.fleet --build-dir %s replay%s %s"
+            % (root, wine_base.build_dir(),
+               " --quick" if outcome.quick else "", outcome.seed))
 
 
 def _excluded(prefix, cleaned):
@@ -48,9 +52,8 @@ def _wait_for_launches(prefix, count, timeout=10.0):
     while True:
         recorded = [text for _, text in prefix.records(prefix.uninst_record)]
         launched = [t for t in recorded if t.startswith("launched")]
-        if len(launched) >= count and (count or time.monotonic() > deadline):
-            return recorded
-        if time.monotonic() > deadline:
+        if (count and len(launched) >= count) or \
+                time.monotonic() > deadline:
             return recorded
         time.sleep(0.05)
 
@@ -58,10 +61,11 @@ def _wait_for_launches(prefix, count, timeout=10.0):
 def rehearse(seed, quick=False, keep=False):
     """Rehearses the machine of this seed; returns its Outcome."""
     machine = axes.draw(seed, quick=quick)
-    outcome = Outcome(seed, machine)
+    outcome = Outcome(seed, machine, quick)
     started = time.monotonic()
     try:
-        with harness.Prefix("fleet-%s" % seed) as prefix:
+        # Its own prefix, also beside another fleet on the same seeds.
+        with harness.Prefix("fleet-%s-%d" % (seed, os.getpid())) as prefix:
             _rehearse_in(prefix, machine, outcome)
             if outcome.failures and keep:
                 raise _Kept()
@@ -181,7 +185,7 @@ def print_outcome(outcome, out=sys.stdout):
     for failure in outcome.failures:
         out.write("    " + failure.replace("\n", "\n    ") + "\n")
     if outcome.failures:
-        out.write("    replay: %s\n" % replay_command(outcome.seed))
+        out.write("    replay: %s\n" % replay_command(outcome))
     out.flush()
 
 
