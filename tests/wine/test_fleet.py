@@ -11,7 +11,8 @@ import unittest
 from winekit import harness
 from winekit.fleet import rehearse
 
-FIXED_SEEDS = ["1", "235", "471", "1351", "4", "5", "64", "11"]
+FIXED_SEEDS = ["1", "235", "471", "1351", "4", "5", "64", "11", "70", "202",
+               "45"]
 FRESH_SEEDS = 2
 # The CI budget: two machines at a time.
 WORKERS = 2
