@@ -21,7 +21,8 @@ from .wine_base import build_dir, wine_env, work_dir, base_prefix, \
 
 PROGRAM = "UninstallAgent.exe"
 SETUP_LIBRARY = "VANDREL.dll"
-STANDINS = ("test_service", "admin_window", "uninst", "fixture", "probe")
+STANDINS = ("test_service", "admin_window", "uninst", "fixture", "probe",
+            "file_holder")
 
 
 class Output:

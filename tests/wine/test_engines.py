@@ -51,7 +51,7 @@ def run_from_service(prefix, program, argument, record="runner"):
     runner's record of its end ("run-ended exit N", all 32 bits)."""
     record = prefix.record_path(record)
     binary = " ".join([prefix.standin("test_service"), "--run", program,
-                       "--run-argument", argument, "--record", record])
+                       "--run-arguments", argument, "--record", record])
     prefix.fixture(["svc-create", RUNNER, binary], ["svc-start", RUNNER])
     _, outcome = prefix.wait_for_record(record, "run-ended",
                                         timeout=RUNNER_BOUND_S + 30)

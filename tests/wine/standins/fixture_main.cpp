@@ -9,6 +9,7 @@
 //   svc-create NAME BINPATH    svc-start NAME (waits until RUNNING)
 //   svc-create-dep NAME BINPATH ON  a service that depends on service ON
 //   svc-state NAME             prints RUNNING, STOPPED, ... or MISSING
+//   svc-marked NAME            prints marked, not-marked or MISSING
 //   windows-dir                prints the Windows directory
 //   pid                        prints this process's id
 //   hold FILE RECORD           opens FILE without sharing its deletion,
@@ -117,6 +118,9 @@ bool Run(const Command& c) {
   }
   if (command == "svc-state" && n == 2) {
     return Print(fixture::ServiceState(a[1]));
+  }
+  if (command == "svc-marked" && n == 2) {
+    return Print(fixture::ServiceMarked(a[1]));
   }
   if (command == "windows-dir" && n == 1) {
     return Print(WindowsDirectory());

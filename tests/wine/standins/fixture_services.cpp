@@ -97,4 +97,25 @@ std::string ServiceState(const std::string& name) {
   return QueryState(service.get(), state) ? StateName(state) : "UNQUERYABLE";
 }
 
+std::string ServiceMarked(const std::string& name) {
+  const ScHandle manager = OpenManager();
+  if (!manager) {
+    return "NO_MANAGER";
+  }
+  const ScHandle service(
+      OpenServiceA(manager.get(), name.c_str(), SERVICE_CHANGE_CONFIG));
+  if (!service) {
+    return GetLastError() == ERROR_SERVICE_DOES_NOT_EXIST ? "MISSING"
+                                                          : "UNOPENABLE";
+  }
+  if (ChangeServiceConfigA(service.get(), SERVICE_NO_CHANGE, SERVICE_NO_CHANGE,
+                           SERVICE_NO_CHANGE, nullptr, nullptr, nullptr,
+                           nullptr, nullptr, nullptr, nullptr)) {
+    return "not-marked";
+  }
+  return GetLastError() == ERROR_SERVICE_MARKED_FOR_DELETE
+             ? "marked"
+             : "error " + std::to_string(GetLastError());
+}
+
 }  // namespace fixture

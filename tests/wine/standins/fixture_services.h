@@ -17,4 +17,9 @@ bool StartAndWait(const std::string& name, unsigned long timeoutMs);
 // "RUNNING", "STOPPED", "STOP_PENDING", ... or "MISSING".
 std::string ServiceState(const std::string& name);
 
+// "marked" when the service is marked for deletion (a configuration change
+// that changes nothing is refused with 1072), "not-marked" when it is not,
+// "MISSING" when there is no such service. Changes nothing.
+std::string ServiceMarked(const std::string& name);
+
 }  // namespace fixture

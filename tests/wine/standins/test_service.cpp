@@ -12,15 +12,19 @@
 //   --refuses-stop     does not accept the stop control while running
 //   --record FILE      appends "start", "stop-requested", "checkpoint N"
 //                      and "stopped" events with their times
-//   --run PROGRAM      once running, starts PROGRAM (a full path) as a
-//                      deployment tool's service does, in the services'
-//                      window station, and waits for it for at most 60 s;
-//                      records "run-station <its window station> flags
-//                      <dwFlags>", "run-started", then "run-ended exit N"
-//                      (the whole 32-bit status, as GetExitCodeProcess
-//                      gives it), "run-ended timeout" or, when it could
-//                      not be started, "run-ended failed N"
-//   --run-argument A   one argument PROGRAM is started with (none without)
+//   --run PROGRAM      once running, starts PROGRAM (a full path, with no
+//                      arguments) as a deployment tool's service does, in
+//                      the services' window station, and waits for it for
+//                      at most 60 s; records "run-station <its window
+//                      station> flags <dwFlags>", "run-started", then
+//                      "run-ended exit N" (the whole 32-bit status, as
+//                      GetExitCodeProcess gives it), "run-ended timeout" or,
+//                      when it
+//                      could not be started, "run-ended failed N"
+//   --run-bound-ms N   how long --run waits for the program (60000)
+//   --run-arguments T  the words T (one argument, quoted in the binary
+//                      path when it holds blanks) follow the program's path
+//                      on its command line
 #include <windows.h>
 
 #include <algorithm>
@@ -35,7 +39,8 @@
 namespace {
 
 // Far longer than a whole run of the program, far shorter than a test's
-// own bound: a program that waits for good shows as a timeout.
+// own bound: a program that waits for good shows as a timeout. The default
+// of --run-bound-ms.
 constexpr DWORD kRunBoundMs = 60000;
 
 struct Behaviour {
@@ -47,7 +52,8 @@ struct Behaviour {
   bool refusesStop = false;
   std::string record;
   std::string run;
-  std::string runArgument;
+  std::string runArguments;
+  DWORD runBoundMs = kRunBoundMs;
 };
 
 struct ServiceState {
@@ -136,11 +142,11 @@ std::string WindowStation() {
 
 // Starts the program on its own quoted path, as the program to run, so
 // that its path alone decides what starts; waits for it within the bound.
-void RunProgram(const std::string& program, const std::string& argument) {
+void RunProgram(const std::string& program) {
   Record("run-station " + WindowStation());
   std::string commandLine = "\"" + program + "\"";
-  if (!argument.empty()) {
-    commandLine += " " + argument;
+  if (!service.behaviour.runArguments.empty()) {
+    commandLine += " " + service.behaviour.runArguments;
   }
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
@@ -153,7 +159,8 @@ void RunProgram(const std::string& program, const std::string& argument) {
   const standins::KernelHandle thread(started.hThread);
   const standins::KernelHandle process(started.hProcess);
   Record("run-started");
-  if (WaitForSingleObject(process.get(), kRunBoundMs) != WAIT_OBJECT_0) {
+  if (WaitForSingleObject(process.get(), service.behaviour.runBoundMs) !=
+      WAIT_OBJECT_0) {
     Record("run-ended timeout");
     return;
   }
@@ -172,7 +179,7 @@ void WINAPI ServiceMain(DWORD, char**) {
   Report(SERVICE_RUNNING, 0, 0);
   Record("start");
   if (!service.behaviour.run.empty()) {
-    RunProgram(service.behaviour.run, service.behaviour.runArgument);
+    RunProgram(service.behaviour.run);
   }
   WaitForSingleObject(service.stopRequested.get(), INFINITE);
   if (service.behaviour.lateMs != 0) {
@@ -197,7 +204,8 @@ int main(int argc, char** argv) {
   service.behaviour.refusesStop = options.has("--refuses-stop");
   service.behaviour.record = options.text("--record", "");
   service.behaviour.run = options.text("--run", "");
-  service.behaviour.runArgument = options.text("--run-argument", "");
+  service.behaviour.runArguments = options.text("--run-arguments", "");
+  service.behaviour.runBoundMs = options.number("--run-bound-ms", kRunBoundMs);
 
   char name[] = "TestService";
   const SERVICE_TABLE_ENTRYA table[] = {{name, ServiceMain},

@@ -1,0 +1,271 @@
+"""A drawn machine laid out in a prefix: the agent's registry tree, its
+service, its administration window and its install directory, with what
+each axis's value adds. Returns the plan the model and the oracle read:
+where the install directory is, what stands outside the program's scope,
+and which entries in its scope the run must keep, and why."""
+
+import os
+
+from .. import agent, tree
+
+RECORDS = r"C:\records"
+RELEASE = RECORDS + r"\release"  # ends every hang and hold once it exists
+HOLDER_RECORD = RECORDS + r"\holder"
+ADMIN_RECORD = "admin"
+OTHER_WINDOW_RECORD = "other-window"
+BYSTANDER_SERVICE = "Bystander Service"
+OTHER_TITLE = "Bystander Admin"
+OTHER_PRODUCT = ("OtherKelvarnTool", "1")
+MAKER_VALUE = ("InstallRoot", r"C:\Kelvarn")
+UNKNOWN_SUBKEY = agent.CURRENT_KEY + r"\parameters\custom"
+
+SERVICE_BEHAVIOURS = {
+    "at_once": agent.STOPS_AT_ONCE,
+    "stop_pending": ["--stop-ms", "1500", "--hint-ms", "1000",
+                     "--checkpoint-ms", "250"],
+    "late": agent.LATE_STOP_PENDING,
+    "refuses_stop": agent.REFUSES_STOP,
+    "stalled": agent.STALLED_CHECKPOINT,
+    # Long enough to kill a run while it waits.
+    "slow_stop": ["--stop-ms", "6000", "--hint-ms", "2000",
+                  "--checkpoint-ms", "250"],
+    "never": agent.ENDLESS,
+}
+# How long the program may wait for each, in ms: its stop, or the wait's
+# end (one hint without progress; the 120 s bound).
+SERVICE_WAIT_MS = {"none": 0, "at_once": 0, "stop_pending": 1500,
+                   "late": 1300, "refuses_stop": 0, "stalled": 4000,
+                   "slow_stop": 6000, "never": 120000}
+
+ADMIN_OPTIONS = {
+    "answering": [],
+    "hung": ["--hung", "--hang-until", RELEASE],
+    "hang_on_close": ["--hang-on-close", "--hang-until", RELEASE],
+}
+ADMIN_WAIT_MS = {"hung": 5000, "hang_on_close": 5000}
+
+# The install path's text, where its directory really is, and what stands
+# beside it that the run must leave alone.
+LONG_PATH = "C:\\" + "\\".join(["Agent-%02d-" % i + "x" * 40
+                                for i in range(6)])  # 300 characters
+INSTALL_PATHS = {
+    "plain": (r"C:\Agent", r"C:\Agent"),
+    "blanks": (r"C:\Agent Files", r"C:\Agent Files"),
+    "outside_code_page": ("C:\\\u0410\u0433\u0435\u043d\u0442",
+                          "C:\\\u0410\u0433\u0435\u043d\u0442"),
+    # Its best fit in code page 1252 names another directory, C:\Agent.
+    "best_fit": ("C:\\\u0100gent", "C:\\\u0100gent"),
+    "trailing_backslash": ("C:\\Agent\\", r"C:\Agent"),
+    "link_to_directory": (r"C:\AgentLink", r"C:\real agent"),
+    "link_to_root": (r"C:\AgentLink", "C:\\"),
+    "directory_missing": (r"C:\Agent", None),
+    "value_missing": (None, r"C:\Agent Files"),
+    "too_long": (LONG_PATH, LONG_PATH),
+    "no_agent": (None, r"C:\Agent Files"),
+}
+# Entries at the drive's root the link to the root would reach.
+ROOT_ENTRIES = ["LOG/system.log", "DRINFO/disk.inf", "boot.log", "setup.tmp"]
+# The directory the best-fit path's ANSI reading would name.
+BEST_FIT_TWIN = r"C:\Agent"
+TWIN_ENTRIES = ["LOG/twin.log", "twin.tmp", "DeIsL1.isu"]
+
+TOP = ["DeIsL1.isu", "agent.exe", "keep.txt", "run.tmp", "b.LOG",
+       "sub.log/x.txt", "sub/inner.tmp"]
+TREES = {"LOG": ["LOG/agent.log", "LOG/2024/jan.log",
+                 "LOG/2024/deep/trace.txt"],
+         "DRINFO": ["DRINFO/disk.inf", "DRINFO/disks/c.inf",
+                    "DRINFO/disks/more/d.inf"]}
+LINK_TARGETS = {"LOG": r"C:\elsewhere\logs", "DRINFO": r"C:\elsewhere\disks"}
+LINK_TARGET_ENTRIES = ["top.log", "2024/jan.log", "2024/deep/trace.txt"]
+OUTSIDE_DATA = r"C:\outside-data"
+OUTSIDE_ENTRIES = ["precious.txt", "more/precious.log"]
+NAMES_IN_TREE = ["\u0436\u0443\u0440\u043d\u0430\u043b/\u0434\u0435\u043d"
+                 "\u044c.log", "\u65e5\u5fd7.txt",
+                 "\U0001d49c\U0001d4b7/\U0001f600.dat", "trail."]
+NAMES_AT_TOP_REMOVED = ["\u4f5c\u696d.tmp", "\U0001f600.LOG"]
+NAMES_AT_TOP_KEPT = ["x.tmp\u043b", "\u0434\u0435\u043d\u044c.tm"]
+LOOKALIKES = ["agent.tmpl", "notes.logbook", "keep.tmp."]
+
+# Why an entry the run must keep stays, as the report words it.
+IN_USE, READ_ONLY, LINK, NOT_EMPTY = ("in use", "read-only", "a link",
+                                      "something in it stayed")
+
+
+class Plan:
+    """What a machine holds that the model and the oracle need."""
+
+    def __init__(self, machine):
+        self.machine = machine
+        self.install_path = None     # the value Path's text, if any
+        self.install_dir = None      # its directory, a Windows path
+        self.kinds = {}              # "LOG"/"DRINFO": tree/missing/file/link
+        self.must_keep = {}          # relative path -> reason
+        self.windows_dir = None
+        self.admin_window = machine["admin"] in ADMIN_OPTIONS
+        self.holder = False          # a holder holds a file open
+
+    def must_keep_once_released(self):
+        """What must stay once the holder has let go: all but the files it
+        held and the directories kept only for them."""
+        kept = {}
+        for entry, reason in self.must_keep.items():
+            if reason not in (IN_USE, NOT_EMPTY):
+                kept[entry] = reason
+                parts = entry.split("/")
+                for depth in range(1, len(parts)):
+                    kept.setdefault("/".join(parts[:depth]), NOT_EMPTY)
+        return kept
+
+
+def lay_out(prefix, machine):
+    plan = Plan(machine)
+    plan.windows_dir = prefix.windows_dir
+    path, directory = INSTALL_PATHS[machine["install_path"]]
+    plan.install_path = path
+    plan.install_dir = directory
+    _lay_out_disk(prefix, machine, plan)
+    _lay_out_registry(prefix, machine, path)
+    _lay_out_services(prefix, machine)
+    _lay_out_windows(prefix, machine)
+    if machine["uninstaller"] == "missing":
+        os.remove(prefix.unix(prefix.windows_dir + r"\uninst.exe"))
+    return plan
+
+
+def _lay_out_disk(prefix, machine, plan):
+    choice = machine["install_path"]
+    if choice == "link_to_root":
+        tree.lay_out(prefix.drive_c, ROOT_ENTRIES)
+        os.symlink(".", prefix.unix(plan.install_path))
+        plan.kinds = {"LOG": "root", "DRINFO": "root"}
+        return
+    if choice == "best_fit":
+        tree.lay_out(prefix.unix(BEST_FIT_TWIN), TWIN_ENTRIES)
+    if plan.install_dir is None:
+        return
+    root = prefix.unix(plan.install_dir)
+    if choice == "link_to_directory":
+        os.makedirs(root)
+        os.symlink(root, prefix.unix(plan.install_path))
+    tree.lay_out(root, TOP)
+    for name, kind in (("LOG", machine["log"]), ("DRINFO", machine["drinfo"])):
+        plan.kinds[name] = kind
+        _lay_out_subtree(prefix, root, name, kind, plan)
+    target = next((name for name in ("LOG", "DRINFO")
+                   if plan.kinds[name] == "tree"), None)
+    if target:
+        _lay_out_features(prefix, machine, root, target, plan)
+    if machine["names_outside_code_page"] == "yes":
+        tree.lay_out(root, NAMES_AT_TOP_REMOVED + NAMES_AT_TOP_KEPT)
+    if machine["short_name_lookalikes"] == "yes":
+        tree.lay_out(root, LOOKALIKES)
+    if machine["read_only_scratch"] == "yes":
+        tree.lay_out(root, ["locked.tmp"])
+        os.chmod(os.path.join(root, "locked.tmp"), 0o444)
+        plan.must_keep["locked.tmp"] = READ_ONLY
+
+
+def _lay_out_subtree(prefix, root, name, kind, plan):
+    if kind == "tree":
+        tree.lay_out(root, TREES[name])
+    elif kind == "file":
+        tree.lay_out(root, [name])
+        plan.must_keep[name] = "file"
+    elif kind == "link":
+        target = prefix.unix(LINK_TARGETS[name])
+        tree.lay_out(target, LINK_TARGET_ENTRIES)
+        os.symlink(target, os.path.join(root, name))
+        # Wine 8 cannot remove a link to a directory that holds anything.
+        plan.must_keep[name] = LINK
+
+
+def _keep(plan, relative, reason):
+    """An entry the run must keep, and every directory above it in its
+    subtree."""
+    plan.must_keep[relative] = reason
+    parts = relative.split("/")
+    for depth in range(1, len(parts)):
+        plan.must_keep.setdefault("/".join(parts[:depth]), NOT_EMPTY)
+
+
+def _lay_out_features(prefix, machine, root, target, plan):
+    if machine["deep"] == "yes":
+        chain = target + "/deep"
+        while len(plan.install_dir) + len(chain) < 300:
+            chain += "/" + "d" * 40
+        tree.lay_out(root, [chain + "/" + "f" * 60 + ".log"])
+    if machine["names_outside_code_page"] == "yes":
+        tree.lay_out(root, [target + "/" + name for name in NAMES_IN_TREE])
+    if machine["link_inside"] == "yes":
+        outside = prefix.unix(OUTSIDE_DATA)
+        tree.lay_out(outside, OUTSIDE_ENTRIES)
+        os.symlink(outside, os.path.join(root, target, "outside"))
+        _keep(plan, target + "/outside", LINK)
+    if machine["read_only"] == "yes":
+        tree.lay_out(root, [target + "/ro/locked.log"])
+        os.chmod(os.path.join(root, target, "ro", "locked.log"), 0o444)
+        _keep(plan, target + "/ro/locked.log", READ_ONLY)
+    if machine["held_open"] == "yes":
+        tree.lay_out(root, [target + "/held/open.log"])
+        held = plan.install_dir.rstrip("\\") + "\\" + target + \
+            r"\held\open.log"
+        prefix.spawn([prefix.standin("file_holder"), "--record",
+                      HOLDER_RECORD, "--until", RELEASE, held])
+        prefix.wait_for_record(HOLDER_RECORD, "held 1")
+        plan.holder = True
+        _keep(plan, target + "/held/open.log", IN_USE)
+
+
+def _lay_out_registry(prefix, machine, path):
+    if machine["install_path"] == "no_agent":
+        commands = []
+    else:
+        commands = [["reg-create", agent.COMMON_KEY],
+                    ["reg-create", agent.CURRENT_KEY + r"\Compression\pkw"],
+                    ["reg-create", agent.CURRENT_KEY + r"\Encryption\FW"],
+                    ["reg-create", agent.CURRENT_KEY + r"\parameters"],
+                    ["reg-create", agent.PRODUCTS_KEY],
+                    ["reg-set", agent.PRODUCTS_KEY, agent.PRODUCT_ENTRY, "1"]]
+        if path is not None:
+            commands.append(["reg-set-w", agent.COMMON_KEY, "Path", path])
+    if machine["products"] == "other_product":
+        commands += [["reg-create", agent.PRODUCTS_KEY],
+                     ["reg-set", agent.PRODUCTS_KEY] + list(OTHER_PRODUCT)]
+    elif machine["products"] == "maker_value":
+        commands += [["reg-create", agent.MAKER_KEY],
+                     ["reg-set", agent.MAKER_KEY] + list(MAKER_VALUE)]
+    if machine["unknown_subkey"] == "yes" and \
+            machine["install_path"] != "no_agent":
+        commands += [["reg-create", UNKNOWN_SUBKEY],
+                     ["reg-set", UNKNOWN_SUBKEY, "Setting", "on"]]
+    if commands:
+        prefix.fixture(*commands)
+
+
+def _lay_out_services(prefix, machine):
+    if machine["service"] != "none":
+        agent.install_service(prefix, SERVICE_BEHAVIOURS[machine["service"]])
+    if machine["bystander_service"] == "running":
+        binary = " ".join([prefix.standin("test_service")] +
+                          agent.STOPS_AT_ONCE)
+        prefix.fixture(["svc-create", BYSTANDER_SERVICE, binary],
+                       ["svc-start", BYSTANDER_SERVICE])
+
+
+def _lay_out_windows(prefix, machine):
+    choice = machine["admin"]
+    if choice in ADMIN_OPTIONS:
+        agent.start_admin_window(prefix, *ADMIN_OPTIONS[choice],
+                                 record=ADMIN_RECORD)
+    elif choice == "other_title":
+        agent.start_admin_window(prefix, "--title", OTHER_TITLE,
+                                 record=OTHER_WINDOW_RECORD)
+
+
+def release(prefix, plan):
+    """Ends every hang and hold the machine was laid out with, and waits
+    for the holder to let go."""
+    with open(prefix.unix(RELEASE), "w") as file:
+        file.write("release\n")
+    if plan.holder:
+        prefix.wait_for_record(HOLDER_RECORD, "released")

@@ -1,0 +1,155 @@
+"""What a machine holds outside the program's reach, read before and after
+a run: every entry under drive_c, every registry key and value of both
+views (HKLM and HKCU, as the 64-bit reg.exe exports them), and the state
+of the services laid out beside the agent's."""
+
+import os
+import re
+
+from .. import agent
+
+# Keys the program may delete (lower case, as exported by the 64-bit
+# reg.exe: the 32-bit program's HKLM\SOFTWARE is Wow6432Node).
+SOFTWARE_32 = "hkey_local_machine\\software\\wow6432node\\"
+AGENT_KEY = SOFTWARE_32 + agent.AGENT_KEY.lower().split("\\", 1)[1]
+PRODUCTS_KEY = SOFTWARE_32 + agent.PRODUCTS_KEY.lower().split("\\", 1)[1]
+MAKER_KEY = SOFTWARE_32 + agent.MAKER_KEY.lower().split("\\", 1)[1]
+SERVICE_KEY = ("hkey_local_machine\\system\\currentcontrolset\\services\\" +
+               agent.SERVICE_NAME.lower())
+# Keys that go once nothing else is left in them.
+TIDIED_KEYS = (PRODUCTS_KEY, MAKER_KEY)
+# What Wine itself changes in a prefix while programs run.
+WINE_KEYS = re.compile(r"^hkey_local_machine\\system\\currentcontrolset\\"
+                       r"control\\session manager\\environment$|"
+                       r"^hkey_local_machine\\system\\currentcontrolset\\"
+                       r"control\\servicecurrent$|"
+                       r"\\control\\video\\|"
+                       r"^hkey_current_user\\software\\wine\\|"
+                       r"^hkey_local_machine\\software\\wine\\")
+
+
+# The services the rehearsal itself starts the program from.
+RUNNER_KEYS = re.compile(r"^hkey_local_machine\\system\\currentcontrolset\\"
+                         r"services\\deployment runner \d+(\\|$)")
+
+
+def in_agent_scope(key):
+    return key == AGENT_KEY or key.startswith(AGENT_KEY + "\\") or \
+        key == SERVICE_KEY or key.startswith(SERVICE_KEY + "\\")
+
+
+def parse_export(text):
+    """{key (lower case): {value line, ...}} of a .reg export."""
+    keys = {}
+    current = None
+    pending = ""
+    for line in text.splitlines():
+        if pending:
+            line = pending + line.strip()
+            pending = ""
+        if line.endswith("\\") and current is not None and \
+                not line.startswith("["):
+            pending = line[:-1]
+            continue
+        if line.startswith("[") and line.endswith("]"):
+            current = line[1:-1].lower()
+            keys[current] = set()
+        elif current is not None and line:
+            keys[current].add(line)
+    return keys
+
+
+def registry(prefix):
+    found = {}
+    for root, name in (("HKLM", "hklm"), ("HKCU", "hkcu")):
+        path = "C:\\snapshot-%s.reg" % name
+        # The 64-bit view holds the 32-bit one under Wow6432Node.
+        done = prefix.wine(["reg", "export", root, path, "/y", "/reg:64"],
+                           timeout=120)
+        if done.status != 0:
+            raise AssertionError("reg export %s failed: %s" %
+                                 (root, done.stderr))
+        unix = prefix.unix(path)
+        with open(unix, "rb") as file:
+            found.update(parse_export(file.read().decode("utf-16")))
+        os.remove(unix)
+    return found
+
+
+def outside_registry(keys):
+    """The keys and values the program must leave alone: all but the
+    agent's tree, its service's key and its product entry."""
+    outside = {}
+    for key, values in keys.items():
+        if in_agent_scope(key) or WINE_KEYS.search(key) or \
+                RUNNER_KEYS.search(key):
+            continue
+        if key == PRODUCTS_KEY:
+            values = {v for v in values if not v.lower().startswith(
+                '"%s"=' % agent.PRODUCT_ENTRY.lower())}
+        outside[key] = values
+    return outside
+
+
+def registry_changes(before, after):
+    """What changed outside the program's scope, as lines. A tidied key
+    may go once it holds nothing else."""
+    old, new = outside_registry(before), outside_registry(after)
+    changes = []
+    for key in sorted(set(old) | set(new)):
+        if key not in new:
+            empty = not old[key] and not any(
+                k.startswith(key + "\\") for k in new)
+            if not (key in TIDIED_KEYS and empty):
+                changes.append("registry key gone: " + key)
+        elif key not in old:
+            changes.append("registry key added: " + key)
+        elif old[key] != new[key]:
+            changes.append("registry key %s: %s -> %s" % (
+                key, sorted(old[key] - new[key]), sorted(new[key] - old[key])))
+    return changes
+
+
+def files(drive_c, excluded):
+    """{relative path: description} of every entry under drive_c, links
+    not followed, leaving out the excluded relative paths and all below
+    them. Directories by kind only: their times change when an entry in
+    them goes."""
+    found = {}
+    for directory, subdirectories, names in os.walk(drive_c):
+        relative_dir = os.path.relpath(directory, drive_c)
+        kept = []
+        for name in subdirectories:
+            relative = os.path.normpath(os.path.join(relative_dir, name))
+            if relative not in excluded:
+                kept.append(name)
+        subdirectories[:] = kept
+        for name in kept + names:
+            relative = os.path.normpath(os.path.join(relative_dir, name))
+            if relative in excluded:
+                continue
+            found[relative] = _describe(os.path.join(directory, name))
+    return found
+
+
+def _describe(path):
+    status = os.lstat(path)
+    if os.path.islink(path):
+        return "link -> " + os.readlink(path)
+    if os.path.isdir(path):
+        return "dir mode %o" % status.st_mode
+    return "file %d bytes mode %o mtime %d" % (
+        status.st_size, status.st_mode, status.st_mtime_ns)
+
+
+def file_changes(before, after):
+    changes = []
+    for path in sorted(set(before) | set(after)):
+        if path not in after:
+            changes.append("file gone: " + path)
+        elif path not in before:
+            changes.append("file added: " + path)
+        elif before[path] != after[path]:
+            changes.append("file changed: %s: %s -> %s" % (
+                path, before[path], after[path]))
+    return changes
