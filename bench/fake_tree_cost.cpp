@@ -28,7 +28,8 @@ int main() {
   }
   report::Report noReport;
   const auto tree =
-      cleanup::OpenInstallDirectory(machine.files(), noReport, u"C:\\tree");
+      cleanup::OpenInstallDirectory(
+          {machine.files(), machine.registry(), machine.systemInfo()}, noReport, u"C:\\tree");
   if (!tree) {
     return 2;
   }

@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
   }
   platform::win32::Win32Files files;
   platform::win32::Win32SystemInfo system;
+  platform::win32::Win32Registry registry;
   platform::win32::Win32Clock clock;
   report::Report noReport;
   // The tree is removed as the program removes LOG: opened by its name in
@@ -30,7 +31,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const auto parent =
-      cleanup::OpenInstallDirectory(files, noReport, path.substr(0, slash));
+      cleanup::OpenInstallDirectory({files, registry, system}, noReport,
+                                    path.substr(0, slash));
   if (!parent || !parent->opened) {
     return 2;
   }

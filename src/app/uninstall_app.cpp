@@ -106,7 +106,8 @@ bool CUninstallApp::InitInstance() {
   }
   // Never a drive's or share's root, nor a path that is not absolute.
   if (const std::optional<cleanup::InstallDirectory> directory =
-          cleanup::OpenInstallDirectory(platform.files, report,
+          cleanup::OpenInstallDirectory(
+              {platform.files, platform.registry, platform.systemInfo}, report,
                                         state.installPath)) {
     state.kept = cleanup::CleanInstallDirectory(platform.files, platform.clock,
                                                 report, *directory);

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "cleanup/entry_open.h"
+#include "cleanup/same_path.h"
+#include "cleanup/system_folders.h"
 #include "report/report_text.h"
 
 namespace cleanup {
@@ -93,6 +95,31 @@ bool LeadsBelowARoot(platform::Files& files, report::Report& report,
   return true;
 }
 
+// Whether the directory is one of the system's own folders, by its text or
+// where it leads (when it opened); if so, the line names the folder.
+bool IsSystemFolder(const Sources& sources, report::Report& report,
+                    const InstallDirectory& directory) {
+  const std::vector<SystemFolder> folders =
+      SystemFolders(sources.files, sources.registry, sources.system);
+  const std::u16string leadsTo =
+      directory.leadsTo ? directory.leadsTo->Shown() : u"";
+  const SystemFolder* folder =
+      SystemFolderAt(sources.files, sources.system, folders,
+                     directory.path.Shown(), leadsTo);
+  if (folder == nullptr) {
+    return false;
+  }
+  const std::string shown = report::Utf8(directory.path.Shown());
+  if (SamePath(sources.system, directory.path.Shown(), folder->path)) {
+    Skipped(report, shown, " is " + folder->name + ", a folder of the system");
+  } else {
+    Skipped(report, shown,
+            " leads to " + report::Utf8(folder->path) + ", " + folder->name +
+                ", a folder of the system");
+  }
+  return true;
+}
+
 }  // namespace
 
 std::vector<std::u16string> ShownPlaces(const InstallDirectory& directory) {
@@ -104,8 +131,9 @@ std::vector<std::u16string> ShownPlaces(const InstallDirectory& directory) {
 }
 
 std::optional<InstallDirectory> OpenInstallDirectory(
-    platform::Files& files, report::Report& report,
+    const Sources& sources, report::Report& report,
     std::u16string_view installPath) {
+  platform::Files& files = sources.files;
   std::optional<paths::FullPath> path = Resolve(files, report, installPath);
   if (!path) {
     return std::nullopt;
@@ -116,6 +144,9 @@ std::optional<InstallDirectory> OpenInstallDirectory(
       OpenDirectoryByPath(files, directory.path, directory.opened);
   if (directory.openError == platform::kErrorSuccess &&
       !LeadsBelowARoot(files, report, directory)) {
+    return std::nullopt;
+  }
+  if (IsSystemFolder(sources, report, directory)) {
     return std::nullopt;
   }
   return directory;

@@ -11,6 +11,8 @@
 #include "paths/full_path.h"
 #include "platform/files.h"
 #include "platform/handles.h"
+#include "platform/registry.h"
+#include "platform/system_info.h"
 #include "report/report.h"
 
 namespace cleanup {
@@ -32,6 +34,14 @@ struct InstallDirectory {
 // and, where it differs, where it leads.
 std::vector<std::u16string> ShownPlaces(const InstallDirectory& directory);
 
+// What the decision reads: the file system, and where the system keeps its
+// own folders (the registry, the shell's known folders, the environment).
+struct Sources {
+  platform::Files& files;
+  platform::Registry& registry;
+  platform::SystemInfo& system;
+};
+
 // The install directory (UTF-16 as read from the registry, with no
 // conversion), or nothing when it must not be cleaned: no path; a path
 // that is not absolute (a relative, drive-relative or rooted one would be
@@ -39,9 +49,12 @@ std::vector<std::u16string> ShownPlaces(const InstallDirectory& directory);
 // "\\.\"); a drive's or a share's root however spelled ("C:\.",
 // "C:\Agent\..\.."); a path that cannot be resolved; or a directory that,
 // once open, leads to a root (every link resolved) or whose final path
-// cannot be read. When nothing is returned, the report says why.
+// cannot be read; or one of the system's own folders (the Windows and
+// system directories, Program Files, the program-data and profiles folders,
+// each profile's root: see SystemFolders), by its text or where it leads.
+// When nothing is returned, the report says why.
 std::optional<InstallDirectory> OpenInstallDirectory(
-    platform::Files& files, report::Report& report,
+    const Sources& sources, report::Report& report,
     std::u16string_view installPath);
 
 }  // namespace cleanup

@@ -20,7 +20,8 @@ cleanup::InstallDirectory Opened(fake::Machine& machine,
                                  const std::string& path) {
   report::Report noReport;
   std::optional<cleanup::InstallDirectory> directory =
-      cleanup::OpenInstallDirectory(machine.files(), noReport,
+      cleanup::OpenInstallDirectory(
+          {machine.files(), machine.registry(), machine.systemInfo()}, noReport,
                                     fake::widen(path));
   EXPECT_TRUE(directory.has_value()) << path;
   return std::move(*directory);
@@ -119,9 +120,15 @@ TEST_F(Cleanup, TreeIsRemovedLeavesFirstAndTheTopDirectoryLast) {
   EXPECT_EQ(asked.size(), 9u);
   ASSERT_EQ(removed.size(), 5u);
   EXPECT_EQ(removed.back(), "C:\\Agent\\LOG");
-  // Its directory opened by its full name, the tree itself by name in it.
-  const std::vector<std::string> opens =
-      test::CallArgs(machine.log(), "NtCreateFile");
+  // Its directory opened by its full name, the tree itself by name in it;
+  // the system's folders, opened only to read where they lead, left out.
+  std::vector<std::string> opens;
+  for (const std::string& open :
+       test::CallArgs(machine.log(), "NtCreateFile")) {
+    if (open.find("Agent") != std::string::npos) {
+      opens.push_back(open);
+    }
+  }
   ASSERT_GE(opens.size(), 2u);
   EXPECT_EQ(opens[0].substr(0, opens[0].find(" 0x")),
             "(no root) \\??\\C:\\Agent");
@@ -150,7 +157,13 @@ TEST_F(Cleanup, EveryEntryIsOpenedByNameInItsParentNeverThroughALink) {
   std::set<std::string> opened;
   for (const fake::Call& call : machine.log().calls("NtCreateFile")) {
     if (call.args.at(0) == "(no root)") {
-      EXPECT_EQ(call.args.at(1), "\\??\\C:\\Agent");
+      // The install directory, or a system folder opened to read where it
+      // leads, never with the right to delete.
+      if (call.args.at(1) != "\\??\\C:\\Agent") {
+        EXPECT_EQ(std::stoul(call.args.at(2), nullptr, 16) & platform::kDelete,
+                  0u)
+            << call.args.at(1);
+      }
       continue;
     }
     const std::string path = call.args.at(0) + "\\" + call.args.at(1);
@@ -567,7 +580,8 @@ TEST_F(Cleanup, TheInstallPathIsUsedAsReadWithNoConversion) {
        {u"C:\\\u0410\u0433\u0435\u043D\u0442", u"C:\\\u0100gent",
         u"C:\\\u65E5\u5FD7 \U0001D49C"}) {
     const std::optional<cleanup::InstallDirectory> directory =
-        cleanup::OpenInstallDirectory(files(), noReport, path);
+        cleanup::OpenInstallDirectory(
+            {files(), machine.registry(), machine.systemInfo()}, noReport, path);
     ASSERT_TRUE(directory.has_value());
     EXPECT_EQ(directory->path.Shown(), path);
     EXPECT_EQ(directory->path.Long(), u"\\\\?\\" + path);
@@ -576,7 +590,8 @@ TEST_F(Cleanup, TheInstallPathIsUsedAsReadWithNoConversion) {
   EXPECT_EQ(machine.log().count("WideCharToMultiByte"), 0u);
 
   machine.faults().fail("GetFullPathNameW", platform::kErrorInvalidParameter);
-  EXPECT_FALSE(cleanup::OpenInstallDirectory(files(), noReport, u"C:\\Agent")
+  EXPECT_FALSE(cleanup::OpenInstallDirectory(
+            {files(), machine.registry(), machine.systemInfo()}, noReport, u"C:\\Agent")
                    .has_value());
   EXPECT_EQ(machine.log().count("GetFullPathNameW"), 4u);
 }

@@ -5,6 +5,7 @@
 
 #include "agent_keys.h"
 #include "fake/code_page.h"
+#include "fake/windows_folder_records.h"
 #include "fake/wide_text.h"
 #include "support.h"
 
@@ -387,3 +388,96 @@ TEST(Sequence, AnExpandablePathIsCleanedWhereItLeads) {
 }
 
 }  // namespace
+
+namespace {
+
+// The system's own folders as the shell, the 64-bit registry view and the
+// profile list give them, with the agent's files laid out in each.
+std::unique_ptr<test::ProductMachine> AgentAtSystemFolder(
+    const std::string& installPath) {
+  test::AgentOptions options;
+  options.installPath = installPath;
+  options.files = {};
+  auto machine = test::AgentMachine(options);
+  fake::AddWindowsFolderRecords(machine->registry());
+  fake::FakeFiles& files = machine->files();
+  for (const char* folder :
+       {"C:\\windows", "C:\\windows\\system32", "C:\\windows\\SysWOW64",
+        "C:\\Program Files", "C:\\Program Files (x86)", "C:\\ProgramData",
+        "C:\\Users", "C:\\Users\\Public", "C:\\Users\\alice"}) {
+    files.addFile(std::string(folder) + "\\LOG\\keep.log");
+    files.addFile(std::string(folder) + "\\setupact.log");
+    files.addFile(std::string(folder) + "\\PFRO.tmp");
+  }
+  files.addDirectoryLink("C:\\AgentLink", "C:\\Users\\alice");
+  files.addFile("C:\\Program Files\\Brimvale Agent\\LOG\\agent.log");
+  return machine;
+}
+
+// Every file and directory but the temporary directory's (the report).
+std::vector<std::string> OutsideTemp(fake::Machine& machine) {
+  std::vector<std::string> entries;
+  for (const std::string& entry : machine.files().snapshot()) {
+    if (entry.rfind(std::string(test::kTemp) + "\\", 0) != 0) {
+      entries.push_back(entry);
+    }
+  }
+  return entries;
+}
+
+}  // namespace
+
+// A Path that names one of the system's own folders, however spelled or
+// reached through a link, gets no cleanup: nothing there is touched, the
+// skipped line names the folder, and the run is not complete. A directory
+// below one is cleaned as any other.
+TEST(Sequence, NoSystemFolderIsCleaned) {
+  struct Case {
+    const char* path;
+    const char* why;  // after the path in the skipped line
+  };
+  const Case cases[] = {
+      {"C:\\windows", " is the Windows directory, a folder of the system"},
+      {"c:\\WINDOWS\\", " is the Windows directory, a folder of the system"},
+      {"C:\\windows\\system32",
+       " is the system directory, a folder of the system"},
+      {"C:\\Program Files", " is Program Files, a folder of the system"},
+      {"C:\\Program Files (x86)",
+       " is Program Files (x86), a folder of the system"},
+      {"C:\\ProgramData",
+       " is the program-data folder, a folder of the system"},
+      {"C:\\Users", " is the profiles folder, a folder of the system"},
+      {"C:\\Users\\Public",
+       " is the public profile folder, a folder of the system"},
+      {"C:\\Users\\alice",
+       " is the profile folder of "
+       "S-1-5-21-1004336348-1177238915-682003330-1001, a folder of the "
+       "system"},
+      {"C:\\AgentLink",
+       " leads to C:\\Users\\alice, the profile folder of "
+       "S-1-5-21-1004336348-1177238915-682003330-1001, a folder of the "
+       "system"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto machine = AgentAtSystemFolder(c.path);
+    const std::vector<std::string> before = OutsideTemp(*machine);
+    const std::vector<std::string> lines = test::RunLines(*machine);
+    EXPECT_EQ(OutsideTemp(*machine), before);
+    EXPECT_EQ(machine->log().count("SetFileInformationByHandle"), 0u);
+    const std::string shown =
+        std::string(c.path).back() == '\\'
+            ? std::string(c.path).substr(0, std::string(c.path).size() - 1)
+            : std::string(c.path);
+    EXPECT_TRUE(test::Has(lines, "Install directory cleanup: skipped: " +
+                                     std::string(shown) + c.why))
+        << test::Joined(lines);
+    EXPECT_EQ(lines.back(), "Result: incomplete: LOG, DRINFO, scratch files")
+        << test::Joined(lines);
+  }
+  auto below = AgentAtSystemFolder("C:\\Program Files\\Brimvale Agent");
+  const std::vector<std::string> lines = test::RunLines(*below);
+  EXPECT_EQ(lines.back(), "Result: complete") << test::Joined(lines);
+  EXPECT_FALSE(below->files().exists("C:\\Program Files\\Brimvale Agent\\LOG"));
+  EXPECT_TRUE(below->files().exists("C:\\Program Files\\setupact.log"));
+}

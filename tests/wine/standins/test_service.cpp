@@ -18,9 +18,9 @@
 //                      at most 60 s; records "run-station <its window
 //                      station> flags <dwFlags>", "run-started", then
 //                      "run-ended exit N" (the whole 32-bit status, as
-//                      GetExitCodeProcess gives it), "run-ended timeout" or,
-//                      when it
-//                      could not be started, "run-ended failed N"
+//                      GetExitCodeProcess gives it), "run-ended timeout"
+//                      or, when it could not be started, "run-ended
+//                      failed N"
 //   --run-bound-ms N   how long --run waits for the program (60000)
 //   --run-arguments T  the words T (one argument, quoted in the binary
 //                      path when it holds blanks) follow the program's path
