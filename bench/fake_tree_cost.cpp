@@ -27,9 +27,9 @@ int main() {
     }
   }
   report::Report noReport;
-  const auto tree =
-      cleanup::OpenInstallDirectory(
-          {machine.files(), machine.registry(), machine.systemInfo()}, noReport, u"C:\\tree");
+  const auto tree = cleanup::OpenInstallDirectory(
+      {machine.files(), machine.registry(), machine.systemInfo()}, noReport,
+      u"C:\\tree");
   if (!tree) {
     return 2;
   }

@@ -30,9 +30,8 @@ int main(int argc, char** argv) {
   if (slash == std::u16string::npos) {
     return 2;
   }
-  const auto parent =
-      cleanup::OpenInstallDirectory({files, registry, system}, noReport,
-                                    path.substr(0, slash));
+  const auto parent = cleanup::OpenInstallDirectory(
+      {files, registry, system}, noReport, path.substr(0, slash));
   if (!parent || !parent->opened) {
     return 2;
   }

@@ -27,7 +27,7 @@ struct Part {
 };
 
 std::string Unknown(const report::Report& report, platform::Error error) {
-  return "unknown (" + report.errorText(error) + ")";
+  return "unknown (" + report.ErrorText(error) + ")";
 }
 
 Part ServiceRemains(const report::Report& report, platform::Services& services,
@@ -54,7 +54,7 @@ Part ServiceRemains(const report::Report& report, platform::Services& services,
   const std::string state =
       queryError == platform::kErrorSuccess
           ? services::ServiceStateName(status.currentState)
-          : "state unreadable: " + report.errorText(queryError);
+          : "state unreadable: " + report.ErrorText(queryError);
   if (deletionAccepted) {
     // Gone once it stops and its last handle closes: at the latest after a
     // restart.
@@ -167,7 +167,7 @@ Part WindowRemains(const report::Report& report, platform::Desktop& desktop,
   }
   const services::InteractiveDesktop seen =
       services::ReadInteractiveDesktop(desktop, system);
-  if (!seen.someoneCanAnswer()) {
+  if (!seen.SomeoneCanAnswer()) {
     return {"cannot be seen from here (" +
                 services::NoInteractiveDesktopText(report, seen) + ")",
             ""};
@@ -239,9 +239,9 @@ Verdict RemainsLines(report::Report& report, platform::Platform& platform,
       (part.goesAtRestart ? atRestart : remaining).push_back(part.remaining);
     }
   }
-  report.line(remains);
+  report.Line(remains);
   Verdict verdict = ResultLine(remaining, atRestart);
-  report.line(verdict.line);
+  report.Line(verdict.line);
   if (verdict.outcome == Outcome::kComplete &&
       state.installPathRead == registry::InstallPath::kNoAgent) {
     verdict.outcome = Outcome::kNothingInstalled;

@@ -10,7 +10,7 @@ int EndRun(report::Report& report, platform::Platform& platform,
   const ExitStatus exit = ExitStatusOf(verdict.outcome, standardExitCodes);
   const std::string exitLine = ExitStatusLine(exit);
   WriteRunEvent(platform.eventLog, report, verdict, exitLine);
-  report.line(exitLine);
+  report.Line(exitLine);
   report::FinishReport(report, platform.systemInfo);
   return exit.status;
 }

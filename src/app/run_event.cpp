@@ -36,8 +36,8 @@ EntryKind KindOf(Outcome outcome) {
 }
 
 std::string ReportPathText(const report::Report& report) {
-  return report.path().empty() ? "Report: none (it could not be created)"
-                               : "Report: " + report::Utf8(report.path());
+  return report.Path().empty() ? "Report: none (it could not be created)"
+                               : "Report: " + report::Utf8(report.Path());
 }
 
 }  // namespace
@@ -50,8 +50,8 @@ void WriteRunEvent(platform::EventLog& eventLog, report::Report& report,
   const platform::Error registered =
       eventLog.registerEventSource(product::kEventSourceName, handle.receive());
   if (registered != platform::kErrorSuccess) {
-    report.line("Event log: no Application entry: the source " + source +
-                " could not be opened " + report.inParens(registered));
+    report.Line("Event log: no Application entry: the source " + source +
+                " could not be opened " + report.InParens(registered));
     return;
   }
   const std::vector<std::u16string> strings = {
@@ -61,11 +61,11 @@ void WriteRunEvent(platform::EventLog& eventLog, report::Report& report,
   const platform::Error written =
       eventLog.reportEvent(handle.get(), kind.type, 0, kind.eventId, strings);
   if (written != platform::kErrorSuccess) {
-    report.line("Event log: no Application entry: it could not be written " +
-                report.inParens(written));
+    report.Line("Event log: no Application entry: it could not be written " +
+                report.InParens(written));
     return;
   }
-  report.line("Event log: Application entry " + std::to_string(kind.eventId) +
+  report.Line("Event log: Application entry " + std::to_string(kind.eventId) +
               " (" + kind.typeName + ") written, source " + source);
 }
 

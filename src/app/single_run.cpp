@@ -33,8 +33,8 @@ platform::Error CreateOrOpen(platform::Synchronization& synchronization,
           product::kSingleRunMutexSddl, platform::kSddlRevision1,
           descriptor.receive());
   if (built != platform::kErrorSuccess) {
-    report.line(kLine + "not guarded: the security descriptor of " +
-                MutexName() + " could not be built " + report.inParens(built) +
+    report.Line(kLine + "not guarded: the security descriptor of " +
+                MutexName() + " could not be built " + report.InParens(built) +
                 kUnguarded);
     return built;
   }
@@ -43,13 +43,13 @@ platform::Error CreateOrOpen(platform::Synchronization& synchronization,
       &attributes, product::kSingleRunMutexName, 0,
       platform::kSynchronize | platform::kMutexModifyState, mutex.receive());
   if (created == platform::kErrorAccessDenied) {
-    report.line(kLine + "not guarded: " + MutexName() +
+    report.Line(kLine + "not guarded: " + MutexName() +
                 " is an object this program may not open " +
-                report.inParens(created) + kUnguarded);
+                report.InParens(created) + kUnguarded);
   } else if (created != platform::kErrorSuccess &&
              created != platform::kErrorAlreadyExists) {
-    report.line(kLine + "not guarded: " + MutexName() +
-                " could not be created or opened " + report.inParens(created) +
+    report.Line(kLine + "not guarded: " + MutexName() +
+                " could not be created or opened " + report.InParens(created) +
                 kUnguarded);
   }
   return created;
@@ -77,22 +77,22 @@ SingleRun::SingleRun(platform::Synchronization& synchronization,
   const std::string waited =
       std::to_string(static_cast<std::uint32_t>(clock.tickCount() - started));
   if (failed != platform::kErrorSuccess) {
-    report.line(kLine + "not guarded: the wait for " + MutexName() +
-                " failed " + report.inParens(failed) + kUnguarded);
+    report.Line(kLine + "not guarded: the wait for " + MutexName() +
+                " failed " + report.InParens(failed) + kUnguarded);
   } else if (result == platform::kWaitTimeout) {
     goesOn_ = false;
-    report.line(HeldOffLine());
+    report.Line(HeldOffLine());
   } else if (result == platform::kWaitAbandoned) {
     owned_ = true;
-    report.line(kLine + "an earlier run ended without finishing; waited " +
+    report.Line(kLine + "an earlier run ended without finishing; waited " +
                 waited + " ms");
   } else if (created == platform::kErrorAlreadyExists) {
     owned_ = true;
-    report.line(kLine + "another run held the machine; waited " + waited +
+    report.Line(kLine + "another run held the machine; waited " + waited +
                 " ms");
   } else {
     owned_ = true;
-    report.line(kLine + "no other run on this machine");
+    report.Line(kLine + "no other run on this machine");
   }
 }
 

@@ -35,7 +35,7 @@ class SingleRun {
 
   // False when another run held the machine past the wait's bound: this
   // run then touches nothing.
-  bool goesOn() const { return goesOn_; }
+  bool GoesOn() const { return goesOn_; }
 
  private:
   platform::Synchronization& synchronization_;

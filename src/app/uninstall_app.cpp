@@ -38,7 +38,7 @@ void ReadWindowsDirectory(platform::Files& files, app::UninstallState& state) {
 
 void CallSetupLibrary(platform::SetupLibrary& library, report::Report& report) {
   library.callEntry101();
-  report.line(std::string("Setup library ") + product::kSetupLibraryName +
+  report.Line(std::string("Setup library ") + product::kSetupLibraryName +
               ": the product's own uninstall entry (ordinal " +
               std::to_string(product::kSetupLibraryEntryOrdinal) +
               ") called; it returned");
@@ -82,7 +82,7 @@ bool CUninstallApp::InitInstance() {
   // One run at a time on the machine, held to the end of this one.
   const app::SingleRun singleRun(platform.synchronization, platform.clock,
                                  report);
-  if (!singleRun.goesOn()) {  // another run held it too long: touch nothing
+  if (!singleRun.GoesOn()) {  // another run held it too long: touch nothing
     m_nExitStatus = app::EndRun(report, platform, options.standardExitCodes,
                                 {app::Outcome::kHeldOff, app::HeldOffLine()});
     return false;
@@ -108,7 +108,7 @@ bool CUninstallApp::InitInstance() {
   if (const std::optional<cleanup::InstallDirectory> directory =
           cleanup::OpenInstallDirectory(
               {platform.files, platform.registry, platform.systemInfo}, report,
-                                        state.installPath)) {
+              state.installPath)) {
     state.kept = cleanup::CleanInstallDirectory(platform.files, platform.clock,
                                                 report, *directory);
     state.directoryPlaces = cleanup::ShownPlaces(*directory);

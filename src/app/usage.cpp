@@ -8,7 +8,7 @@ namespace app {
 void ShowUsage(frame::CWinApp& app) {
   platform::Platform& platform = app.GetPlatform();
   if (services::ReadInteractiveDesktop(platform.desktop, platform.systemInfo)
-          .someoneCanAnswer()) {
+          .SomeoneCanAnswer()) {
     app.AfxMessageBox(IDS_USAGE,
                       platform::kMbIconInformation | platform::kMbOk);
   }

@@ -72,7 +72,7 @@ RemovalTally DeleteScratchFilesIn(platform::Files& files,
   for (const platform::DirectoryInfo& entry : logs) {
     Delete(files, clock, opened, directory, entry, tally);
   }
-  tally.searchError = listing.error();
+  tally.searchError = listing.Error();
   return tally;
 }
 

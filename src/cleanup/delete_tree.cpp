@@ -75,10 +75,10 @@ class TreeWalk {
                                       ? RetriedWhileBusy(clock_, dispose)
                                       : dispose();
     if (error != platform::kErrorSuccess &&
-        done->listing.error() != platform::kErrorSuccess) {
+        done->listing.Error() != platform::kErrorSuccess) {
       // Kept because nothing in it could be listed, so nothing went.
       tally_.Kept(true, done->path, KeptReason::kUnlisted,
-                  done->listing.error());
+                  done->listing.Error());
     } else {
       Count(tally_, true, done->path, error, platform::kFileAttributeDirectory);
     }

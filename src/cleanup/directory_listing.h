@@ -20,7 +20,7 @@ class DirectoryListing {
   const platform::DirectoryInfo* Next();
   // Why the listing ended early: the read that failed for another reason
   // than its end (kErrorNoMoreFiles); 0 when it did not.
-  platform::Error error() const { return error_; }
+  platform::Error Error() const { return error_; }
 
  private:
   platform::Files& files_;

@@ -57,7 +57,7 @@ KeptCounts NotOpened(report::Report& report, const std::u16string& directory,
 KeptCounts CleanInstallDirectory(platform::Files& files, platform::Clock& clock,
                                  report::Report& report,
                                  const InstallDirectory& directory) {
-  report.line("Install directory cleanup: " +
+  report.Line("Install directory cleanup: " +
               report::Utf8(directory.path.Shown()));
   const std::u16string path = directory.path.Long();
   if (directory.openError != platform::kErrorSuccess) {

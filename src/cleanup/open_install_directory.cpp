@@ -31,7 +31,7 @@ bool IsAbsolute(std::u16string_view path) {
 // The one line of a skipped cleanup: what was looked at, and why.
 void Skipped(report::Report& report, const std::string& what,
              const std::string& why) {
-  report.line("Install directory cleanup: skipped: " + what + why);
+  report.Line("Install directory cleanup: skipped: " + what + why);
 }
 
 std::string Quoted(std::u16string_view installPath) {
@@ -59,7 +59,7 @@ std::optional<paths::FullPath> Resolve(platform::Files& files,
       files.getFullPathName(std::u16string(installPath), full);
   if (resolved != platform::kErrorSuccess) {
     Skipped(report, Quoted(installPath),
-            " could not be resolved " + report.inParens(resolved));
+            " could not be resolved " + report.InParens(resolved));
     return std::nullopt;
   }
   std::optional<paths::FullPath> path = paths::FullPath::FromFull(full);
@@ -81,7 +81,7 @@ bool LeadsBelowARoot(platform::Files& files, report::Report& report,
   const std::string shown = report::Utf8(directory.path.Shown());
   if (error != platform::kErrorSuccess) {
     Skipped(report, shown,
-            ": where it leads could not be read " + report.inParens(error));
+            ": where it leads could not be read " + report.InParens(error));
     return false;
   }
   const std::optional<paths::FullPath> leads = paths::FullPath::FromLong(final);
@@ -103,9 +103,8 @@ bool IsSystemFolder(const Sources& sources, report::Report& report,
       SystemFolders(sources.files, sources.registry, sources.system);
   const std::u16string leadsTo =
       directory.leadsTo ? directory.leadsTo->Shown() : u"";
-  const SystemFolder* folder =
-      SystemFolderAt(sources.files, sources.system, folders,
-                     directory.path.Shown(), leadsTo);
+  const SystemFolder* folder = SystemFolderAt(
+      sources.files, sources.system, folders, directory.path.Shown(), leadsTo);
   if (folder == nullptr) {
     return false;
   }

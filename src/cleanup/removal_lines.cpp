@@ -14,26 +14,26 @@ namespace {
 std::string ReasonText(const report::Report& report, const KeptEntry& kept) {
   switch (kept.reason) {
     case KeptReason::kInUse:
-      return "in use " + report.inParens(kept.error);
+      return "in use " + report.InParens(kept.error);
     case KeptReason::kReadOnly:
-      return "read-only " + report.inParens(kept.error);
+      return "read-only " + report.InParens(kept.error);
     case KeptReason::kDenied:
-      return "access denied " + report.inParens(kept.error);
+      return "access denied " + report.InParens(kept.error);
     case KeptReason::kLink:
-      return "a link, not removed " + report.inParens(kept.error);
+      return "a link, not removed " + report.InParens(kept.error);
     case KeptReason::kNotEmpty:
-      return "something in it stayed " + report.inParens(kept.error);
+      return "something in it stayed " + report.InParens(kept.error);
     case KeptReason::kTooLong:
       return "its path would pass the system's limit";
     case KeptReason::kUnlisted:
-      return "its entries could not be listed " + report.inParens(kept.error);
+      return "its entries could not be listed " + report.InParens(kept.error);
     case KeptReason::kDeletePending:
       return "already being deleted by another program " +
-             report.inParens(kept.error);
+             report.InParens(kept.error);
     case KeptReason::kOther:
       break;
   }
-  return report.errorText(kept.error);
+  return report.ErrorText(kept.error);
 }
 
 }  // namespace
@@ -44,24 +44,24 @@ void TallyLines(report::Report& report, const char* what,
   std::string line = std::string("  ") + what + ": ";
   switch (tally.found) {
     case Found::kNothing:
-      report.line(line + "not present");
+      report.Line(line + "not present");
       return;
     case Found::kFile:
-      report.line(line + "a file, not a directory; kept");
+      report.Line(line + "a file, not a directory; kept");
       return;
     case Found::kLink:
-      report.line(line + "a directory link" +
+      report.Line(line + "a directory link" +
                   (tally.directoriesKept == 0
                        ? "; the link removed, where it leads untouched"
                        : ", not removed " +
-                             report.inParens(tally.kept.front().error) +
+                             report.InParens(tally.kept.front().error) +
                              "; where it leads untouched"));
       return;
     case Found::kDirectory:
       break;
   }
   if (tally.searchError != platform::kErrorSuccess) {
-    line += "could not all be searched " + report.inParens(tally.searchError) +
+    line += "could not all be searched " + report.InParens(tally.searchError) +
             "; ";
   }
   if (filesOnly) {
@@ -76,13 +76,13 @@ void TallyLines(report::Report& report, const char* what,
   if (tally.vanished != 0) {
     line += ", " + std::to_string(tally.vanished) + " already gone";
   }
-  report.line(line);
+  report.Line(line);
   report::BoundedList kept(report, product::kReportListEntries, "    kept: ");
   for (const KeptEntry& entry : tally.kept) {
-    kept.add(report::Utf8(paths::ShownForm(entry.path)) + " (" +
+    kept.Add(report::Utf8(paths::ShownForm(entry.path)) + " (" +
              ReasonText(report, entry) + ")");
   }
-  kept.addUnkept(tally.filesKept + tally.directoriesKept - tally.kept.size());
+  kept.AddUnkept(tally.filesKept + tally.directoriesKept - tally.kept.size());
 }
 
 }  // namespace cleanup

@@ -61,16 +61,16 @@ std::string NoCommandText(NoCommand reason) {
 bool LaunchUninstaller(platform::Processes& processes, report::Report& report,
                        const UninstallCommand& command) {
   const platform::Error error = Start(processes, command);
-  report.line(std::string("Outside uninstaller: ") +
+  report.Line(std::string("Outside uninstaller: ") +
               (error == platform::kErrorSuccess
                    ? std::string("started")
-                   : "did not start " + report.inParens(error)) +
+                   : "did not start " + report.InParens(error)) +
               "; command line: " + report::Utf8(command.commandLine));
   return error == platform::kErrorSuccess;
 }
 
 void NoCommandLine(report::Report& report, NoCommand reason) {
-  report.line("Outside uninstaller: not started: no command line (" +
+  report.Line("Outside uninstaller: not started: no command line (" +
               NoCommandText(reason) + ")");
 }
 

@@ -26,14 +26,14 @@ void QueryFailedLine(report::Report& report, const RegistryView& view,
                      platform::Error error, std::uint32_t size) {
   const std::string value = ValueName() + view.label;
   if (error == platform::kErrorFileNotFound) {
-    report.line(std::string(kLine) + "none: " + value + " not present");
+    report.Line(std::string(kLine) + "none: " + value + " not present");
   } else if (error == platform::kErrorMoreData) {
-    report.line(std::string(kLine) + "none: " + value +
+    report.Line(std::string(kLine) + "none: " + value +
                 " too long: " + std::to_string(size) + " bytes, " +
-                std::to_string(kReadBytes) + " fit " + report.inParens(error));
+                std::to_string(kReadBytes) + " fit " + report.InParens(error));
   } else {
-    report.line(std::string(kLine) + "none: " + value + " unreadable " +
-                report.inParens(error));
+    report.Line(std::string(kLine) + "none: " + value + " unreadable " +
+                report.InParens(error));
   }
 }
 
@@ -54,11 +54,11 @@ bool Expand(platform::SystemInfo& system, report::Report& report,
                            "\") ";
   installPath[0] = u'\0';
   if (error != platform::kErrorSuccess) {
-    report.line(line + "could not be expanded " + report.inParens(error));
+    report.Line(line + "could not be expanded " + report.InParens(error));
     return false;
   }
   if (expanded.size() >= product::kInstallPathCapacity) {
-    report.line(line + "expands to " + std::to_string(expanded.size()) +
+    report.Line(line + "expands to " + std::to_string(expanded.size()) +
                 " characters, " +
                 std::to_string(product::kInstallPathCapacity - 1) + " fit");
     return false;
@@ -84,12 +84,12 @@ InstallPath ReadInView(platform::Registry& registry,
     if (!AgentTreeIn(registry, view)) {
       return InstallPath::kNoAgent;
     }
-    report.line(line + "none: key " + key + " not present");
+    report.Line(line + "none: key " + key + " not present");
     return InstallPath::kUnknown;
   }
   if (openError != platform::kErrorSuccess) {
-    report.line(line + "none: key " + key + " did not open " +
-                report.inParens(openError));
+    report.Line(line + "none: key " + key + " did not open " +
+                report.InParens(openError));
     return InstallPath::kUnknown;
   }
   std::uint32_t type = 0;
@@ -113,7 +113,7 @@ InstallPath ReadInView(platform::Registry& registry,
       !Expand(system, report, key, installPath, stored)) {
     return InstallPath::kUnknown;
   }
-  report.line(line + "\"" + report::Utf8(installPath) + "\" (" + ValueName() +
+  report.Line(line + "\"" + report::Utf8(installPath) + "\" (" + ValueName() +
               " of " + key +
               (stored.empty() ? std::string()
                               : ", REG_EXPAND_SZ \"" + stored + "\" expanded") +
@@ -151,12 +151,12 @@ InstallPath ReadInstallPath(
                            report::HklmPath(product::kAgentKey) +
                            " is not present" + ViewsText(search.views);
   if (search.serviceFound) {
-    report.line(std::string(kLine) + tree +
+    report.Line(std::string(kLine) + tree +
                 ", yet its service was installed; the install directory is "
                 "not known");
     return InstallPath::kUnknown;
   }
-  report.line(std::string(kLine) + tree + "; nothing is installed");
+  report.Line(std::string(kLine) + tree + "; nothing is installed");
   return InstallPath::kNoAgent;
 }
 

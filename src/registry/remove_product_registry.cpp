@@ -61,7 +61,7 @@ std::optional<std::string> SubkeysHeld(platform::Registry& registry,
   if (first != platform::kErrorSuccess) {
     return std::nullopt;
   }
-  const std::string held = report.quoted(std::string_view(name, size));
+  const std::string held = report.Quoted(std::string_view(name, size));
   char next[product::kSubkeyNameCapacity] = {};
   size = sizeof next;
   return registry.regEnumKeyEx(key.get(), 1, next, &size) ==
@@ -87,15 +87,15 @@ std::string DeletionText(platform::Registry& registry,
                       std::string(step.parentKey) + "\\" + step.subkey);
       if (!held) {
         return "kept: it still has subkeys, or its deletion was refused " +
-               report.inParens(error);
+               report.InParens(error);
       }
       if (held->empty()) {
-        return "kept: its deletion was refused " + report.inParens(error);
+        return "kept: its deletion was refused " + report.InParens(error);
       }
       return "kept: it holds " + *held;
     }
     default:
-      return "kept " + report.inParens(error);
+      return "kept " + report.InParens(error);
   }
 }
 
@@ -115,15 +115,15 @@ void DeleteSubkey(platform::Registry& registry, report::Report& report,
   const platform::Error openError =
       OpenInView(registry, view, step.parentKey, step.access, key.receive());
   if (openError == platform::kErrorFileNotFound) {
-    report.line(line + "not present");
+    report.Line(line + "not present");
   } else if (openError != platform::kErrorSuccess) {
-    report.line(line + "not asked: " + parent + " did not open " +
-                report.inParens(openError));
+    report.Line(line + "not asked: " + parent + " did not open " +
+                report.InParens(openError));
   } else {
     const platform::Error error =
         DeleteKeyInView(registry, view, key.get(), step.subkey);
     key.reset();
-    report.line(line + DeletionText(registry, report, view, step, error));
+    report.Line(line + DeletionText(registry, report, view, step, error));
   }
 }
 
@@ -156,14 +156,14 @@ bool HoldsNoValue(const FirstValue& value) {
 std::string ValuesLeftText(const report::Report& report,
                            const FirstValue& value, const char* what) {
   if (value.error == platform::kErrorSuccess) {
-    return std::string("kept: ") + what + " (" + report.quoted(value.name) +
+    return std::string("kept: ") + what + " (" + report.Quoted(value.name) +
            ")";
   }
   if (value.error == platform::kErrorMoreData) {
     return "kept: it holds a value whose name is too long to read " +
-           report.inParens(value.error);
+           report.InParens(value.error);
   }
-  return "kept: its values could not be read " + report.inParens(value.error);
+  return "kept: its values could not be read " + report.InParens(value.error);
 }
 
 std::string EntryLine(const RegistryView& view) {
@@ -192,22 +192,22 @@ void RemoveProductEntry(platform::Registry& registry, report::Report& report,
       const std::string why =
           openError == platform::kErrorFileNotFound
               ? std::string("not present")
-              : "kept: it did not open " + report.inParens(openError);
-      report.line(EntryLine(view) + "not asked: the list is " + why);
-      report.line(ListLine(view) + why);
+              : "kept: it did not open " + report.InParens(openError);
+      report.Line(EntryLine(view) + "not asked: the list is " + why);
+      report.Line(ListLine(view) + why);
       return;
     }
     const platform::Error deleteError =
         registry.regDeleteValue(products.get(), product::kProductEntryValue);
     left = ReadFirstValue(registry, products.get());
-    report.line(EntryLine(view) +
+    report.Line(EntryLine(view) +
                 (deleteError == platform::kErrorSuccess ? std::string("deleted")
                  : deleteError == platform::kErrorFileNotFound
                      ? std::string("not present")
-                     : "kept " + report.inParens(deleteError)));
+                     : "kept " + report.InParens(deleteError)));
   }
   if (!HoldsNoValue(left)) {
-    report.line(ListLine(view) +
+    report.Line(ListLine(view) +
                 ValuesLeftText(report, left, "another product is listed"));
     return;
   }
@@ -231,18 +231,18 @@ void RemoveMakerKey(platform::Registry& registry, report::Report& report,
         OpenInView(registry, view, product::kMakerKey, platform::kKeyRead,
                    maker.receive());
     if (openError == platform::kErrorFileNotFound) {
-      report.line(line + "not present");
+      report.Line(line + "not present");
       return;
     }
     if (openError != platform::kErrorSuccess) {
-      report.line(line + "kept: it did not open for reading " +
-                  report.inParens(openError));
+      report.Line(line + "kept: it did not open for reading " +
+                  report.InParens(openError));
       return;
     }
     value = ReadFirstValue(registry, maker.get());
   }
   if (!HoldsNoValue(value)) {
-    report.line(line + ValuesLeftText(report, value, "it holds a value"));
+    report.Line(line + ValuesLeftText(report, value, "it holds a value"));
     return;
   }
   DeleteSubkey(registry, report, view,
@@ -309,11 +309,11 @@ void DeleteValuesBeside(platform::Registry& registry, report::Report& report,
     }
     const platform::Error error =
         registry.regDeleteValue(key.get(), name.c_str());
-    report.line("Registry value " + report.quoted(name) + " of " +
+    report.Line("Registry value " + report.Quoted(name) + " of " +
                 report::HklmPath(keyPath) + view.label + ": " +
                 (error == platform::kErrorSuccess
                      ? std::string("deleted")
-                     : "kept " + report.inParens(error)));
+                     : "kept " + report.InParens(error)));
   }
 }
 
@@ -334,7 +334,7 @@ void KeepForThePath(platform::Registry& registry, report::Report& report,
   const bool holdsPath =
       std::string_view(step.subkey) == product::kCommonSubkey;
   DeleteValuesBeside(registry, report, view, key.c_str(), holdsPath);
-  report.line(KeyLine(view, step.parentKey, step.subkey) + "kept: " +
+  report.Line(KeyLine(view, step.parentKey, step.subkey) + "kept: " +
               (holdsPath ? "it holds the install path (value " +
                                report::Utf8(product::kPathValue) + ")"
                          : std::string("it leads to the install path")) +

@@ -7,19 +7,19 @@ namespace report {
 BoundedList::BoundedList(Report& report, std::size_t shown, std::string indent)
     : report_(report), shown_(shown), indent_(std::move(indent)) {}
 
-void BoundedList::add(std::string_view text) {
+void BoundedList::Add(std::string_view text) {
   if (count_++ < shown_) {
-    report_.line(indent_ + std::string(text));
+    report_.Line(indent_ + std::string(text));
   }
 }
 
-void BoundedList::finish() {
+void BoundedList::Finish() {
   if (finished_) {
     return;
   }
   finished_ = true;
   if (count_ > shown_) {
-    report_.line(indent_ + "... and " + std::to_string(count_ - shown_) +
+    report_.Line(indent_ + "... and " + std::to_string(count_ - shown_) +
                  " more");
   }
 }

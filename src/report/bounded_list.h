@@ -20,19 +20,19 @@ class BoundedList {
                        std::string indent = "  ");
   BoundedList(const BoundedList&) = delete;
   BoundedList& operator=(const BoundedList&) = delete;
-  ~BoundedList() { finish(); }
+  ~BoundedList() { Finish(); }
 
   // Writes the entry at once while fewer than shown were written; after
   // that it is only counted.
-  void add(std::string_view text);
+  void Add(std::string_view text);
   // Counts n entries that were not kept, so they are never written: a
   // source that keeps only its first entries tells how many more it had.
-  void addUnkept(std::size_t n) { count_ += n; }
+  void AddUnkept(std::size_t n) { count_ += n; }
   // Writes "<indent>... and N more" once, when entries were left out; the
   // destructor does it for a list not finished by hand.
-  void finish();
+  void Finish();
 
-  std::size_t count() const { return count_; }
+  std::size_t Count() const { return count_; }
 
  private:
   Report& report_;

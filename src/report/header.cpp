@@ -105,7 +105,7 @@ std::string CommandLine(platform::SystemInfo& system,
 // Where the report is, and what became of a path /LOG asked for.
 std::string ReportPlace(const Report& report, platform::SystemInfo& system,
                         const std::optional<AskedPath>& asked) {
-  std::string text = Utf8(report.path());
+  std::string text = Utf8(report.Path());
   if (!asked) {
     return text;
   }
@@ -113,7 +113,7 @@ std::string ReportPlace(const Report& report, platform::SystemInfo& system,
   switch (asked->use) {
     case AskedPath::Use::kUsed:
       return text +
-             (report.path() == asked->path
+             (report.Path() == asked->path
                   ? " (as /LOG asked)"
                   : " (/LOG asked for " + path + ", a name already taken)");
     case AskedPath::Use::kNotFullPath:
@@ -219,10 +219,10 @@ void WriteHeader(Report& report, platform::SystemInfo& system,
        [&] { return ReportPlace(report, system, arguments.asked); }},
   };
   for (const auto& [label, fact] : lines) {
-    if (!report.active()) {
+    if (!report.Active()) {
       return;
     }
-    report.line(label + fact());
+    report.Line(label + fact());
   }
 }
 

@@ -18,31 +18,31 @@ Report::Report(platform::NewFiles& files, platform::SystemInfo& system,
       file_(std::move(file)),
       path_(std::move(path)) {}
 
-void Report::line(std::string_view text) {
-  if (!active()) {
+void Report::Line(std::string_view text) {
+  if (!Active()) {
     return;
   }
   std::string bytes;
   if (timed_) {
     bytes = ElapsedText(clock_->tickCount() - start_) + " ";
   }
-  write(bytes + VisibleLine(text) + "\r\n");
+  Write(bytes + VisibleLine(text) + "\r\n");
 }
 
-void Report::byteOrderMark() {
-  if (active()) {
-    write("\xEF\xBB\xBF");
+void Report::ByteOrderMark() {
+  if (Active()) {
+    Write("\xEF\xBB\xBF");
   }
 }
 
-void Report::startTiming() {
-  if (active()) {
+void Report::StartTiming() {
+  if (Active()) {
     timed_ = true;
     start_ = clock_->tickCount();
   }
 }
 
-void Report::write(const std::string& bytes) {
+void Report::Write(const std::string& bytes) {
   const auto size = static_cast<std::uint32_t>(bytes.size());
   std::uint32_t written = 0;
   if (files_->writeFile(file_->get(), bytes.data(), size, written) != 0 ||
@@ -51,26 +51,26 @@ void Report::write(const std::string& bytes) {
   }
 }
 
-std::string Report::errorText(platform::Error error) const {
-  return active() ? ErrorText(*system_, error)
+std::string Report::ErrorText(platform::Error error) const {
+  return Active() ? report::ErrorText(*system_, error)
                   : "error " + std::to_string(error);
 }
 
-std::string Report::fromAnsi(std::string_view text) const {
-  return active() ? AnsiToUtf8(*system_, text) : std::string(text);
+std::string Report::FromAnsi(std::string_view text) const {
+  return Active() ? AnsiToUtf8(*system_, text) : std::string(text);
 }
 
 // Built by appending: GCC 12 warns falsely on a literal + a temporary.
-std::string Report::inParens(platform::Error error) const {
+std::string Report::InParens(platform::Error error) const {
   std::string text = "(";
-  text += errorText(error);
+  text += ErrorText(error);
   text += ')';
   return text;
 }
 
-std::string Report::quoted(std::string_view ansi) const {
+std::string Report::Quoted(std::string_view ansi) const {
   std::string text = "\"";
-  text += fromAnsi(ansi);
+  text += FromAnsi(ansi);
   text += '"';
   return text;
 }
@@ -83,20 +83,20 @@ Report StartReport(platform::NewFiles& files, platform::SystemInfo& system,
       CreateReportFile(files, started, processId, request.path);
   Report report(files, system, clock, std::move(created.file),
                 std::move(created.path));
-  if (report.active()) {
-    report.byteOrderMark();
+  if (report.Active()) {
+    report.ByteOrderMark();
     WriteHeader(report, system, started, processId,
                 {request.ignored, created.asked});
-    report.startTiming();
+    report.StartTiming();
   }
   return report;
 }
 
 void FinishReport(Report& report, platform::SystemInfo& system) {
-  if (report.active()) {
-    report.line("Finished: " + LocalTimeText(system.getLocalTime(), true));
+  if (report.Active()) {
+    report.Line("Finished: " + LocalTimeText(system.getLocalTime(), true));
   }
-  report.close();
+  report.Close();
 }
 
 }  // namespace report

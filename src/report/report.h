@@ -28,35 +28,35 @@ class Report {
          platform::Clock& clock, platform::FileOwner file, std::u16string path);
 
   // True while lines still go to the file.
-  bool active() const { return file_ && file_->valid(); }
+  bool Active() const { return file_ && file_->valid(); }
   // Where the report is; empty when none was created. It stays set after a
   // failed write, since the file holds the lines written until then.
-  const std::u16string& path() const { return path_; }
+  const std::u16string& Path() const { return path_; }
 
   // Writes text and CR LF in one write, as UTF-8; VisibleLine keeps any
   // text from starting a line of its own. Once the header is written each
   // line starts with the time since the run began ("+5.012 "). After a
   // write fails the file is closed and no further write is made.
-  void line(std::string_view text);
+  void Line(std::string_view text);
   // Writes the byte-order mark that starts the file, so that every reader
   // takes the file as UTF-8.
-  void byteOrderMark();
+  void ByteOrderMark();
   // From now on each line carries its time, counted from now.
-  void startTiming();
+  void StartTiming();
   // ErrorText of the error; "error N" alone, with no call to the system,
   // when the report is not active.
-  std::string errorText(platform::Error error) const;
+  std::string ErrorText(platform::Error error) const;
   // AnsiToUtf8 of the text; no call to the system when not active.
-  std::string fromAnsi(std::string_view text) const;
+  std::string FromAnsi(std::string_view text) const;
   // "(error N: <text>)": how a failed call is named in a line.
-  std::string inParens(platform::Error error) const;
+  std::string InParens(platform::Error error) const;
   // The ANSI text as UTF-8 in double quotes.
-  std::string quoted(std::string_view ansi) const;
+  std::string Quoted(std::string_view ansi) const;
   // Closes the file; later lines go nowhere.
-  void close() { file_.reset(); }  // closes the file, if any
+  void Close() { file_.reset(); }  // closes the file, if any
 
  private:
-  void write(const std::string& bytes);
+  void Write(const std::string& bytes);
 
   platform::NewFiles* files_ = nullptr;
   platform::SystemInfo* system_ = nullptr;

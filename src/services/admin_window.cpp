@@ -18,9 +18,9 @@ std::string RequestText(const report::Report& report, platform::Error error) {
   if (error == platform::kErrorTimeout) {
     return "asked to close; not answered within " +
            std::to_string(product::kAdminCloseTimeoutMs) + " ms " +
-           report.inParens(error);
+           report.InParens(error);
   }
-  return "asked to close; failed " + report.inParens(error);
+  return "asked to close; failed " + report.InParens(error);
 }
 
 }  // namespace
@@ -29,7 +29,7 @@ void CloseAdminWindow(platform::Desktop& desktop, platform::SystemInfo& system,
                       report::Report& report) {
   const std::string title = desktop.loadString(IDS_ADMIN_WINDOW_TITLE);
   if (title.empty()) {  // an empty title would match any untitled window
-    report.line("Administration window: no title to look for (string " +
+    report.Line("Administration window: no title to look for (string " +
                 std::to_string(IDS_ADMIN_WINDOW_TITLE) +
                 " is missing); nothing asked");
     return;
@@ -39,8 +39,8 @@ void CloseAdminWindow(platform::Desktop& desktop, platform::SystemInfo& system,
     // Without an interactive desktop only this desktop's windows are seen:
     // one open on a user's desktop is not found, and cannot be asked.
     const InteractiveDesktop seen = ReadInteractiveDesktop(desktop, system);
-    report.line("Administration window " + report.quoted(title) + ": " +
-                (seen.someoneCanAnswer()
+    report.Line("Administration window " + report.Quoted(title) + ": " +
+                (seen.SomeoneCanAnswer()
                      ? std::string("none open")
                      : "not found here; windows on a user's desktop cannot "
                        "be seen from here, " +
@@ -51,7 +51,7 @@ void CloseAdminWindow(platform::Desktop& desktop, platform::SystemInfo& system,
   const platform::Error error = desktop.sendMessageTimeout(
       window, platform::kWmSysCommand, platform::kScClose, 0,
       product::kAdminCloseTimeoutMs);
-  report.line("Administration window " + report.quoted(title) + ": " +
+  report.Line("Administration window " + report.Quoted(title) + ": " +
               RequestText(report, error));
 }
 

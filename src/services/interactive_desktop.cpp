@@ -51,10 +51,10 @@ std::string NoInteractiveDesktopText(const report::Report& report,
       return "no interactive desktop (window station not interactive)";
     case Answerer::kSessionUnknown:
       return "no interactive desktop known (session not read: " +
-             report.errorText(desktop.error) + ")";
+             report.ErrorText(desktop.error) + ")";
     case Answerer::kStationUnknown:
       return "no interactive desktop known (window station not read: " +
-             report.errorText(desktop.error) + ")";
+             report.ErrorText(desktop.error) + ")";
     case Answerer::kSomeone:
       break;
   }

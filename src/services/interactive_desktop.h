@@ -25,7 +25,7 @@ enum class Answerer {
 struct InteractiveDesktop {
   Answerer answerer = Answerer::kSomeone;
   platform::Error error = platform::kErrorSuccess;  // of the failed query
-  bool someoneCanAnswer() const { return answerer == Answerer::kSomeone; }
+  bool SomeoneCanAnswer() const { return answerer == Answerer::kSomeone; }
 };
 
 // Reads the process's session (ProcessIdToSessionId of GetCurrentProcessId)

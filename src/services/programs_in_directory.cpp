@@ -77,7 +77,7 @@ std::string ProgramText(const report::Report& report,
          std::to_string(program.processId) + ", session " +
          (program.session
               ? std::to_string(*program.session)
-              : "unknown: " + report.errorText(program.sessionError)) +
+              : "unknown: " + report.ErrorText(program.sessionError)) +
          ")";
 }
 
@@ -110,46 +110,46 @@ ProgramsInDirectory FindProgramsInDirectory(
 
 void ProgramsLine(platform::Platform& platform, report::Report& report,
                   const std::vector<std::u16string>& directories) {
-  if (!report.active()) {
+  if (!report.Active()) {
     return;  // read for the report alone
   }
   const std::string prefix = "Programs running from the install directory: ";
   if (directories.empty()) {
-    report.line(prefix + "not looked for (no install directory to look in)");
+    report.Line(prefix + "not looked for (no install directory to look in)");
     return;
   }
   const ProgramsInDirectory found = FindProgramsInDirectory(
       platform.processes, platform.systemInfo, directories);
   if (found.listError != platform::kErrorSuccess) {
-    report.line(prefix + "unknown: the process list could not be read " +
-                report.inParens(found.listError));
+    report.Line(prefix + "unknown: the process list could not be read " +
+                report.InParens(found.listError));
     return;
   }
   const std::string looked = std::to_string(found.looked) +
                              (found.looked == 1 ? " process" : " processes") +
                              " looked at";
   if (found.running.empty()) {
-    report.line(prefix + "none (" + looked + ")");
+    report.Line(prefix + "none (" + looked + ")");
   } else {
-    report.line(prefix + std::to_string(found.running.size()) + " (of " +
+    report.Line(prefix + std::to_string(found.running.size()) + " (of " +
                 looked +
                 "); they keep their files from the outside "
                 "uninstaller while they run");
     report::BoundedList list(report);
     for (const RunningProgram& program : found.running) {
-      list.add(ProgramText(report, program));
+      list.Add(ProgramText(report, program));
     }
   }
   if (!found.unread.empty()) {
-    report.line(prefix +
+    report.Line(prefix +
                 "images not read: " + std::to_string(found.unread.size()) +
                 " (not counted: the system gives no image to read for some "
                 "of its own processes)");
     report::BoundedList list(report);
     for (const UnreadImage& unread : found.unread) {
-      list.add("\"" + report::Utf8(unread.exeFile) + "\" (process " +
+      list.Add("\"" + report::Utf8(unread.exeFile) + "\" (process " +
                std::to_string(unread.processId) +
-               "): " + report.errorText(unread.error));
+               "): " + report.ErrorText(unread.error));
     }
   }
 }
@@ -164,7 +164,7 @@ ProgramsRemain ProgramsRemainIn(
       platform.processes, platform.systemInfo, directories);
   const std::string name = "programs running from the install directory";
   if (found.listError != platform::kErrorSuccess) {
-    return {"unknown (" + report.errorText(found.listError) + ")",
+    return {"unknown (" + report.ErrorText(found.listError) + ")",
             name + " unknown"};
   }
   if (found.running.empty()) {

@@ -38,7 +38,7 @@ std::string AcceptedText(platform::Services& services,
 
 // The deletion's line, after the service's prefix.
 std::string RefusedText(const report::Report& report, platform::Error error) {
-  return "deletion refused " + report.inParens(error) +
+  return "deletion refused " + report.InParens(error) +
          "; message box shown, the run waits for its OK";
 }
 
@@ -46,7 +46,7 @@ std::string RefusedText(const report::Report& report, platform::Error error) {
 std::string UnansweredRefusalText(const report::Report& report,
                                   platform::Error error,
                                   const InteractiveDesktop& desktop) {
-  return "deletion refused " + report.inParens(error) +
+  return "deletion refused " + report.InParens(error) +
          "; no message box: " + NoInteractiveDesktopText(report, desktop);
 }
 
@@ -70,8 +70,8 @@ std::string DependentsLine(platform::Services& services, report::Report& report,
   const platform::Error error = services.enumDependentServices(
       service, platform::kServiceStateAll, dependents);
   if (error != platform::kErrorSuccess) {
-    report.line(prefix + "the services that depend on it could not be read " +
-                report.inParens(error));
+    report.Line(prefix + "the services that depend on it could not be read " +
+                report.InParens(error));
     return {};
   }
   if (dependents.empty()) {
@@ -85,7 +85,7 @@ std::string DependentsLine(platform::Services& services, report::Report& report,
       active += (active.empty() ? "" : ", ") + DependentText(dependent);
     }
   }
-  report.line(prefix + "services that depend on it: " + all +
+  report.Line(prefix + "services that depend on it: " + all +
               "; this program neither stops nor deletes them");
   return active;
 }
@@ -101,8 +101,8 @@ Deletion StopAndDelete(platform::Platform& platform, report::Report& report,
   const platform::Error managerError =
       services.openSCManager(platform::kScManagerAllAccess, manager.receive());
   if (managerError != platform::kErrorSuccess) {
-    report.line(prefix + "the service manager did not open " +
-                report.inParens(managerError) + "; nothing done");
+    report.Line(prefix + "the service manager did not open " +
+                report.InParens(managerError) + "; nothing done");
     return Deletion::kNotAsked;
   }
   platform::ServiceOwner service(services);
@@ -110,11 +110,11 @@ Deletion StopAndDelete(platform::Platform& platform, report::Report& report,
       services.openService(manager.get(), serviceName,
                            platform::kServiceAllAccess, service.receive());
   if (openError == platform::kErrorServiceDoesNotExist) {
-    report.line(prefix + "not installed");
+    report.Line(prefix + "not installed");
     return Deletion::kNotAsked;
   }
   if (openError != platform::kErrorSuccess) {
-    report.line(prefix + "did not open " + report.inParens(openError) +
+    report.Line(prefix + "did not open " + report.InParens(openError) +
                 "; nothing done");
     return Deletion::kNotAsked;
   }
@@ -126,7 +126,7 @@ Deletion StopAndDelete(platform::Platform& platform, report::Report& report,
   const platform::Error deleteError = services.deleteService(service.get());
   if (deleteError == platform::kErrorSuccess ||
       deleteError == platform::kErrorServiceMarkedForDelete) {
-    report.line(prefix + AcceptedText(services, service.get(), deleteError));
+    report.Line(prefix + AcceptedText(services, service.get(), deleteError));
     return Deletion::kAccepted;
   }
   // A message box may follow and wait for the user: release the service
@@ -136,11 +136,11 @@ Deletion StopAndDelete(platform::Platform& platform, report::Report& report,
   // Where no one can answer it, the box would hold the run for good.
   const InteractiveDesktop desktop =
       ReadInteractiveDesktop(platform.desktop, platform.systemInfo);
-  if (!desktop.someoneCanAnswer()) {
-    report.line(prefix + UnansweredRefusalText(report, deleteError, desktop));
+  if (!desktop.SomeoneCanAnswer()) {
+    report.Line(prefix + UnansweredRefusalText(report, deleteError, desktop));
     return Deletion::kRefusedUnattended;
   }
-  report.line(prefix + RefusedText(report, deleteError));
+  report.Line(prefix + RefusedText(report, deleteError));
   return Deletion::kRefused;
 }
 
@@ -148,8 +148,8 @@ Deletion StopAndDelete(platform::Platform& platform, report::Report& report,
 
 bool RemoveService(frame::CWinApp& app, report::Report& report,
                    const char* serviceName) {
-  const std::string prefix = "Service " + report.quoted(serviceName) + ": ";
-  report.line(prefix + "removing");
+  const std::string prefix = "Service " + report.Quoted(serviceName) + ": ";
+  report.Line(prefix + "removing");
   const Deletion deletion =
       StopAndDelete(app.GetPlatform(), report, prefix, serviceName);
   if (deletion == Deletion::kRefused) {

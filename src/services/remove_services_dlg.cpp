@@ -14,15 +14,15 @@ CRemoveServicesDlg::CRemoveServicesDlg(frame::CWinApp& app,
 
 void CRemoveServicesDlg::WriteOutcome() const {
   if (m_bServicesRemoved) {
-    m_report.line(
+    m_report.Line(
         "Progress dialog: shown while the services were removed; closed "
         "itself");
   } else if (CreateError() != platform::kErrorSuccess) {
-    m_report.line("Progress dialog: could not be created " +
-                  m_report.inParens(CreateError()) +
+    m_report.Line("Progress dialog: could not be created " +
+                  m_report.InParens(CreateError()) +
                   "; the services are removed without it");
   } else {
-    m_report.line(
+    m_report.Line(
         "Progress dialog: ended before it removed the services; they are "
         "removed without it");
   }

@@ -27,7 +27,7 @@ enum class WaitEnd {
 std::string StatusText(const report::Report& report, platform::Error error,
                        const platform::ServiceStatus& status) {
   if (error != platform::kErrorSuccess) {
-    return "unreadable " + report.inParens(error);
+    return "unreadable " + report.InParens(error);
   }
   return ServiceStateName(status.currentState) + ", checkpoint " +
          std::to_string(status.checkPoint) + ", wait hint " +
@@ -42,7 +42,7 @@ class StatusReader {
                platform::ServiceHandle service)
       : services_(services), report_(report), service_(service) {}
 
-  bool read(platform::ServiceStatus& status) {
+  bool Read(platform::ServiceStatus& status) {
     error_ = services_.queryServiceStatus(service_, status);
     last_ = StatusText(report_, error_, status);
     if (count_++ == 0) {
@@ -56,7 +56,7 @@ class StatusReader {
   }
   // "no status read", "1 status read: <status>", or "N status reads, first:
   // <status>; last: <status>".
-  std::string summary() const {
+  std::string Summary() const {
     if (count_ == 0) {
       return "no status read";
     }
@@ -66,10 +66,10 @@ class StatusReader {
     return std::to_string(count_) + " status reads, first: " + first_ +
            "; last: " + last_;
   }
-  platform::Error error() const { return error_; }
+  platform::Error Error() const { return error_; }
   // Whether a read, or the stop's reply, said stop-pending.
-  bool sawStopping() const { return sawStopping_; }
-  void stoppingSeen() { sawStopping_ = true; }
+  bool SawStopping() const { return sawStopping_; }
+  void StoppingSeen() { sawStopping_ = true; }
 
  private:
   platform::Services& services_;
@@ -87,7 +87,7 @@ WaitEnd EndFor(const StatusReader& reader, std::uint32_t state) {
   if (state == platform::kServiceStopped) {
     return WaitEnd::kStopped;
   }
-  return reader.sawStopping() ? WaitEnd::kLeftStopPending
+  return reader.SawStopping() ? WaitEnd::kLeftStopPending
                               : WaitEnd::kNotStopping;
 }
 
@@ -109,7 +109,7 @@ bool AwaitStopping(StatusReader& reader, platform::Clock& clock,
     }
     clock.sleep(std::min(product::kStopAcceptedWaitMs - waited,
                          product::kStatusPollIntervalMs));
-    if (!reader.read(status)) {
+    if (!reader.Read(status)) {
       return false;
     }
   }
@@ -137,7 +137,7 @@ std::optional<WaitEnd> ProgressedWithinHint(StatusReader& reader,
     if (elapsed < hint) {
       clock.sleep(std::min(hint - elapsed, product::kStatusPollIntervalMs));
     }
-    if (!reader.read(status)) {
+    if (!reader.Read(status)) {
       return WaitEnd::kUnreadable;
     }
     if (status.currentState != platform::kServiceStopPending) {
@@ -177,7 +177,7 @@ WaitEnd WaitAfterAcceptedStop(StatusReader& reader, platform::Clock& clock,
                               platform::ServiceStatus& status,
                               std::uint32_t requested) {
   if (!AwaitStopping(reader, clock, status, requested)) {
-    return reader.error() != platform::kErrorSuccess ? WaitEnd::kUnreadable
+    return reader.Error() != platform::kErrorSuccess ? WaitEnd::kUnreadable
                                                      : WaitEnd::kNeverStopping;
   }
   return WaitWhileStopping(reader, clock, status, requested);
@@ -203,7 +203,7 @@ std::string WaitEndText(const report::Report& report, WaitEnd end,
              std::to_string(product::kMaxStopWaitMs / 1000) +
              " s after the stop request";
     case WaitEnd::kUnreadable:
-      return "status unreadable " + report.inParens(readError);
+      return "status unreadable " + report.InParens(readError);
   }
   return "?";
 }
@@ -228,11 +228,11 @@ void StopServiceAndWait(platform::Services& services, platform::Clock& clock,
   platform::ServiceStatus status;
   const platform::Error firstRead =
       services.queryServiceStatus(service, status);
-  report.line(prefix +
+  report.Line(prefix +
               "state before: " + StatusText(report, firstRead, status));
   if (firstRead == platform::kErrorSuccess &&
       status.currentState == platform::kServiceStopped) {
-    report.line(prefix + "already stopped; no stop requested");
+    report.Line(prefix + "already stopped; no stop requested");
     return;
   }
   // The stop request goes out whether or not the first read worked. The
@@ -241,27 +241,27 @@ void StopServiceAndWait(platform::Services& services, platform::Clock& clock,
   const std::uint32_t requested = clock.tickCount();
   const platform::Error stopError =
       services.controlService(service, platform::kServiceControlStop, status);
-  report.line(prefix + "stop requested: " +
+  report.Line(prefix + "stop requested: " +
               (stopError == platform::kErrorSuccess
                    ? "accepted; reply: " + StatusText(report, stopError, status)
-                   : "refused " + report.inParens(stopError) +
+                   : "refused " + report.InParens(stopError) +
                          RefusalReason(stopError, activeDependents) +
                          "; status read anew"));
   StatusReader reader(services, report, service);
   WaitEnd end = WaitEnd::kUnreadable;
   if (stopError == platform::kErrorSuccess) {
     if (status.currentState == platform::kServiceStopPending) {
-      reader.stoppingSeen();
+      reader.StoppingSeen();
     }
     end = WaitAfterAcceptedStop(reader, clock, status, requested);
-  } else if (reader.read(status)) {
+  } else if (reader.Read(status)) {
     // A refused request: only a stop already under way is waited for.
     end = WaitWhileStopping(reader, clock, status, requested);
   }
   const std::uint32_t waited = clock.tickCount() - requested;
-  report.line(prefix + "wait ended: " +
-              WaitEndText(report, end, status.currentState, reader.error()) +
-              ", after " + std::to_string(waited) + " ms; " + reader.summary());
+  report.Line(prefix + "wait ended: " +
+              WaitEndText(report, end, status.currentState, reader.Error()) +
+              ", after " + std::to_string(waited) + " ms; " + reader.Summary());
 }
 
 }  // namespace services

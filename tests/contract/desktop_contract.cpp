@@ -32,7 +32,7 @@ class Recorder final : public platform::DialogProcedure {
     return 0;
   }
   // The messages of the test's own range, as their offsets from WM_APP.
-  std::vector<std::uint32_t> appMessages() const {
+  std::vector<std::uint32_t> AppMessages() const {
     std::vector<std::uint32_t> offsets;
     for (const auto& [message, wParam] : received) {
       if (message >= kWmApp && message < kWmApp + 0x100) {
@@ -46,11 +46,11 @@ class Recorder final : public platform::DialogProcedure {
 
 class DesktopContract : public ContractTest {
  protected:
-  platform::Desktop& desktop() { return world->desktop(); }
+  platform::Desktop& Desktop() { return world->desktop(); }
 
-  WindowHandle createDialog(std::uint16_t templateId) {
+  WindowHandle CreateDialog(std::uint16_t templateId) {
     WindowHandle dialog;
-    EXPECT_EQ(desktop().createDialog(templateId, {}, recorder, dialog),
+    EXPECT_EQ(Desktop().createDialog(templateId, {}, recorder, dialog),
               platform::kErrorSuccess);
     dialogs_.push_back(dialog);
     return dialog;
@@ -58,15 +58,15 @@ class DesktopContract : public ContractTest {
 
   void TearDown() override {
     for (const WindowHandle dialog : dialogs_) {
-      desktop().destroyWindow(dialog);  // fails for one already destroyed
+      Desktop().destroyWindow(dialog);  // fails for one already destroyed
     }
   }
 
   // The elapsed milliseconds of a close request sent with a timeout.
-  std::uint32_t timedCloseRequest(WindowHandle window, std::uint32_t timeoutMs,
+  std::uint32_t TimedCloseRequest(WindowHandle window, std::uint32_t timeoutMs,
                                   platform::Error& error) {
     const std::uint32_t start = world->clock().tickCount();
-    error = desktop().sendMessageTimeout(window, platform::kWmSysCommand,
+    error = Desktop().sendMessageTimeout(window, platform::kWmSysCommand,
                                          platform::kScClose, 0, timeoutMs);
     return world->clock().tickCount() - start;
   }
@@ -77,7 +77,7 @@ class DesktopContract : public ContractTest {
   std::vector<WindowHandle> dialogs_;
 };
 
-std::string withCase(std::string text, int (*change)(int)) {
+std::string WithCase(std::string text, int (*change)(int)) {
   for (char& c : text) {
     c = static_cast<char>(change(static_cast<unsigned char>(c)));
   }
@@ -102,33 +102,33 @@ TEST_F(DesktopContract, TemplateHeaderIsReadAsTheTemplateStatesIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     platform::DialogTemplateHeader header;
-    ASSERT_EQ(desktop().readDialogTemplate(c.id, header),
+    ASSERT_EQ(Desktop().readDialogTemplate(c.id, header),
               platform::kErrorSuccess);
     EXPECT_EQ(header.x, c.x);
     EXPECT_EQ(header.y, c.y);
     EXPECT_EQ(header.style, c.style);
   }
   platform::DialogTemplateHeader header;
-  EXPECT_EQ(desktop().readDialogTemplate(CONTRACT_DIALOG_MISSING, header),
+  EXPECT_EQ(Desktop().readDialogTemplate(CONTRACT_DIALOG_MISSING, header),
             kErrorResourceNameNotFound);
 }
 
 // A template at 0,0 arrives at the work area's corner, so its live position
 // cannot tell that it asked to be centred; DS_CENTER centres it.
 TEST_F(DesktopContract, NewDialogIsPushedInsideTheWorkArea) {
-  const platform::Rect area = desktop().getWorkArea();
+  const platform::Rect area = Desktop().getWorkArea();
   ASSERT_GT(area.left, 0) << "the world must dock a panel at the left";
   ASSERT_GT(area.top, 0) << "the world must dock a panel at the top";
 
   const platform::Rect placed =
-      desktop().getWindowRect(createDialog(CONTRACT_DIALOG));
+      Desktop().getWindowRect(CreateDialog(CONTRACT_DIALOG));
   EXPECT_EQ(placed.left, area.left);
   EXPECT_EQ(placed.top, area.top);
   EXPECT_GT(placed.width(), CONTRACT_DIALOG_WIDTH);
   EXPECT_GT(placed.height(), CONTRACT_DIALOG_HEIGHT);
 
   const platform::Rect centred =
-      desktop().getWindowRect(createDialog(CONTRACT_DIALOG_CENTRED));
+      Desktop().getWindowRect(CreateDialog(CONTRACT_DIALOG_CENTRED));
   EXPECT_LE(std::abs(centred.left + centred.right - area.left - area.right), 1);
   EXPECT_LE(std::abs(centred.top + centred.bottom - area.top - area.bottom), 1);
 }
@@ -136,21 +136,21 @@ TEST_F(DesktopContract, NewDialogIsPushedInsideTheWorkArea) {
 TEST_F(DesktopContract, MissingTemplateMakesNoDialog) {
   WindowHandle dialog{0x1234};
   EXPECT_EQ(
-      desktop().createDialog(CONTRACT_DIALOG_MISSING, {}, recorder, dialog),
+      Desktop().createDialog(CONTRACT_DIALOG_MISSING, {}, recorder, dialog),
       kErrorResourceNameNotFound);
   EXPECT_EQ(dialog, WindowHandle{});
   EXPECT_TRUE(recorder.received.empty());
 }
 
 TEST_F(DesktopContract, DialogStartsWithInitAndHasItsControl) {
-  const WindowHandle dialog = createDialog(CONTRACT_DIALOG);
+  const WindowHandle dialog = CreateDialog(CONTRACT_DIALOG);
   ASSERT_FALSE(recorder.received.empty());
   EXPECT_EQ(recorder.received.front().first, platform::kWmInitDialog);
-  const WindowHandle label = desktop().getDlgItem(dialog, CONTRACT_CONTROL);
+  const WindowHandle label = Desktop().getDlgItem(dialog, CONTRACT_CONTROL);
   EXPECT_NE(label, WindowHandle{});
-  EXPECT_EQ(desktop().setWindowText(label, "Client Agent"),
+  EXPECT_EQ(Desktop().setWindowText(label, "Client Agent"),
             platform::kErrorSuccess);
-  EXPECT_EQ(desktop().getDlgItem(dialog, CONTRACT_CONTROL + 1), WindowHandle{});
+  EXPECT_EQ(Desktop().getDlgItem(dialog, CONTRACT_CONTROL + 1), WindowHandle{});
 }
 
 // The title is matched whole, without regard to case; of two windows with
@@ -162,17 +162,17 @@ TEST_F(DesktopContract, FindWindowMatchesTheWholeTitleInAnyCase) {
   ASSERT_NE(window, WindowHandle{});
   const std::vector<std::pair<std::string, WindowHandle>> cases = {
       {title, window},
-      {withCase(title, std::toupper), window},
-      {withCase(title, std::tolower), window},
+      {WithCase(title, std::toupper), window},
+      {WithCase(title, std::tolower), window},
       {title.substr(0, title.size() - 1), {}},
       {title + "0", {}},
       {"Contract", {}},
   };
   for (const auto& [searched, found] : cases) {
-    EXPECT_EQ(desktop().findWindow(searched.c_str()), found) << searched;
+    EXPECT_EQ(Desktop().findWindow(searched.c_str()), found) << searched;
   }
   const WindowHandle newer = world->createWindow(title, false);
-  const WindowHandle found = desktop().findWindow(title.c_str());
+  const WindowHandle found = Desktop().findWindow(title.c_str());
   EXPECT_TRUE(found == window || found == newer);
 }
 
@@ -180,9 +180,9 @@ TEST_F(DesktopContract, CloseRequestIsHandledBeforeTheSendReturns) {
   const std::string title = world->uniqueTitle("Contract Closing");
   const WindowHandle window = world->createWindow(title, false);
   platform::Error error = 1;
-  EXPECT_LT(timedCloseRequest(window, 5000, error), 2500u);
+  EXPECT_LT(TimedCloseRequest(window, 5000, error), 2500u);
   EXPECT_EQ(error, platform::kErrorSuccess);
-  EXPECT_EQ(desktop().findWindow(title.c_str()), WindowHandle{});
+  EXPECT_EQ(Desktop().findWindow(title.c_str()), WindowHandle{});
 }
 
 // A window that takes no messages costs the send its timeout, not more
@@ -191,9 +191,9 @@ TEST_F(DesktopContract, HungWindowTimesOutWithinTheTimeout) {
   const std::string title = world->uniqueTitle("Contract Hung");
   const WindowHandle window = world->createWindow(title, true);
   platform::Error error = 0;
-  EXPECT_LT(timedCloseRequest(window, 1000, error), 1000u + 1500u);
+  EXPECT_LT(TimedCloseRequest(window, 1000, error), 1000u + 1500u);
   EXPECT_EQ(error, platform::kErrorTimeout);
-  EXPECT_EQ(desktop().findWindow(title.c_str()), window);
+  EXPECT_EQ(Desktop().findWindow(title.c_str()), window);
 }
 
 // One that has taken none for more than 5 s counts as hung: the send gives
@@ -203,7 +203,7 @@ TEST_F(DesktopContract, WindowHungForLongerThanFiveSecondsIsGivenUpAtOnce) {
       world->createWindow(world->uniqueTitle("Contract Long Hung"), true);
   world->clock().sleep(6000);
   platform::Error error = 0;
-  EXPECT_LT(timedCloseRequest(window, 5000, error), 2500u);
+  EXPECT_LT(TimedCloseRequest(window, 5000, error), 2500u);
   EXPECT_EQ(error, platform::kErrorTimeout);
 }
 
@@ -211,22 +211,22 @@ TEST_F(DesktopContract, WindowHungForLongerThanFiveSecondsIsGivenUpAtOnce) {
 // ones come in the order posted, and the quit request only after all of
 // them, however early it was made.
 TEST_F(DesktopContract, SentMessagesComeAtOncePostedInOrderThenQuit) {
-  const WindowHandle dialog = createDialog(CONTRACT_DIALOG);
-  EXPECT_EQ(desktop().postMessage(dialog, kWmApp + 1, 0, 0),
+  const WindowHandle dialog = CreateDialog(CONTRACT_DIALOG);
+  EXPECT_EQ(Desktop().postMessage(dialog, kWmApp + 1, 0, 0),
             platform::kErrorSuccess);
-  EXPECT_EQ(desktop().postMessage(dialog, kWmApp + 2, 0, 0),
+  EXPECT_EQ(Desktop().postMessage(dialog, kWmApp + 2, 0, 0),
             platform::kErrorSuccess);
-  desktop().sendMessage(dialog, kWmApp + 3, 0, 0);
-  EXPECT_EQ(recorder.appMessages(), (std::vector<std::uint32_t>{3}));
-  desktop().postQuitMessage(5);
-  EXPECT_EQ(desktop().postMessage(dialog, kWmApp + 4, 0, 0),
+  Desktop().sendMessage(dialog, kWmApp + 3, 0, 0);
+  EXPECT_EQ(recorder.AppMessages(), (std::vector<std::uint32_t>{3}));
+  Desktop().postQuitMessage(5);
+  EXPECT_EQ(Desktop().postMessage(dialog, kWmApp + 4, 0, 0),
             platform::kErrorSuccess);
 
   platform::Message message;
-  while (desktop().getMessage(message)) {
-    desktop().dispatchDialogMessage(dialog, message);
+  while (Desktop().getMessage(message)) {
+    Desktop().dispatchDialogMessage(dialog, message);
   }
-  EXPECT_EQ(recorder.appMessages(), (std::vector<std::uint32_t>{3, 1, 2, 4}));
+  EXPECT_EQ(recorder.AppMessages(), (std::vector<std::uint32_t>{3, 1, 2, 4}));
   EXPECT_EQ(message.message, platform::kWmQuit);
   EXPECT_EQ(message.wParam, 5u);
 }
@@ -234,10 +234,10 @@ TEST_F(DesktopContract, SentMessagesComeAtOncePostedInOrderThenQuit) {
 // WM_DESTROY, then WM_NCDESTROY as the last message, both before the call
 // returns; the dialog and its controls are gone.
 TEST_F(DesktopContract, DestroyingADialogSendsDestroyThenNcDestroyLast) {
-  const WindowHandle dialog = createDialog(CONTRACT_DIALOG);
-  const WindowHandle label = desktop().getDlgItem(dialog, CONTRACT_CONTROL);
+  const WindowHandle dialog = CreateDialog(CONTRACT_DIALOG);
+  const WindowHandle label = Desktop().getDlgItem(dialog, CONTRACT_CONTROL);
   const std::size_t before = recorder.received.size();
-  ASSERT_EQ(desktop().destroyWindow(dialog), platform::kErrorSuccess);
+  ASSERT_EQ(Desktop().destroyWindow(dialog), platform::kErrorSuccess);
 
   std::vector<std::uint32_t> ends;
   for (std::size_t i = before; i < recorder.received.size(); ++i) {
@@ -249,19 +249,19 @@ TEST_F(DesktopContract, DestroyingADialogSendsDestroyThenNcDestroyLast) {
   EXPECT_EQ(ends, (std::vector<std::uint32_t>{platform::kWmDestroy,
                                               platform::kWmNcDestroy}));
   EXPECT_EQ(recorder.received.back().first, platform::kWmNcDestroy);
-  EXPECT_EQ(desktop().postMessage(dialog, kWmApp, 0, 0),
+  EXPECT_EQ(Desktop().postMessage(dialog, kWmApp, 0, 0),
             kErrorInvalidWindowHandle);
-  EXPECT_EQ(desktop().postMessage(label, kWmApp, 0, 0),
+  EXPECT_EQ(Desktop().postMessage(label, kWmApp, 0, 0),
             kErrorInvalidWindowHandle);
 }
 
 TEST_F(DesktopContract, MessageBoxDisablesItsOwnerWhileShown) {
-  const WindowHandle dialog = createDialog(CONTRACT_DIALOG);
+  const WindowHandle dialog = CreateDialog(CONTRACT_DIALOG);
   ASSERT_TRUE(world->isWindowEnabled(dialog));
   const std::string caption = world->uniqueTitle("Contract Box");
   world->answerMessageBox(caption);
   EXPECT_EQ(
-      desktop().messageBox(dialog, "Failed to delete service ", caption.c_str(),
+      Desktop().messageBox(dialog, "Failed to delete service ", caption.c_str(),
                            platform::kMbOk | platform::kMbIconExclamation),
       platform::kIdOk);
   const MessageBoxSighting seen = world->messageBoxSighting();
@@ -272,10 +272,10 @@ TEST_F(DesktopContract, MessageBoxDisablesItsOwnerWhileShown) {
 }
 
 TEST_F(DesktopContract, StringsComeWholeAndAMissingOneIsEmpty) {
-  EXPECT_EQ(desktop().loadString(CONTRACT_STRING), CONTRACT_STRING_TEXT);
-  EXPECT_EQ(desktop().loadString(CONTRACT_LONG_STRING),
+  EXPECT_EQ(Desktop().loadString(CONTRACT_STRING), CONTRACT_STRING_TEXT);
+  EXPECT_EQ(Desktop().loadString(CONTRACT_LONG_STRING),
             CONTRACT_LONG_STRING_TEXT);
-  EXPECT_EQ(desktop().loadString(CONTRACT_STRING_MISSING), "");
+  EXPECT_EQ(Desktop().loadString(CONTRACT_STRING_MISSING), "");
 }
 
 }  // namespace

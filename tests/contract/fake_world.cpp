@@ -16,9 +16,9 @@ class FakeWorld final : public World {
   FakeWorld() {
     machine_.registry().createKey(registryScratch());
     machine_.files().addDirectory(scratchRoot());
-    stageDesktop();
-    stageSystemFacts();
-    stageOwnProcess();
+    StageDesktop();
+    StageSystemFacts();
+    StageOwnProcess();
   }
 
   platform::Registry& registry() override { return machine_.registry(); }
@@ -115,7 +115,7 @@ class FakeWorld final : public World {
   void createFileWithContent(const std::string& path,
                              const std::string& bytes) override {
     machine_.files().addFile(path);
-    machine_.newFiles().setContent(wide(path), bytes);
+    machine_.newFiles().setContent(Wide(path), bytes);
   }
   // The fake tree holds a file link as a reparse point without a target;
   // the world remembers where it leads.
@@ -131,7 +131,7 @@ class FakeWorld final : public World {
       return machine_.files().exists(path) ? readFile(link->second)
                                            : std::nullopt;
     }
-    return machine_.newFiles().content(wide(path));
+    return machine_.newFiles().content(Wide(path));
   }
   bool entryExists(const std::string& path) override {
     return machine_.files().exists(path);
@@ -202,7 +202,7 @@ class FakeWorld final : public World {
       u"C:\\Deploy\\" + std::u16string(300, u'd') + u"\\UninstallAgent.exe";
 
   // The facts, a temporary directory and the system's folders that exist.
-  void stageSystemFacts() {
+  void StageSystemFacts() {
     for (const char* folder :
          {"C:\\windows\\system32", "C:\\windows\\SysWOW64",
           "C:\\Program Files (x86)", "C:\\ProgramData", "C:\\Users\\Public"}) {
@@ -216,7 +216,7 @@ class FakeWorld final : public World {
   }
 
   // This process, in the machine's list of those that run.
-  void stageOwnProcess() {
+  void StageOwnProcess() {
     fake::RunningProcess self;
     self.processId = machine_.systemInfo().getCurrentProcessId();
     self.imagePath = kModulePath;
@@ -226,7 +226,7 @@ class FakeWorld final : public World {
 
   // The contract's templates and strings, and panels docked at the top and
   // the left.
-  void stageDesktop() {
+  void StageDesktop() {
     fake::FakeDesktop& desktop = machine_.desktop();
     desktop.setWorkArea({100, 60, 1024, 768});
     const fake::DialogTemplate dialog{
@@ -247,7 +247,7 @@ class FakeWorld final : public World {
     desktop.setString(CONTRACT_LONG_STRING, CONTRACT_LONG_STRING_TEXT);
   }
 
-  static std::u16string wide(const std::string& ascii) {
+  static std::u16string Wide(const std::string& ascii) {
     return {ascii.begin(), ascii.end()};
   }
 

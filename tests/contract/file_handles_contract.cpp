@@ -36,14 +36,14 @@ constexpr std::uint32_t kLinkBits =
 
 class FileHandlesContract : public ContractTest {
  protected:
-  platform::Files& files() { return world->files(); }
-  std::string scratch(const std::string& below) {
+  platform::Files& Files() { return world->files(); }
+  std::string Scratch(const std::string& below) {
     return world->scratchRoot() + "\\" + below;
   }
   // A directory by its full native name ("\??\C:\..."), through a link.
   platform::Error OpenFull(const std::string& path, platform::EntryOwner& out,
                            std::uint32_t access = kListAccess) {
-    return files().ntCreateFile(
+    return Files().ntCreateFile(
         platform::kNoRootDirectory, widen("\\??\\" + path), access, kShareAll,
         platform::kFileOpen,
         platform::kFileDirectoryFile | platform::kFileOpenForBackupIntent |
@@ -53,12 +53,12 @@ class FileHandlesContract : public ContractTest {
   platform::Error Open(const platform::EntryOwner& root,
                        const std::string& name, std::uint32_t access,
                        std::uint32_t options, platform::EntryOwner& out) {
-    return files().ntCreateFile(root.get(), widen(name), access, kShareAll,
+    return Files().ntCreateFile(root.get(), widen(name), access, kShareAll,
                                 platform::kFileOpen, options, out.receive());
   }
   platform::FileAttributeTagInfo Tag(const platform::EntryOwner& entry) {
     platform::FileAttributeTagInfo info;
-    EXPECT_EQ(files().getFileInformationByHandleEx(entry.get(), info), 0u);
+    EXPECT_EQ(Files().getFileInformationByHandleEx(entry.get(), info), 0u);
     return info;
   }
   // Every entry the handle lists, from the first, in the order given.
@@ -66,7 +66,7 @@ class FileHandlesContract : public ContractTest {
     Entries entries;
     std::vector<platform::DirectoryInfo> batch;
     std::uint32_t infoClass = platform::kFileFullDirectoryRestartInfo;
-    while (files().getFileInformationByHandleEx(directory.get(), infoClass,
+    while (Files().getFileInformationByHandleEx(directory.get(), infoClass,
                                                 batch) == 0) {
       for (const platform::DirectoryInfo& entry : batch) {
         entries.emplace_back(narrow(entry.fileName), entry.fileAttributes);
@@ -84,7 +84,7 @@ class FileHandlesContract : public ContractTest {
     return names;
   }
   platform::Error Dispose(const platform::EntryOwner& entry) {
-    return files().setFileInformationByHandle(
+    return Files().setFileInformationByHandle(
         entry.get(), platform::FileDispositionInfo{true});
   }
 };
@@ -93,10 +93,10 @@ class FileHandlesContract : public ContractTest {
 // without regard to case; a directory only as a directory, a file only as
 // a file.
 TEST_F(FileHandlesContract, EntriesOpenByNameInTheirDirectorysHandle) {
-  world->createFile(scratch("dir\\sub\\inner.txt"));
-  world->createFile(scratch("dir\\file.txt"));
-  platform::EntryOwner dir(files());
-  ASSERT_EQ(OpenFull(scratch("dir"), dir), 0u);
+  world->createFile(Scratch("dir\\sub\\inner.txt"));
+  world->createFile(Scratch("dir\\file.txt"));
+  platform::EntryOwner dir(Files());
+  ASSERT_EQ(OpenFull(Scratch("dir"), dir), 0u);
   struct Case {
     const char* name;
     std::uint32_t options;
@@ -115,7 +115,7 @@ TEST_F(FileHandlesContract, EntriesOpenByNameInTheirDirectorysHandle) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    platform::EntryOwner entry(files());
+    platform::EntryOwner entry(Files());
     EXPECT_EQ(Open(dir, c.name, kListAccess, c.options, entry), c.error);
     EXPECT_EQ(entry.valid(), c.error == 0);
     if (c.error == 0) {
@@ -124,21 +124,21 @@ TEST_F(FileHandlesContract, EntriesOpenByNameInTheirDirectorysHandle) {
       EXPECT_EQ(info.reparseTag, 0u);
     }
   }
-  platform::EntryOwner inner(files());
-  platform::EntryOwner sub(files());
+  platform::EntryOwner inner(Files());
+  platform::EntryOwner sub(Files());
   ASSERT_EQ(Open(dir, "sub", kListAccess, kDirectory, sub), 0u);
   EXPECT_EQ(Open(sub, "inner.txt", kAccess, kFile, inner), 0u);
 }
 
 TEST_F(FileHandlesContract, AFullNameThatIsMissingOrAFileDoesNotOpen) {
-  world->createFile(scratch("file.txt"));
+  world->createFile(Scratch("file.txt"));
   const std::pair<std::string, platform::Error> cases[] = {
-      {scratch("missing"), 2},
-      {scratch("missing\\below"), 3},
-      {scratch("file.txt"), 267},
+      {Scratch("missing"), 2},
+      {Scratch("missing\\below"), 3},
+      {Scratch("file.txt"), 267},
   };
   for (const auto& [path, error] : cases) {
-    platform::EntryOwner entry(files());
+    platform::EntryOwner entry(Files());
     EXPECT_EQ(OpenFull(path, entry), error) << path;
     EXPECT_FALSE(entry.valid()) << path;
   }
@@ -149,15 +149,15 @@ TEST_F(FileHandlesContract, AFullNameThatIsMissingOrAFileDoesNotOpen) {
 // directory and reparse-point bits. It starts again with the restart class
 // and ends with 18.
 TEST_F(FileHandlesContract, ADirectoryIsListedFromItsHandle) {
-  world->createFile(scratch("dir\\журнал\\день.log"));
-  world->createFile(scratch("dir\\😀.log"));
-  world->createFile(scratch("dir\\readonly.txt"));
-  world->makeReadOnly(scratch("dir\\readonly.txt"));
-  world->createFile("\\\\?\\" + scratch("dir\\trail."));
-  world->createFile(scratch("target\\keep.txt"));
-  world->createDirectoryLink(scratch("dir\\link"), scratch("target"));
-  platform::EntryOwner dir(files());
-  ASSERT_EQ(OpenFull(scratch("dir"), dir), 0u);
+  world->createFile(Scratch("dir\\журнал\\день.log"));
+  world->createFile(Scratch("dir\\😀.log"));
+  world->createFile(Scratch("dir\\readonly.txt"));
+  world->makeReadOnly(Scratch("dir\\readonly.txt"));
+  world->createFile("\\\\?\\" + Scratch("dir\\trail."));
+  world->createFile(Scratch("target\\keep.txt"));
+  world->createDirectoryLink(Scratch("dir\\link"), Scratch("target"));
+  platform::EntryOwner dir(Files());
+  ASSERT_EQ(OpenFull(Scratch("dir"), dir), 0u);
   const Entries entries = List(dir);
   ASSERT_GE(entries.size(), 2u);
   EXPECT_EQ(entries[0].first, ".");
@@ -178,7 +178,7 @@ TEST_F(FileHandlesContract, ADirectoryIsListedFromItsHandle) {
               name == "readonly.txt");
   }
   std::vector<platform::DirectoryInfo> batch;
-  EXPECT_EQ(files().getFileInformationByHandleEx(
+  EXPECT_EQ(Files().getFileInformationByHandleEx(
                 dir.get(), platform::kFileFullDirectoryInfo, batch),
             platform::kErrorNoMoreFiles);
   EXPECT_EQ(List(dir), entries);  // the restart class starts it again
@@ -191,11 +191,11 @@ TEST_F(FileHandlesContract, ADirectoryIsListedFromItsHandle) {
 // disposition on it fails with 145 while the target holds anything, so
 // under Wine only the listing tells a link.
 TEST_F(FileHandlesContract, ALinkOpensItselfOnWindowsButIsFollowedByWine) {
-  world->createFile(scratch("target\\keep.txt"));
-  world->createDirectoryLink(scratch("dir\\link"), scratch("target"));
-  platform::EntryOwner dir(files());
-  ASSERT_EQ(OpenFull(scratch("dir"), dir), 0u);
-  platform::EntryOwner link(files());
+  world->createFile(Scratch("target\\keep.txt"));
+  world->createDirectoryLink(Scratch("dir\\link"), Scratch("target"));
+  platform::EntryOwner dir(Files());
+  ASSERT_EQ(OpenFull(Scratch("dir"), dir), 0u);
+  platform::EntryOwner link(Files());
   ASSERT_EQ(Open(dir, "link", kListAccess, kDirectory, link), 0u);
   const platform::FileAttributeTagInfo info = Tag(link);
   if (world->underWine()) {
@@ -209,17 +209,17 @@ TEST_F(FileHandlesContract, ALinkOpensItselfOnWindowsButIsFollowedByWine) {
     EXPECT_EQ(Dispose(link), 0u);
   }
   link.reset();
-  EXPECT_EQ(world->pathExists(scratch("dir\\link")), world->underWine());
-  EXPECT_TRUE(world->pathExists(scratch("target\\keep.txt")));
+  EXPECT_EQ(world->pathExists(Scratch("dir\\link")), world->underWine());
+  EXPECT_TRUE(world->pathExists(Scratch("target\\keep.txt")));
 }
 
 // A full native name is followed through a link at its end, as the install
 // directory is: the handle is the target's.
 TEST_F(FileHandlesContract, AFullNameLeadsThroughALink) {
-  world->createFile(scratch("target\\keep.txt"));
-  world->createDirectoryLink(scratch("link"), scratch("target"));
-  platform::EntryOwner link(files());
-  ASSERT_EQ(OpenFull(scratch("link"), link), 0u);
+  world->createFile(Scratch("target\\keep.txt"));
+  world->createDirectoryLink(Scratch("link"), Scratch("target"));
+  platform::EntryOwner link(Files());
+  ASSERT_EQ(OpenFull(Scratch("link"), link), 0u);
   EXPECT_EQ(Tag(link).fileAttributes & kLinkBits,
             platform::kFileAttributeDirectory);
   EXPECT_EQ(SortedNames(link),
@@ -230,32 +230,32 @@ TEST_F(FileHandlesContract, AFullNameLeadsThroughALink) {
 // a link to elsewhere put at its name, it still lists and opens what was
 // in it.
 TEST_F(FileHandlesContract, AHandleFollowsItsDirectoryNotItsName) {
-  world->createFile(scratch("dir\\sub\\mine.txt"));
-  world->createFile(scratch("outside\\theirs.txt"));
-  platform::EntryOwner dir(files());
-  ASSERT_EQ(OpenFull(scratch("dir"), dir), 0u);
-  platform::EntryOwner sub(files());
+  world->createFile(Scratch("dir\\sub\\mine.txt"));
+  world->createFile(Scratch("outside\\theirs.txt"));
+  platform::EntryOwner dir(Files());
+  ASSERT_EQ(OpenFull(Scratch("dir"), dir), 0u);
+  platform::EntryOwner sub(Files());
   ASSERT_EQ(Open(dir, "sub", kListAccess, kDirectory, sub), 0u);
-  world->renameEntry(scratch("dir\\sub"), scratch("moved"));
-  world->createDirectoryLink(scratch("dir\\sub"), scratch("outside"));
+  world->renameEntry(Scratch("dir\\sub"), Scratch("moved"));
+  world->createDirectoryLink(Scratch("dir\\sub"), Scratch("outside"));
   EXPECT_EQ(SortedNames(sub),
             (std::vector<std::string>{".", "..", "mine.txt"}));
-  platform::EntryOwner file(files());
+  platform::EntryOwner file(Files());
   EXPECT_EQ(Open(sub, "mine.txt", kAccess, kFile, file), 0u);
-  platform::EntryOwner theirs(files());
+  platform::EntryOwner theirs(Files());
   EXPECT_EQ(Open(sub, "theirs.txt", kAccess, kFile, theirs), 2u);
 }
 
 // What deletion through a handle refuses, and what it removes: the entry
 // goes when its handle closes.
 TEST_F(FileHandlesContract, DeletionThroughAHandle) {
-  world->createFile(scratch("plain.txt"));
-  world->createFile(scratch("readonly.txt"));
-  world->makeReadOnly(scratch("readonly.txt"));
-  world->createFile(scratch("full\\inside.txt"));
-  world->createDirectory(scratch("empty"));
-  world->createFile(scratch("noright.txt"));
-  platform::EntryOwner dir(files());
+  world->createFile(Scratch("plain.txt"));
+  world->createFile(Scratch("readonly.txt"));
+  world->makeReadOnly(Scratch("readonly.txt"));
+  world->createFile(Scratch("full\\inside.txt"));
+  world->createDirectory(Scratch("empty"));
+  world->createFile(Scratch("noright.txt"));
+  platform::EntryOwner dir(Files());
   ASSERT_EQ(OpenFull(world->scratchRoot(), dir), 0u);
   struct Case {
     const char* name;
@@ -274,39 +274,39 @@ TEST_F(FileHandlesContract, DeletionThroughAHandle) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    platform::EntryOwner entry(files());
+    platform::EntryOwner entry(Files());
     ASSERT_EQ(Open(dir, c.name, c.access, c.options, entry), 0u);
     EXPECT_EQ(Dispose(entry), c.error);
     entry.reset();
-    EXPECT_EQ(world->pathExists(scratch(c.name)), !c.gone);
+    EXPECT_EQ(world->pathExists(Scratch(c.name)), !c.gone);
   }
-  EXPECT_TRUE(world->pathExists(scratch("full\\inside.txt")));
+  EXPECT_TRUE(world->pathExists(Scratch("full\\inside.txt")));
 }
 
 // Opened to be deleted on close, a file goes when its handle closes; the
 // open is refused for a read-only file (5) and for one another process
 // holds open without sharing deletion (32), as DeleteFileW is refused.
 TEST_F(FileHandlesContract, AFileOpenedToBeDeletedOnCloseGoesWithItsHandle) {
-  world->createFile(scratch("plain.txt"));
-  world->createFile(scratch("readonly.txt"));
-  world->makeReadOnly(scratch("readonly.txt"));
-  world->createFile(scratch("held.txt"));
-  world->holdOpen(scratch("held.txt"));
-  platform::EntryOwner dir(files());
+  world->createFile(Scratch("plain.txt"));
+  world->createFile(Scratch("readonly.txt"));
+  world->makeReadOnly(Scratch("readonly.txt"));
+  world->createFile(Scratch("held.txt"));
+  world->holdOpen(Scratch("held.txt"));
+  platform::EntryOwner dir(Files());
   ASSERT_EQ(OpenFull(world->scratchRoot(), dir), 0u);
   const std::pair<const char*, platform::Error> cases[] = {
       {"plain.txt", 0}, {"readonly.txt", 5}, {"held.txt", 32}};
   for (const auto& [name, error] : cases) {
     SCOPED_TRACE(name);
-    platform::EntryOwner entry(files());
+    platform::EntryOwner entry(Files());
     EXPECT_EQ(
         Open(dir, name, kAccess, kFile | platform::kFileDeleteOnClose, entry),
         error);
     entry.reset();
-    EXPECT_EQ(world->pathExists(scratch(name)), error != 0);
+    EXPECT_EQ(world->pathExists(Scratch(name)), error != 0);
   }
   // Held open, it does not open with the right to delete at all.
-  platform::EntryOwner held(files());
+  platform::EntryOwner held(Files());
   EXPECT_EQ(Open(dir, "held.txt", kAccess, kFile, held), 32u);
 }
 
@@ -314,21 +314,21 @@ TEST_F(FileHandlesContract, AFileOpenedToBeDeletedOnCloseGoesWithItsHandle) {
 // Basic Multilingual Plane included, open by name without regard to case
 // beyond ASCII, and are deleted through their handles as stored.
 TEST_F(FileHandlesContract, WideNamesAreListedAndDeletedAsStored) {
-  world->createFile(scratch("журнал\\день.log"));
-  world->createFile(scratch("日志.txt"));
-  world->createFile(scratch("😀.log"));
-  platform::EntryOwner dir(files());
+  world->createFile(Scratch("журнал\\день.log"));
+  world->createFile(Scratch("日志.txt"));
+  world->createFile(Scratch("😀.log"));
+  platform::EntryOwner dir(Files());
   ASSERT_EQ(OpenFull(world->scratchRoot(), dir), 0u);
   EXPECT_EQ(SortedNames(dir), (std::vector<std::string>{".", "..", "журнал",
                                                         "日志.txt", "😀.log"}));
-  platform::EntryOwner sub(files());
+  platform::EntryOwner sub(Files());
   ASSERT_EQ(Open(dir, "ЖУРНАЛ", kListAccess, kDirectory, sub), 0u);
   EXPECT_EQ(SortedNames(sub),
             (std::vector<std::string>{".", "..", "день.log"}));
   constexpr std::uint32_t kGoes = kFile | platform::kFileDeleteOnClose;
   for (const auto& [parent, name] :
        {std::pair{&sub, "ДЕНЬ.LOG"}, {&dir, "日志.txt"}, {&dir, "😀.log"}}) {
-    platform::EntryOwner file(files());
+    platform::EntryOwner file(Files());
     EXPECT_EQ(Open(*parent, name, kAccess, kGoes, file), 0u) << name;
   }
   EXPECT_EQ(Dispose(sub), 0u);
@@ -342,18 +342,18 @@ TEST_F(FileHandlesContract, WideNamesAreListedAndDeletedAsStored) {
 // access; it goes once the handle closes. Wine 8 opens it as usual, and
 // deletes it when the last handle closes.
 TEST_F(FileHandlesContract, AnEntryBeingDeletedOpensAsDeletePending) {
-  world->createFile(scratch("going.txt"));
-  world->createDirectory(scratch("going-dir"));
-  platform::EntryOwner dir(files());
+  world->createFile(Scratch("going.txt"));
+  world->createDirectory(Scratch("going-dir"));
+  platform::EntryOwner dir(Files());
   ASSERT_EQ(OpenFull(world->scratchRoot(), dir), 0u);
   const std::pair<const char*, std::uint32_t> cases[] = {
       {"going.txt", kFile}, {"going-dir", kDirectory}};
   for (const auto& [name, options] : cases) {
     SCOPED_TRACE(name);
-    platform::EntryOwner going(files());
+    platform::EntryOwner going(Files());
     ASSERT_EQ(Open(dir, name, kListAccess, options, going), 0u);
     ASSERT_EQ(Dispose(going), 0u);
-    platform::EntryOwner again(files());
+    platform::EntryOwner again(Files());
     const platform::Error error = Open(dir, name, kAccess, options, again);
     if (world->underWine()) {
       EXPECT_EQ(error, 0u);
@@ -363,7 +363,7 @@ TEST_F(FileHandlesContract, AnEntryBeingDeletedOpensAsDeletePending) {
     EXPECT_EQ(again.valid(), error == 0);
     again.reset();
     going.reset();
-    EXPECT_FALSE(world->pathExists(scratch(name)));
+    EXPECT_FALSE(world->pathExists(Scratch(name)));
   }
 }
 
@@ -377,22 +377,22 @@ std::string Lower(std::string text) {
 // An open directory's final path is where it really is, in the long-path
 // form: a directory opened through a link gives its target's.
 TEST_F(FileHandlesContract, AFinalPathIsWhereTheDirectoryReallyIs) {
-  world->createFile(scratch("target\\inner.txt"));
-  world->createDirectoryLink(scratch("link"), scratch("target"));
-  platform::EntryOwner direct(files());
-  ASSERT_EQ(OpenFull(scratch("target"), direct), 0u);
+  world->createFile(Scratch("target\\inner.txt"));
+  world->createDirectoryLink(Scratch("link"), Scratch("target"));
+  platform::EntryOwner direct(Files());
+  ASSERT_EQ(OpenFull(Scratch("target"), direct), 0u);
   std::u16string path;
-  ASSERT_EQ(files().getFinalPathNameByHandle(direct.get(), path), 0u);
-  EXPECT_EQ(Lower(narrow(path)), Lower("\\\\?\\" + scratch("target")));
+  ASSERT_EQ(Files().getFinalPathNameByHandle(direct.get(), path), 0u);
+  EXPECT_EQ(Lower(narrow(path)), Lower("\\\\?\\" + Scratch("target")));
 
-  platform::EntryOwner through(files());
-  ASSERT_EQ(OpenFull(scratch("link"), through), 0u);
-  ASSERT_EQ(files().getFinalPathNameByHandle(through.get(), path), 0u);
-  EXPECT_EQ(Lower(narrow(path)), Lower("\\\\?\\" + scratch("target")));
+  platform::EntryOwner through(Files());
+  ASSERT_EQ(OpenFull(Scratch("link"), through), 0u);
+  ASSERT_EQ(Files().getFinalPathNameByHandle(through.get(), path), 0u);
+  EXPECT_EQ(Lower(narrow(path)), Lower("\\\\?\\" + Scratch("target")));
 
-  platform::EntryOwner root(files());
+  platform::EntryOwner root(Files());
   ASSERT_EQ(OpenFull("C:\\", root), 0u);
-  ASSERT_EQ(files().getFinalPathNameByHandle(root.get(), path), 0u);
+  ASSERT_EQ(Files().getFinalPathNameByHandle(root.get(), path), 0u);
   EXPECT_EQ(Lower(narrow(path)), "\\\\?\\c:\\");
 }
 

@@ -23,8 +23,8 @@ std::u16string Long(const std::string& path) { return widen("\\\\?\\" + path); }
 
 class FilesContract : public ContractTest {
  protected:
-  platform::Files& files() { return world->files(); }
-  std::string scratch(const std::string& below) {
+  platform::Files& Files() { return world->files(); }
+  std::string Scratch(const std::string& below) {
     return world->scratchRoot() + "\\" + below;
   }
 };
@@ -33,22 +33,22 @@ class FilesContract : public ContractTest {
 // are invalid names (123), and a name with a trailing dot or space is
 // reached as stored, which a normalized path cannot reach.
 TEST_F(FilesContract, LongPathFormIsNotNormalized) {
-  world->createFile(scratch("d\\x.txt"));
-  world->createFile("\\\\?\\" + scratch("trail."));
-  world->createFile("\\\\?\\" + scratch("space "));
+  world->createFile(Scratch("d\\x.txt"));
+  world->createFile("\\\\?\\" + Scratch("trail."));
+  world->createFile("\\\\?\\" + Scratch("space "));
   const std::pair<std::u16string, platform::Error> cases[] = {
-      {Long(scratch("d\\x.txt")), 0},
-      {Long(scratch("d\\.\\x.txt")), 123},
-      {Long(scratch("d\\..\\d\\x.txt")), 123},
-      {Long(scratch("d\\\\x.txt")), 123},
-      {Long(scratch("trail.")), 0},
-      {widen(scratch("trail.")), 2},
-      {Long(scratch("space ")), 0},
-      {widen(scratch("space ")), 2},
+      {Long(Scratch("d\\x.txt")), 0},
+      {Long(Scratch("d\\.\\x.txt")), 123},
+      {Long(Scratch("d\\..\\d\\x.txt")), 123},
+      {Long(Scratch("d\\\\x.txt")), 123},
+      {Long(Scratch("trail.")), 0},
+      {widen(Scratch("trail.")), 2},
+      {Long(Scratch("space ")), 0},
+      {widen(Scratch("space ")), 2},
   };
   for (const auto& [path, error] : cases) {
     std::uint32_t attributes = 0;
-    EXPECT_EQ(files().getFileAttributes(path, attributes), error)
+    EXPECT_EQ(Files().getFileAttributes(path, attributes), error)
         << narrow(path);
   }
 }
@@ -57,9 +57,9 @@ TEST_F(FilesContract, LongPathFormIsNotNormalized) {
 // (directory and reparse-point bits), not followed; a link on the way is
 // followed.
 TEST_F(FilesContract, AttributesAreThoseOfThePathItself) {
-  world->createFile(scratch("dir\\file.txt"));
-  world->createFile(scratch("target\\keep.txt"));
-  world->createDirectoryLink(scratch("link"), scratch("target"));
+  world->createFile(Scratch("dir\\file.txt"));
+  world->createFile(Scratch("target\\keep.txt"));
+  world->createDirectoryLink(Scratch("link"), Scratch("target"));
   constexpr std::uint32_t kKind =
       platform::kFileAttributeDirectory | platform::kFileAttributeReparsePoint;
   struct Case {
@@ -68,17 +68,17 @@ TEST_F(FilesContract, AttributesAreThoseOfThePathItself) {
     std::uint32_t kind;  // the directory and reparse-point bits
   };
   const Case cases[] = {
-      {scratch("dir"), 0, platform::kFileAttributeDirectory},
-      {scratch("dir\\file.txt"), 0, 0},
-      {scratch("link"), 0, kKind},
-      {scratch("link\\keep.txt"), 0, 0},
-      {scratch("missing"), 2, kKind},
-      {scratch("missing\\file.txt"), 3, kKind},
+      {Scratch("dir"), 0, platform::kFileAttributeDirectory},
+      {Scratch("dir\\file.txt"), 0, 0},
+      {Scratch("link"), 0, kKind},
+      {Scratch("link\\keep.txt"), 0, 0},
+      {Scratch("missing"), 2, kKind},
+      {Scratch("missing\\file.txt"), 3, kKind},
   };
   for (const Case& c : cases) {
     for (const std::u16string& path : {Long(c.path), widen(c.path)}) {
       std::uint32_t attributes = 0;
-      EXPECT_EQ(files().getFileAttributes(path, attributes), c.error)
+      EXPECT_EQ(Files().getFileAttributes(path, attributes), c.error)
           << narrow(path);
       if (c.error == 0) {
         EXPECT_EQ(attributes & kKind, c.kind) << narrow(path);
@@ -107,12 +107,12 @@ TEST_F(FilesContract, FullPathNamesResolveRootsHoweverSpelled) {
   };
   for (const auto& [path, full] : cases) {
     std::u16string result;
-    EXPECT_EQ(files().getFullPathName(widen(path), result), 0u) << path;
+    EXPECT_EQ(Files().getFullPathName(widen(path), result), 0u) << path;
     EXPECT_EQ(narrow(result), full) << path;
   }
   // A relative path is resolved against the current directory.
   std::u16string result;
-  EXPECT_EQ(files().getFullPathName(u"Agent", result), 0u);
+  EXPECT_EQ(Files().getFullPathName(u"Agent", result), 0u);
   EXPECT_GT(result.size(), 9u);
   EXPECT_EQ(result.substr(1, 2), u":\\");
   EXPECT_EQ(result.substr(result.size() - 6), u"\\Agent");
@@ -121,11 +121,11 @@ TEST_F(FilesContract, FullPathNamesResolveRootsHoweverSpelled) {
 // Counted in UTF-16 units, the terminator included in the size needed.
 TEST_F(FilesContract, WindowsDirectoryTellsSizeNeededWhenBufferTooSmall) {
   char16_t tiny[3] = {u'z', u'z', u'z'};
-  const std::uint32_t needed = files().getWindowsDirectory(tiny, 3);
+  const std::uint32_t needed = Files().getWindowsDirectory(tiny, 3);
   EXPECT_GT(needed, 3u);
   EXPECT_EQ(std::u16string(tiny, 3), u"zzz");
   std::vector<char16_t> buffer(needed, u'z');
-  EXPECT_EQ(files().getWindowsDirectory(buffer.data(), needed), needed - 1);
+  EXPECT_EQ(Files().getWindowsDirectory(buffer.data(), needed), needed - 1);
   EXPECT_EQ(std::u16string(buffer.data()).size(), needed - 1);
   EXPECT_EQ(std::u16string(buffer.data(), 2).substr(1), u":");
 }

@@ -11,19 +11,19 @@ namespace {
 
 class InteractiveDesktopContract : public ContractTest {
  protected:
-  platform::Desktop& desktop() { return world->desktop(); }
-  platform::SystemInfo& system() { return world->systemInfo(); }
+  platform::Desktop& Desktop() { return world->desktop(); }
+  platform::SystemInfo& System() { return world->systemInfo(); }
 };
 
 TEST_F(InteractiveDesktopContract, TheProcessRunsOutsideSessionZero) {
   std::uint32_t session = 0;
   ASSERT_EQ(
-      system().processIdToSessionId(system().getCurrentProcessId(), session),
+      System().processIdToSessionId(System().getCurrentProcessId(), session),
       platform::kErrorSuccess);
   EXPECT_NE(session, 0u);
   std::uint32_t again = 0;
   ASSERT_EQ(
-      system().processIdToSessionId(system().getCurrentProcessId(), again),
+      System().processIdToSessionId(System().getCurrentProcessId(), again),
       platform::kErrorSuccess);
   EXPECT_EQ(again, session);
 }
@@ -32,17 +32,17 @@ TEST_F(InteractiveDesktopContract, TheProcessRunsOutsideSessionZero) {
 // need closing.
 TEST_F(InteractiveDesktopContract, TheWindowStationIsVisibleAndOneHandle) {
   platform::WindowStationHandle station;
-  ASSERT_EQ(desktop().getProcessWindowStation(station),
+  ASSERT_EQ(Desktop().getProcessWindowStation(station),
             platform::kErrorSuccess);
   EXPECT_NE(station, platform::WindowStationHandle{});
   platform::WindowStationHandle again;
-  ASSERT_EQ(desktop().getProcessWindowStation(again), platform::kErrorSuccess);
+  ASSERT_EQ(Desktop().getProcessWindowStation(again), platform::kErrorSuccess);
   EXPECT_EQ(again, station);
 
   platform::UserObjectFlags flags;
   flags.flags = 0xDEAD;
   ASSERT_EQ(
-      desktop().getUserObjectInformation(station, platform::kUoiFlags, flags),
+      Desktop().getUserObjectInformation(station, platform::kUoiFlags, flags),
       platform::kErrorSuccess);
   EXPECT_EQ(flags.flags, platform::kWsfVisible);
   EXPECT_FALSE(flags.inherit);
@@ -50,7 +50,7 @@ TEST_F(InteractiveDesktopContract, TheWindowStationIsVisibleAndOneHandle) {
 
 TEST_F(InteractiveDesktopContract, TheFlagsOfNoHandleAreInvalidHandle) {
   platform::UserObjectFlags flags;
-  EXPECT_EQ(desktop().getUserObjectInformation({}, platform::kUoiFlags, flags),
+  EXPECT_EQ(Desktop().getUserObjectInformation({}, platform::kUoiFlags, flags),
             platform::kErrorInvalidHandle);
 }
 

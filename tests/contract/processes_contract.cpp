@@ -12,7 +12,7 @@ namespace {
 class ProcessesContract : public ContractTest {
  protected:
   // Starts the program detached, its handles kept in the owners.
-  platform::Error start(const Program& program, platform::KernelOwner& process,
+  platform::Error Start(const Program& program, platform::KernelOwner& process,
                         platform::KernelOwner& thread) {
     platform::Processes& processes = world->processes();
     const std::u16string application = fake::widen(program.applicationName);
@@ -63,7 +63,7 @@ TEST_F(ProcessesContract, CommandLineArrivesAsGivenInUtf16) {
       world->scratchRoot() + "\\\u0410\u0433\u0435\u043D\u0442 \u0100gent";
   platform::KernelOwner process(world->processes());
   platform::KernelOwner thread(world->processes());
-  ASSERT_EQ(start(world->directoryMaker(made), process, thread),
+  ASSERT_EQ(Start(world->directoryMaker(made), process, thread),
             platform::kErrorSuccess);
   thread.reset();
   process.reset();

@@ -23,23 +23,23 @@ std::string Narrow(std::u16string_view ascii) {
 
 class ReportFilesContract : public ContractTest {
  protected:
-  platform::NewFiles& newFiles() { return world->newFiles(); }
-  std::string scratch(const std::string& below) {
+  platform::NewFiles& NewFiles() { return world->newFiles(); }
+  std::string Scratch(const std::string& below) {
     return world->scratchRoot() + "\\" + below;
   }
   // CreateFileW exactly as the report calls it.
-  platform::Error createNew(const std::string& path,
+  platform::Error CreateNew(const std::string& path,
                             platform::FileOwner& file) {
-    return newFiles().createFile(
+    return NewFiles().createFile(
         Wide(path).c_str(), platform::kGenericWrite, platform::kFileShareRead,
         platform::kCreateNew,
         platform::kFileAttributeNormal | platform::kFileFlagOpenReparsePoint,
         file.receive());
   }
-  platform::Error write(platform::FileOwner& file, const std::string& bytes) {
+  platform::Error Write(platform::FileOwner& file, const std::string& bytes) {
     std::uint32_t written = 0;
     const platform::Error error =
-        newFiles().writeFile(file.get(), bytes.data(),
+        NewFiles().writeFile(file.get(), bytes.data(),
                              static_cast<std::uint32_t>(bytes.size()), written);
     EXPECT_EQ(written, error == 0 ? bytes.size() : 0u);
     return error;
@@ -71,71 +71,71 @@ platform::Error DeleteThroughHandle(platform::Files& files,
 }
 
 TEST_F(ReportFilesContract, CreateNewOnAFreshNameWritesWhatWasGiven) {
-  const std::string path = scratch("fresh.log");
-  platform::FileOwner file(newFiles());
-  ASSERT_EQ(createNew(path, file), platform::kErrorSuccess);
+  const std::string path = Scratch("fresh.log");
+  platform::FileOwner file(NewFiles());
+  ASSERT_EQ(CreateNew(path, file), platform::kErrorSuccess);
   EXPECT_TRUE(file.valid());
-  EXPECT_EQ(write(file, "first line\r\n"), platform::kErrorSuccess);
-  EXPECT_EQ(write(file, "second \xC3\xA9 line\r\n"), platform::kErrorSuccess);
+  EXPECT_EQ(Write(file, "first line\r\n"), platform::kErrorSuccess);
+  EXPECT_EQ(Write(file, "second \xC3\xA9 line\r\n"), platform::kErrorSuccess);
   // Shared for reading: the report can be read while the run goes on.
   EXPECT_EQ(world->readFile(path), "first line\r\nsecond \xC3\xA9 line\r\n");
   // While it is open it cannot be deleted.
   EXPECT_EQ(DeleteThroughHandle(world->files(), path),
             platform::kErrorSharingViolation);
-  EXPECT_EQ(newFiles().closeHandle(file.release()), platform::kErrorSuccess);
+  EXPECT_EQ(NewFiles().closeHandle(file.release()), platform::kErrorSuccess);
   EXPECT_EQ(world->readFile(path), "first line\r\nsecond \xC3\xA9 line\r\n");
 }
 
 TEST_F(ReportFilesContract, CreateNewOnATakenNameFailsAndChangesNothing) {
-  world->createFileWithContent(scratch("file.log"), "planted\r\n");
-  world->createDirectory(scratch("dir.log"));
-  world->createFileWithContent(scratch("target.txt"), "target\r\n");
-  world->createFileLink(scratch("link.log"), scratch("target.txt"));
-  world->createFileLink(scratch("dangling.log"), scratch("missing.txt"));
-  world->createDirectory(scratch("targetdir"));
-  world->createDirectoryLink(scratch("dirlink.log"), scratch("targetdir"));
+  world->createFileWithContent(Scratch("file.log"), "planted\r\n");
+  world->createDirectory(Scratch("dir.log"));
+  world->createFileWithContent(Scratch("target.txt"), "target\r\n");
+  world->createFileLink(Scratch("link.log"), Scratch("target.txt"));
+  world->createFileLink(Scratch("dangling.log"), Scratch("missing.txt"));
+  world->createDirectory(Scratch("targetdir"));
+  world->createDirectoryLink(Scratch("dirlink.log"), Scratch("targetdir"));
 
   for (const char* name :
        {"file.log", "dir.log", "link.log", "dangling.log", "dirlink.log"}) {
-    platform::FileOwner file(newFiles());
-    EXPECT_EQ(createNew(scratch(name), file), platform::kErrorFileExists)
+    platform::FileOwner file(NewFiles());
+    EXPECT_EQ(CreateNew(Scratch(name), file), platform::kErrorFileExists)
         << name;
     EXPECT_EQ(file.get(), platform::kInvalidFileHandle) << name;
-    EXPECT_TRUE(world->entryExists(scratch(name))) << name;
+    EXPECT_TRUE(world->entryExists(Scratch(name))) << name;
   }
-  EXPECT_EQ(world->readFile(scratch("file.log")), "planted\r\n");
-  EXPECT_EQ(world->readFile(scratch("link.log")), "target\r\n");
-  EXPECT_EQ(world->readFile(scratch("target.txt")), "target\r\n");
-  EXPECT_FALSE(world->pathExists(scratch("missing.txt")));
-  EXPECT_TRUE(world->pathExists(scratch("targetdir")));
+  EXPECT_EQ(world->readFile(Scratch("file.log")), "planted\r\n");
+  EXPECT_EQ(world->readFile(Scratch("link.log")), "target\r\n");
+  EXPECT_EQ(world->readFile(Scratch("target.txt")), "target\r\n");
+  EXPECT_FALSE(world->pathExists(Scratch("missing.txt")));
+  EXPECT_TRUE(world->pathExists(Scratch("targetdir")));
 }
 
 TEST_F(ReportFilesContract, CreateNewInAMissingDirectoryFailsWith3) {
-  platform::FileOwner file(newFiles());
-  EXPECT_EQ(createNew(scratch("missing\\report.log"), file),
+  platform::FileOwner file(NewFiles());
+  EXPECT_EQ(CreateNew(Scratch("missing\\report.log"), file),
             platform::kErrorPathNotFound);
   EXPECT_EQ(file.get(), platform::kInvalidFileHandle);
-  EXPECT_FALSE(world->pathExists(scratch("missing")));
+  EXPECT_FALSE(world->pathExists(Scratch("missing")));
 }
 
 // The owner never closes kInvalidFileHandle: it is also the handle of the
 // process itself, whose closing succeeds.
 TEST_F(ReportFilesContract, WritingOrClosingAClosedFileIsInvalidHandle) {
-  platform::FileOwner file(newFiles());
-  ASSERT_EQ(createNew(scratch("closed.log"), file), platform::kErrorSuccess);
+  platform::FileOwner file(NewFiles());
+  ASSERT_EQ(CreateNew(Scratch("closed.log"), file), platform::kErrorSuccess);
   const platform::FileHandle closed = file.release();
-  ASSERT_EQ(newFiles().closeHandle(closed), platform::kErrorSuccess);
+  ASSERT_EQ(NewFiles().closeHandle(closed), platform::kErrorSuccess);
   std::uint32_t written = 7;
-  EXPECT_EQ(newFiles().writeFile(closed, "x", 1, written),
+  EXPECT_EQ(NewFiles().writeFile(closed, "x", 1, written),
             platform::kErrorInvalidHandle);
   EXPECT_EQ(written, 0u);
-  EXPECT_EQ(newFiles().closeHandle(closed), platform::kErrorInvalidHandle);
-  EXPECT_EQ(world->readFile(scratch("closed.log")), "");
+  EXPECT_EQ(NewFiles().closeHandle(closed), platform::kErrorInvalidHandle);
+  EXPECT_EQ(world->readFile(Scratch("closed.log")), "");
 }
 
 TEST_F(ReportFilesContract, TempPathEndsInABackslashAndNamesADirectory) {
   std::u16string path = u"stale";
-  ASSERT_EQ(newFiles().getTempPath(path), platform::kErrorSuccess);
+  ASSERT_EQ(NewFiles().getTempPath(path), platform::kErrorSuccess);
   ASSERT_GT(path.size(), 1u);
   EXPECT_EQ(path.find(u'\0'), std::u16string::npos);
   EXPECT_EQ(path.back(), u'\\');

@@ -15,13 +15,13 @@ using platform::ServiceOwner;
 class ServicesContract : public ContractTest {
  protected:
   void SetUp() override {
-    ASSERT_EQ(services().openSCManager(platform::kScManagerAllAccess,
+    ASSERT_EQ(Services().openSCManager(platform::kScManagerAllAccess,
                                        manager.receive()),
               platform::kErrorSuccess);
   }
-  platform::Services& services() { return world->services(); }
-  platform::Error open(const std::string& name, ServiceOwner& service) {
-    return services().openService(manager.get(), name.c_str(),
+  platform::Services& Services() { return world->services(); }
+  platform::Error Open(const std::string& name, ServiceOwner& service) {
+    return Services().openService(manager.get(), name.c_str(),
                                   platform::kServiceAllAccess,
                                   service.receive());
   }
@@ -30,45 +30,45 @@ class ServicesContract : public ContractTest {
 };
 
 TEST_F(ServicesContract, OpeningMissingServiceIsServiceDoesNotExist) {
-  ServiceOwner service(services());
-  EXPECT_EQ(open("Contract Test No Such Service", service),
+  ServiceOwner service(Services());
+  EXPECT_EQ(Open("Contract Test No Such Service", service),
             platform::kErrorServiceDoesNotExist);
   EXPECT_FALSE(service.valid());
 }
 
 TEST_F(ServicesContract, ClosingNullHandleIsInvalidHandle) {
-  EXPECT_EQ(services().closeServiceHandle(platform::ServiceHandle{}),
+  EXPECT_EQ(Services().closeServiceHandle(platform::ServiceHandle{}),
             platform::kErrorInvalidHandle);
-  EXPECT_EQ(services().closeServiceHandle(platform::ScManagerHandle{}),
+  EXPECT_EQ(Services().closeServiceHandle(platform::ScManagerHandle{}),
             platform::kErrorInvalidHandle);
 }
 
 TEST_F(ServicesContract, StoppedServiceSaysStoppedAndRefusesStopAsNotActive) {
   const std::string name = world->createService();
-  ServiceOwner service(services());
-  ASSERT_EQ(open(name, service), platform::kErrorSuccess);
+  ServiceOwner service(Services());
+  ASSERT_EQ(Open(name, service), platform::kErrorSuccess);
   platform::ServiceStatus status;
-  ASSERT_EQ(services().queryServiceStatus(service.get(), status),
+  ASSERT_EQ(Services().queryServiceStatus(service.get(), status),
             platform::kErrorSuccess);
   EXPECT_EQ(status.currentState, platform::kServiceStopped);
-  EXPECT_EQ(services().controlService(service.get(),
+  EXPECT_EQ(Services().controlService(service.get(),
                                       platform::kServiceControlStop, status),
             platform::kErrorServiceNotActive);
 }
 
 TEST_F(ServicesContract, DeletedServiceGoesWhenItsHandlesClose) {
   const std::string name = world->createService();
-  ServiceOwner first(services());
-  ServiceOwner second(services());
-  ASSERT_EQ(open(name, first), platform::kErrorSuccess);
-  ASSERT_EQ(open(name, second), platform::kErrorSuccess);
-  EXPECT_EQ(services().deleteService(first.get()), platform::kErrorSuccess);
-  EXPECT_EQ(services().deleteService(second.get()),
+  ServiceOwner first(Services());
+  ServiceOwner second(Services());
+  ASSERT_EQ(Open(name, first), platform::kErrorSuccess);
+  ASSERT_EQ(Open(name, second), platform::kErrorSuccess);
+  EXPECT_EQ(Services().deleteService(first.get()), platform::kErrorSuccess);
+  EXPECT_EQ(Services().deleteService(second.get()),
             platform::kErrorServiceMarkedForDelete);
   first.reset();
   second.reset();
-  ServiceOwner gone(services());
-  EXPECT_EQ(open(name, gone), platform::kErrorServiceDoesNotExist);
+  ServiceOwner gone(Services());
+  EXPECT_EQ(Open(name, gone), platform::kErrorServiceDoesNotExist);
 }
 
 // What remains of a service is read with the least access: a manager
@@ -76,31 +76,31 @@ TEST_F(ServicesContract, DeletedServiceGoesWhenItsHandlesClose) {
 // handles read the status and can change nothing.
 TEST_F(ServicesContract, LeastAccessReadsTheStatusAndChangesNothing) {
   const std::string name = world->createService();
-  ScManagerOwner connected(services());
-  ASSERT_EQ(services().openSCManager(platform::kScManagerConnect,
+  ScManagerOwner connected(Services());
+  ASSERT_EQ(Services().openSCManager(platform::kScManagerConnect,
                                      connected.receive()),
             0u);
-  ServiceOwner missing(services());
+  ServiceOwner missing(Services());
   EXPECT_EQ(
-      services().openService(connected.get(), "Contract Test No Such Service",
+      Services().openService(connected.get(), "Contract Test No Such Service",
                              platform::kServiceQueryStatus, missing.receive()),
       1060u);
-  ServiceOwner service(services());
+  ServiceOwner service(Services());
   ASSERT_EQ(
-      services().openService(connected.get(), name.c_str(),
+      Services().openService(connected.get(), name.c_str(),
                              platform::kServiceQueryStatus, service.receive()),
       0u);
   platform::ServiceStatus status;
-  ASSERT_EQ(services().queryServiceStatus(service.get(), status), 0u);
+  ASSERT_EQ(Services().queryServiceStatus(service.get(), status), 0u);
   EXPECT_EQ(status.currentState, platform::kServiceStopped);
-  EXPECT_EQ(services().controlService(service.get(),
+  EXPECT_EQ(Services().controlService(service.get(),
                                       platform::kServiceControlStop, status),
             platform::kErrorAccessDenied);
-  EXPECT_EQ(services().deleteService(service.get()),
+  EXPECT_EQ(Services().deleteService(service.get()),
             platform::kErrorAccessDenied);
   service.reset();
-  ServiceOwner still(services());
-  EXPECT_EQ(open(name, still), 0u);
+  ServiceOwner still(Services());
+  EXPECT_EQ(Open(name, still), 0u);
 }
 
 // The services that depend on one are listed with their states, asked
@@ -109,10 +109,10 @@ TEST_F(ServicesContract, LeastAccessReadsTheStatusAndChangesNothing) {
 TEST_F(ServicesContract, DependentServicesAreListedWithTheirStates) {
   const std::string name = world->createService();
   const std::string dependent = world->createServiceDependingOn(name);
-  ServiceOwner service(services());
-  ASSERT_EQ(open(name, service), platform::kErrorSuccess);
+  ServiceOwner service(Services());
+  ASSERT_EQ(Open(name, service), platform::kErrorSuccess);
   std::vector<platform::DependentService> dependents;
-  ASSERT_EQ(services().enumDependentServices(
+  ASSERT_EQ(Services().enumDependentServices(
                 service.get(), platform::kServiceStateAll, dependents),
             platform::kErrorSuccess);
   if (world->underWine()) {
@@ -126,19 +126,19 @@ TEST_F(ServicesContract, DependentServicesAreListedWithTheirStates) {
             std::u16string(dependent.begin(), dependent.end()));
   EXPECT_EQ(dependents[0].status.currentState, platform::kServiceStopped);
 
-  ServiceOwner other(services());
-  ASSERT_EQ(open(dependent, other), platform::kErrorSuccess);
-  ASSERT_EQ(services().enumDependentServices(
+  ServiceOwner other(Services());
+  ASSERT_EQ(Open(dependent, other), platform::kErrorSuccess);
+  ASSERT_EQ(Services().enumDependentServices(
                 other.get(), platform::kServiceStateAll, dependents),
             platform::kErrorSuccess);
   EXPECT_TRUE(dependents.empty());
 
-  ServiceOwner queryOnly(services());
-  ASSERT_EQ(services().openService(manager.get(), name.c_str(),
+  ServiceOwner queryOnly(Services());
+  ASSERT_EQ(Services().openService(manager.get(), name.c_str(),
                                    platform::kServiceQueryStatus,
                                    queryOnly.receive()),
             platform::kErrorSuccess);
-  EXPECT_EQ(services().enumDependentServices(
+  EXPECT_EQ(Services().enumDependentServices(
                 queryOnly.get(), platform::kServiceStateAll, dependents),
             platform::kErrorAccessDenied);
 }

@@ -12,7 +12,7 @@ namespace {
 
 class StringResourcesContract : public ContractTest {
  protected:
-  platform::Desktop& desktop() { return world->desktop(); }
+  platform::Desktop& Desktop() { return world->desktop(); }
 };
 
 // The table's strings are ASCII: their UTF-16 form is each byte widened.
@@ -24,11 +24,11 @@ std::u16string Widened(const char* text) {
 TEST_F(StringResourcesContract, WideStringsComeWithTheirOwnLength) {
   // The short string is followed in its block by the long one: a read
   // that ran on to a terminator would bring that too.
-  EXPECT_EQ(desktop().loadStringW(CONTRACT_STRING),
+  EXPECT_EQ(Desktop().loadStringW(CONTRACT_STRING),
             Widened(CONTRACT_STRING_TEXT));
-  EXPECT_EQ(desktop().loadStringW(CONTRACT_LONG_STRING),
+  EXPECT_EQ(Desktop().loadStringW(CONTRACT_LONG_STRING),
             Widened(CONTRACT_LONG_STRING_TEXT));
-  EXPECT_TRUE(desktop().loadStringW(CONTRACT_STRING_MISSING).empty());
+  EXPECT_TRUE(Desktop().loadStringW(CONTRACT_STRING_MISSING).empty());
 }
 
 }  // namespace

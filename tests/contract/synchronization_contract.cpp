@@ -28,7 +28,7 @@ constexpr std::uint32_t kPatientMs = 30000;
 class SynchronizationContract : public ContractTest {
  protected:
   // Creates or opens name with the descriptor; the result of the creation.
-  platform::Error create(const std::u16string& name, const char16_t* sddl,
+  platform::Error Create(const std::u16string& name, const char16_t* sddl,
                          platform::MutexOwner& mutex) {
     platform::SecurityDescriptorOwner descriptor(sync);
     EXPECT_EQ(sync.convertStringSecurityDescriptorToSecurityDescriptor(
@@ -38,7 +38,7 @@ class SynchronizationContract : public ContractTest {
     return sync.createMutexEx(&attributes, name.c_str(), 0, kAccess,
                               mutex.receive());
   }
-  std::uint32_t wait(const platform::MutexOwner& mutex,
+  std::uint32_t Wait(const platform::MutexOwner& mutex,
                      std::uint32_t milliseconds) {
     std::uint32_t result = platform::kWaitFailed;
     EXPECT_EQ(sync.waitForSingleObject(mutex.get(), milliseconds, result),
@@ -52,10 +52,10 @@ class SynchronizationContract : public ContractTest {
 
 TEST_F(SynchronizationContract, ANewNameIsCreatedFreeAndTakenAtOnce) {
   platform::MutexOwner mutex(sync);
-  ASSERT_EQ(create(name, kSystemAndAdministrators, mutex),
+  ASSERT_EQ(Create(name, kSystemAndAdministrators, mutex),
             platform::kErrorSuccess);
   ASSERT_TRUE(mutex.valid());
-  EXPECT_EQ(wait(mutex, 0), platform::kWaitObject0);
+  EXPECT_EQ(Wait(mutex, 0), platform::kWaitObject0);
   EXPECT_EQ(sync.releaseMutex(mutex.get()), platform::kErrorSuccess);
   EXPECT_EQ(sync.releaseMutex(mutex.get()), platform::kErrorNotOwner);
   const platform::MutexHandle closed = mutex.release();
@@ -65,23 +65,23 @@ TEST_F(SynchronizationContract, ANewNameIsCreatedFreeAndTakenAtOnce) {
 
 TEST_F(SynchronizationContract, TheNameGoesWithItsLastHandle) {
   platform::MutexOwner first(sync);
-  ASSERT_EQ(create(name, kSystemAndAdministrators, first),
+  ASSERT_EQ(Create(name, kSystemAndAdministrators, first),
             platform::kErrorSuccess);
   platform::MutexOwner second(sync);
-  EXPECT_EQ(create(name, kSystemAndAdministrators, second),
+  EXPECT_EQ(Create(name, kSystemAndAdministrators, second),
             platform::kErrorAlreadyExists);
   EXPECT_TRUE(second.valid());
   first.reset();
   second.reset();
   platform::MutexOwner again(sync);
-  EXPECT_EQ(create(name, kSystemAndAdministrators, again),
+  EXPECT_EQ(Create(name, kSystemAndAdministrators, again),
             platform::kErrorSuccess);
 }
 
 TEST_F(SynchronizationContract, ANameHeldElsewhereIsWaitedForUntilLetGo) {
   const auto holder = world->holdMutexElsewhere(name);
   platform::MutexOwner mutex(sync);
-  ASSERT_EQ(create(name, kSystemAndAdministrators, mutex),
+  ASSERT_EQ(Create(name, kSystemAndAdministrators, mutex),
             platform::kErrorAlreadyExists);
   ASSERT_TRUE(mutex.valid());
 
@@ -90,27 +90,27 @@ TEST_F(SynchronizationContract, ANameHeldElsewhereIsWaitedForUntilLetGo) {
   constexpr std::uint32_t kTimeoutMs = 200;
   platform::Clock& clock = world->clock();
   const std::uint32_t before = clock.tickCount();
-  EXPECT_EQ(wait(mutex, kTimeoutMs), platform::kWaitTimeout);
+  EXPECT_EQ(Wait(mutex, kTimeoutMs), platform::kWaitTimeout);
   const auto elapsed = static_cast<std::uint32_t>(clock.tickCount() - before);
   EXPECT_GE(elapsed, kTimeoutMs / 2);
   EXPECT_LT(elapsed, kPatientMs);
   EXPECT_EQ(sync.releaseMutex(mutex.get()), platform::kErrorNotOwner);
 
   holder->release();
-  EXPECT_EQ(wait(mutex, kPatientMs), platform::kWaitObject0);
+  EXPECT_EQ(Wait(mutex, kPatientMs), platform::kWaitObject0);
   EXPECT_EQ(sync.releaseMutex(mutex.get()), platform::kErrorSuccess);
 }
 
 TEST_F(SynchronizationContract, AHolderThatEndsWithoutReleasingAbandonsIt) {
   const auto holder = world->holdMutexElsewhere(name);
   platform::MutexOwner mutex(sync);
-  ASSERT_EQ(create(name, kSystemAndAdministrators, mutex),
+  ASSERT_EQ(Create(name, kSystemAndAdministrators, mutex),
             platform::kErrorAlreadyExists);
   holder->endWithoutReleasing();
-  EXPECT_EQ(wait(mutex, kPatientMs), platform::kWaitAbandoned);
+  EXPECT_EQ(Wait(mutex, kPatientMs), platform::kWaitAbandoned);
   // The waiter owns it now, and it is abandoned no longer.
   EXPECT_EQ(sync.releaseMutex(mutex.get()), platform::kErrorSuccess);
-  EXPECT_EQ(wait(mutex, 0), platform::kWaitObject0);
+  EXPECT_EQ(Wait(mutex, 0), platform::kWaitObject0);
   EXPECT_EQ(sync.releaseMutex(mutex.get()), platform::kErrorSuccess);
 }
 
@@ -118,19 +118,19 @@ TEST_F(SynchronizationContract, AHolderThatEndsWithoutReleasingAbandonsIt) {
 // checked against it.
 TEST_F(SynchronizationContract, TheDescriptorDecidesWhoMayOpenTheName) {
   platform::MutexOwner guests(sync);
-  ASSERT_EQ(create(name, kGuestsOnly, guests), platform::kErrorSuccess);
+  ASSERT_EQ(Create(name, kGuestsOnly, guests), platform::kErrorSuccess);
   EXPECT_TRUE(guests.valid());
   platform::MutexOwner refused(sync);
-  EXPECT_EQ(create(name, kSystemAndAdministrators, refused),
+  EXPECT_EQ(Create(name, kSystemAndAdministrators, refused),
             platform::kErrorAccessDenied);
   EXPECT_FALSE(refused.valid());
 
   const std::u16string other = world->uniqueMutexName();
   platform::MutexOwner administrators(sync);
-  ASSERT_EQ(create(other, kSystemAndAdministrators, administrators),
+  ASSERT_EQ(Create(other, kSystemAndAdministrators, administrators),
             platform::kErrorSuccess);
   platform::MutexOwner opened(sync);
-  EXPECT_EQ(create(other, kSystemAndAdministrators, opened),
+  EXPECT_EQ(Create(other, kSystemAndAdministrators, opened),
             platform::kErrorAlreadyExists);
   EXPECT_TRUE(opened.valid());
 }

@@ -17,23 +17,23 @@ using fake::upper;
 
 class SystemFoldersContract : public ContractTest {
  protected:
-  platform::Files& files() { return world->files(); }
-  platform::SystemInfo& system() { return world->systemInfo(); }
-  std::u16string windowsDirectory() {
+  platform::Files& Files() { return world->files(); }
+  platform::SystemInfo& System() { return world->systemInfo(); }
+  std::u16string WindowsDirectory() {
     char16_t buffer[platform::kMaxPath] = {};
     const std::uint32_t length =
-        files().getWindowsDirectory(buffer, platform::kMaxPath);
+        Files().getWindowsDirectory(buffer, platform::kMaxPath);
     EXPECT_GT(length, 0u);
     EXPECT_LT(length, platform::kMaxPath);
     return std::u16string(buffer, length < platform::kMaxPath ? length : 0);
   }
   // The folder's path, "stale" going in; checks that a success gives one.
-  platform::HResult known(const platform::KnownFolderId& id,
+  platform::HResult Known(const platform::KnownFolderId& id,
                           std::u16string& path,
                           std::uint32_t flags = platform::kKfFlagDontVerify) {
     path = u"stale";
     const platform::HResult result =
-        files().shGetKnownFolderPath(id, flags, path);
+        Files().shGetKnownFolderPath(id, flags, path);
     if (result == platform::kSOk) {
       EXPECT_FALSE(path.empty());
       EXPECT_EQ(path.find(u'\0'), std::u16string::npos) << narrow(path);
@@ -42,33 +42,33 @@ class SystemFoldersContract : public ContractTest {
     }
     return result;
   }
-  bool wow64() {
+  bool Wow64() {
     bool wow64 = false;
-    EXPECT_EQ(system().isWow64Process(wow64), platform::kErrorSuccess);
+    EXPECT_EQ(System().isWow64Process(wow64), platform::kErrorSuccess);
     return wow64;
   }
 };
 
 TEST_F(SystemFoldersContract, TheWindowsFolderIsTheWindowsDirectory) {
   std::u16string path;
-  ASSERT_EQ(known(platform::kFolderIdWindows, path), platform::kSOk);
-  EXPECT_EQ(narrow(path), narrow(windowsDirectory()));
+  ASSERT_EQ(Known(platform::kFolderIdWindows, path), platform::kSOk);
+  EXPECT_EQ(narrow(path), narrow(WindowsDirectory()));
 }
 
 // Under Wine the names are in lower case ("syswow64"), on Windows as
 // installed ("SysWOW64"): the names compare without regard to case.
 TEST_F(SystemFoldersContract, SystemFoldersAreThoseOfTheWindowsDirectory) {
-  const std::u16string windows = windowsDirectory();
+  const std::u16string windows = WindowsDirectory();
   const struct {
     platform::KnownFolderId id;
     std::u16string below;
   } rows[] = {
       {platform::kFolderIdSystem, u"\\system32"},
-      {platform::kFolderIdSystemX86, wow64() ? u"\\SysWOW64" : u"\\system32"},
+      {platform::kFolderIdSystemX86, Wow64() ? u"\\SysWOW64" : u"\\system32"},
   };
   for (const auto& row : rows) {
     std::u16string path;
-    ASSERT_EQ(known(row.id, path), platform::kSOk) << narrow(row.below);
+    ASSERT_EQ(Known(row.id, path), platform::kSOk) << narrow(row.below);
     EXPECT_EQ(narrow(upper(path)), narrow(upper(windows + row.below)));
   }
 }
@@ -76,18 +76,18 @@ TEST_F(SystemFoldersContract, SystemFoldersAreThoseOfTheWindowsDirectory) {
 // A 32-bit program is given the x86 Program Files under both names, and
 // not the 64-bit one at all: that one is read from the registry.
 TEST_F(SystemFoldersContract, A32BitProgramIsGivenTheX86ProgramFiles) {
-  if (!wow64()) {
+  if (!Wow64()) {
     GTEST_SKIP() << "32-bit Windows has one Program Files";
   }
   std::u16string programFiles;
   std::u16string x86;
   std::u16string x64;
-  ASSERT_EQ(known(platform::kFolderIdProgramFiles, programFiles),
+  ASSERT_EQ(Known(platform::kFolderIdProgramFiles, programFiles),
             platform::kSOk);
-  ASSERT_EQ(known(platform::kFolderIdProgramFilesX86, x86), platform::kSOk);
+  ASSERT_EQ(Known(platform::kFolderIdProgramFilesX86, x86), platform::kSOk);
   EXPECT_EQ(narrow(programFiles), narrow(x86));
   EXPECT_EQ(narrow(upper(x86.substr(1))), ":\\PROGRAM FILES (X86)");
-  EXPECT_NE(known(platform::kFolderIdProgramFilesX64, x64), platform::kSOk);
+  EXPECT_NE(Known(platform::kFolderIdProgramFilesX64, x64), platform::kSOk);
 }
 
 TEST_F(SystemFoldersContract, EveryFolderIsAFullPathToADirectory) {
@@ -97,12 +97,12 @@ TEST_F(SystemFoldersContract, EveryFolderIsAFullPathToADirectory) {
         platform::kFolderIdProgramFilesX86, platform::kFolderIdProgramData,
         platform::kFolderIdUserProfiles, platform::kFolderIdPublic}) {
     std::u16string path;
-    ASSERT_EQ(known(id, path), platform::kSOk) << std::hex << id.data1;
+    ASSERT_EQ(Known(id, path), platform::kSOk) << std::hex << id.data1;
     ASSERT_GT(path.size(), 3u);
     EXPECT_EQ(path.substr(1, 2), u":\\") << narrow(path);
     EXPECT_NE(path.back(), u'\\') << narrow(path);
     std::uint32_t attributes = 0;
-    EXPECT_EQ(files().getFileAttributes(path, attributes),
+    EXPECT_EQ(Files().getFileAttributes(path, attributes),
               platform::kErrorSuccess)
         << narrow(path);
     EXPECT_NE(attributes & platform::kFileAttributeDirectory, 0u)
@@ -113,8 +113,8 @@ TEST_F(SystemFoldersContract, EveryFolderIsAFullPathToADirectory) {
 TEST_F(SystemFoldersContract, VerifiedOrNotAFolderHasOnePath) {
   std::u16string verified;
   std::u16string unverified;
-  ASSERT_EQ(known(platform::kFolderIdProgramData, verified, 0), platform::kSOk);
-  ASSERT_EQ(known(platform::kFolderIdProgramData, unverified), platform::kSOk);
+  ASSERT_EQ(Known(platform::kFolderIdProgramData, verified, 0), platform::kSOk);
+  ASSERT_EQ(Known(platform::kFolderIdProgramData, unverified), platform::kSOk);
   EXPECT_EQ(narrow(verified), narrow(unverified));
 }
 
@@ -122,13 +122,13 @@ TEST_F(SystemFoldersContract, AFolderTheSystemDoesNotHaveHasNoPath) {
   const platform::KnownFolderId unknown{
       0x12345678, 0x1234, 0x5678, {1, 2, 3, 4, 5, 6, 7, 8}};
   std::u16string path;
-  const platform::HResult result = known(unknown, path);
+  const platform::HResult result = Known(unknown, path);
   EXPECT_NE(result, platform::kSOk);
   EXPECT_NE(result & 0x80000000u, 0u) << std::hex << result;
 }
 
 TEST_F(SystemFoldersContract, VariablesThatAreSetAreExpanded) {
-  const std::u16string windows = windowsDirectory();
+  const std::u16string windows = WindowsDirectory();
   std::u16string repeated;
   std::u16string repeatedExpanded;
   for (int i = 0; i < 40; ++i) {  // longer than MAX_PATH when expanded
@@ -151,7 +151,7 @@ TEST_F(SystemFoldersContract, VariablesThatAreSetAreExpanded) {
   };
   for (const auto& row : rows) {
     std::u16string expanded = u"stale";
-    ASSERT_EQ(system().expandEnvironmentStrings(row.source, expanded),
+    ASSERT_EQ(System().expandEnvironmentStrings(row.source, expanded),
               platform::kErrorSuccess)
         << narrow(row.source);
     EXPECT_EQ(narrow(expanded), narrow(row.expanded)) << narrow(row.source);
@@ -182,7 +182,7 @@ TEST_F(SystemFoldersContract, NamesCompareAsTheFileSystemComparesThem) {
       {u"", u"", true, platform::kCstrEqual},
   };
   for (const auto& row : rows) {
-    EXPECT_EQ(system().compareStringOrdinal(row.a, row.b, row.ignoreCase),
+    EXPECT_EQ(System().compareStringOrdinal(row.a, row.b, row.ignoreCase),
               row.result)
         << narrow(row.a) << " | " << narrow(row.b) << " " << row.ignoreCase;
   }

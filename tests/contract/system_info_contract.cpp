@@ -20,19 +20,19 @@ bool HasNoNul(std::u16string_view text) {
 
 class SystemInfoContract : public ContractTest {
  protected:
-  platform::SystemInfo& system() { return world->systemInfo(); }
+  platform::SystemInfo& System() { return world->systemInfo(); }
   // MultiByteToWideChar, the output first filled with stale text.
-  platform::Error toWide(std::uint32_t codePage, std::uint32_t flags,
+  platform::Error ToWide(std::uint32_t codePage, std::uint32_t flags,
                          std::string_view text, std::u16string& wide) {
     wide = u"stale";
-    return system().multiByteToWideChar(codePage, flags, text, wide);
+    return System().multiByteToWideChar(codePage, flags, text, wide);
   }
-  bool codePage1252() { return world->ansiCodePage() == 1252; }
+  bool CodePage1252() { return world->ansiCodePage() == 1252; }
 };
 
 TEST_F(SystemInfoContract, ComputerNameComesWhole) {
   std::u16string name = u"stale";
-  ASSERT_EQ(system().getComputerName(name), platform::kErrorSuccess);
+  ASSERT_EQ(System().getComputerName(name), platform::kErrorSuccess);
   EXPECT_FALSE(name.empty());
   EXPECT_TRUE(HasNoNul(name)) << narrow(name);
   EXPECT_EQ(narrow(name), narrow(world->computerName()));
@@ -40,7 +40,7 @@ TEST_F(SystemInfoContract, ComputerNameComesWhole) {
 
 TEST_F(SystemInfoContract, UserNameComesWholeWithoutItsTerminator) {
   std::u16string name = u"stale";
-  ASSERT_EQ(system().getUserName(name), platform::kErrorSuccess);
+  ASSERT_EQ(System().getUserName(name), platform::kErrorSuccess);
   EXPECT_FALSE(name.empty());
   EXPECT_TRUE(HasNoNul(name)) << narrow(name);
   EXPECT_EQ(narrow(name), narrow(world->userName()));
@@ -48,7 +48,7 @@ TEST_F(SystemInfoContract, UserNameComesWholeWithoutItsTerminator) {
 
 TEST_F(SystemInfoContract, ModuleFileNameIsTheWholePathOfTheExecutable) {
   std::u16string path = u"stale";
-  ASSERT_EQ(system().getModuleFileName(path), platform::kErrorSuccess);
+  ASSERT_EQ(System().getModuleFileName(path), platform::kErrorSuccess);
   ASSERT_GT(path.size(), 4u);
   EXPECT_TRUE(HasNoNul(path)) << narrow(path);
   EXPECT_EQ(path[1], u':');
@@ -63,7 +63,7 @@ TEST_F(SystemInfoContract, ModuleFileNameIsTheWholePathOfTheExecutable) {
 TEST_F(SystemInfoContract, ErrorNumbersHaveSystemTextsEndingInALineBreak) {
   for (const platform::Error error : {2u, 3u, 5u, 32u, 80u, 112u}) {
     std::u16string text = u"stale";
-    ASSERT_EQ(system().formatMessage(platform::kFormatMessageFromSystem |
+    ASSERT_EQ(System().formatMessage(platform::kFormatMessageFromSystem |
                                          platform::kFormatMessageIgnoreInserts,
                                      error, text),
               platform::kErrorSuccess)
@@ -77,7 +77,7 @@ TEST_F(SystemInfoContract, ErrorNumbersHaveSystemTextsEndingInALineBreak) {
 TEST_F(SystemInfoContract, AnErrorNumberWithoutTextGivesNothing) {
   std::u16string text = u"stale";
   const platform::Error unknown = 0x2000DEADu;  // a customer code
-  EXPECT_EQ(system().formatMessage(platform::kFormatMessageFromSystem |
+  EXPECT_EQ(System().formatMessage(platform::kFormatMessageFromSystem |
                                        platform::kFormatMessageIgnoreInserts,
                                    unknown, text),
             platform::kErrorMrMidNotFound);
@@ -85,7 +85,7 @@ TEST_F(SystemInfoContract, AnErrorNumberWithoutTextGivesNothing) {
 }
 
 TEST_F(SystemInfoContract, LocalTimeIsADate) {
-  const platform::LocalTime time = system().getLocalTime();
+  const platform::LocalTime time = System().getLocalTime();
   EXPECT_GE(time.year, 2000);
   EXPECT_GE(time.month, 1);
   EXPECT_LE(time.month, 12);
@@ -106,22 +106,22 @@ TEST_F(SystemInfoContract, AnsiTextIsConvertedFromTheCodePage) {
   for (const std::uint32_t flags : {0u, platform::kMbErrInvalidChars}) {
     SCOPED_TRACE(flags);
     std::u16string wide;
-    EXPECT_EQ(toWide(platform::kCpAcp, flags, "", wide), 0u);
+    EXPECT_EQ(ToWide(platform::kCpAcp, flags, "", wide), 0u);
     EXPECT_TRUE(wide.empty());
-    EXPECT_EQ(toWide(platform::kCpAcp, flags, "C:\\Agent Files", wide), 0u);
+    EXPECT_EQ(ToWide(platform::kCpAcp, flags, "C:\\Agent Files", wide), 0u);
     EXPECT_EQ(wide, u"C:\\Agent Files");
     // Longer than any buffer a caller could fix.
     const std::string longText(100000, 'x');
-    EXPECT_EQ(toWide(platform::kCpAcp, flags, longText, wide), 0u);
+    EXPECT_EQ(ToWide(platform::kCpAcp, flags, longText, wide), 0u);
     EXPECT_EQ(wide, std::u16string(100000, u'x'));
-    if (!codePage1252()) {
+    if (!CodePage1252()) {
       continue;
     }
-    EXPECT_EQ(toWide(platform::kCpAcp, flags, "C:\\Caf\xE9 \x80", wide), 0u);
+    EXPECT_EQ(ToWide(platform::kCpAcp, flags, "C:\\Caf\xE9 \x80", wide), 0u);
     EXPECT_EQ(narrow(wide), "C:\\Café €");
-    EXPECT_EQ(toWide(platform::kCpAcp, flags, "Agent \xE9t\xE9", wide), 0u);
+    EXPECT_EQ(ToWide(platform::kCpAcp, flags, "Agent \xE9t\xE9", wide), 0u);
     EXPECT_EQ(wide, u"Agent \u00E9t\u00E9");
-    EXPECT_EQ(toWide(platform::kCpAcp, flags, "\x81\x8D\x8F\x90\x9D", wide),
+    EXPECT_EQ(ToWide(platform::kCpAcp, flags, "\x81\x8D\x8F\x90\x9D", wide),
               0u);
     EXPECT_EQ(wide, u"\u0081\u008D\u008F\u0090\u009D");
   }
@@ -132,13 +132,13 @@ TEST_F(SystemInfoContract, AnsiTextIsConvertedFromTheCodePage) {
 // otherwise the sequence becomes a stand-in character.
 TEST_F(SystemInfoContract, AnUndefinedByteFailsOnlyWhenRefused) {
   std::u16string wide;
-  EXPECT_EQ(toWide(platform::kCpUtf8, platform::kMbErrInvalidChars,
+  EXPECT_EQ(ToWide(platform::kCpUtf8, platform::kMbErrInvalidChars,
                    "Agent \xFF", wide),
             platform::kErrorNoUnicodeTranslation);
   EXPECT_TRUE(wide.empty());
-  EXPECT_EQ(toWide(platform::kCpUtf8, 0, "Agent \xFF", wide), 0u);
+  EXPECT_EQ(ToWide(platform::kCpUtf8, 0, "Agent \xFF", wide), 0u);
   EXPECT_EQ(wide, u"Agent \uFFFD");
-  EXPECT_EQ(toWide(platform::kCpUtf8, platform::kMbErrInvalidChars,
+  EXPECT_EQ(ToWide(platform::kCpUtf8, platform::kMbErrInvalidChars,
                    "Agent \xC3\xA9", wide),
             0u);
   EXPECT_EQ(wide, u"Agent \u00E9");
@@ -148,16 +148,16 @@ TEST_F(SystemInfoContract, AnUndefinedByteFailsOnlyWhenRefused) {
 // code page; what the code page cannot hold becomes its default character.
 TEST_F(SystemInfoContract, WideTextIsConvertedToTheCodePage) {
   std::string ansi = "stale";
-  EXPECT_EQ(system().wideCharToMultiByte(platform::kCpAcp, u"", ansi), 0u);
+  EXPECT_EQ(System().wideCharToMultiByte(platform::kCpAcp, u"", ansi), 0u);
   EXPECT_TRUE(ansi.empty());
   EXPECT_EQ(
-      system().wideCharToMultiByte(platform::kCpAcp, u"UninstallAgent", ansi),
+      System().wideCharToMultiByte(platform::kCpAcp, u"UninstallAgent", ansi),
       0u);
   EXPECT_EQ(ansi, "UninstallAgent");
-  if (!codePage1252()) {
+  if (!CodePage1252()) {
     GTEST_SKIP() << "ANSI code page " << world->ansiCodePage();
   }
-  EXPECT_EQ(system().wideCharToMultiByte(platform::kCpAcp,
+  EXPECT_EQ(System().wideCharToMultiByte(platform::kCpAcp,
                                          u"Caf\u00E9 \u20AC \u042F", ansi),
             0u);
   EXPECT_EQ(ansi, "Caf\xE9 \x80 ?");
@@ -179,7 +179,7 @@ TEST_F(SystemInfoContract, EnvironmentStringsExpandInTheProcesssEnvironment) {
   };
   for (const Case& c : cases) {
     std::u16string expanded;
-    ASSERT_EQ(system().expandEnvironmentStrings(c.source, expanded),
+    ASSERT_EQ(System().expandEnvironmentStrings(c.source, expanded),
               platform::kErrorSuccess);
     EXPECT_EQ(narrow(expanded), narrow(c.expanded));
   }

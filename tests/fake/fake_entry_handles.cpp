@@ -31,13 +31,13 @@ namespace {
 
 constexpr std::u16string_view kNtPrefix = u"\\??\\";
 
-bool ValidName(const std::u16string& name) {
+bool validName(const std::u16string& name) {
   return !name.empty() && name != u"." && name != u".." &&
          name.find(u'\\') == std::u16string::npos &&
          !hasInvalidNameCharacter(name);
 }
 
-const char* ClassName(std::uint32_t infoClass) {
+const char* className(std::uint32_t infoClass) {
   switch (infoClass) {
     case platform::kFileAttributeTagInfo:
       return "FileAttributeTagInfo";
@@ -50,7 +50,7 @@ const char* ClassName(std::uint32_t infoClass) {
   }
 }
 
-std::uint32_t TagOf(const FileNode& node) {
+std::uint32_t tagOf(const FileNode& node) {
   if ((node.attributes & platform::kFileAttributeReparsePoint) == 0) {
     return 0;
   }
@@ -141,7 +141,7 @@ platform::Error FakeFiles::openByName(const OpenEntry& parent,
   if (!parent.node->isDirectory()) {
     return platform::kErrorInvalidParameter;
   }
-  if (!ValidName(name)) {
+  if (!validName(name)) {
     return kErrorInvalidName;
   }
   if (openHook_) {
@@ -198,7 +198,7 @@ platform::Error FakeFiles::ntCreateFile(platform::EntryHandle root,
 platform::Error FakeFiles::getFileInformationByHandleEx(
     platform::EntryHandle file, platform::FileAttributeTagInfo& info) {
   Invocation call(context_, "GetFileInformationByHandleEx",
-                  {describe(file), ClassName(platform::kFileAttributeTagInfo)});
+                  {describe(file), className(platform::kFileAttributeTagInfo)});
   info = {};
   return call.complete([&] {
     const OpenEntry* entry = openEntry(file);
@@ -206,7 +206,7 @@ platform::Error FakeFiles::getFileInformationByHandleEx(
       return platform::kErrorInvalidHandle;
     }
     info.fileAttributes = entry->node->attributes;
-    info.reparseTag = TagOf(*entry->node);
+    info.reparseTag = tagOf(*entry->node);
     return platform::kErrorSuccess;
   });
 }
@@ -230,7 +230,7 @@ platform::Error FakeFiles::getFileInformationByHandleEx(
     platform::EntryHandle directory, std::uint32_t infoClass,
     std::vector<platform::DirectoryInfo>& entries) {
   Invocation call(context_, "GetFileInformationByHandleEx",
-                  {describe(directory), ClassName(infoClass)});
+                  {describe(directory), className(infoClass)});
   entries.clear();
   return call.complete([&] {
     OpenEntry* entry = openEntry(directory);

@@ -37,7 +37,7 @@ platform::Error FakeProcesses::createProcess(
 
 namespace {
 
-const char* KernelKindName(std::optional<HandleKind> kind) {
+const char* kernelKindName(std::optional<HandleKind> kind) {
   switch (kind.value_or(HandleKind::Key)) {
     case HandleKind::Process:
       return "process";
@@ -51,7 +51,7 @@ const char* KernelKindName(std::optional<HandleKind> kind) {
 }
 
 // The part of a path after its last backslash, as the list's szExeFile.
-std::u16string FileName(const std::u16string& path) {
+std::u16string fileName(const std::u16string& path) {
   const std::size_t slash = path.rfind(u'\\');
   return slash == std::u16string::npos ? path : path.substr(slash + 1);
 }
@@ -59,7 +59,7 @@ std::u16string FileName(const std::u16string& path) {
 constexpr std::uint32_t kProcessQueryInformation = 0x0400;
 
 // The snapshot's entry at next, which then moves on; 18 past the last.
-platform::Error Take(const std::vector<RunningProcess>& processes,
+platform::Error take(const std::vector<RunningProcess>& processes,
                      std::size_t& next, platform::ProcessEntry& entry) {
   if (next >= processes.size()) {
     return platform::kErrorNoMoreFiles;
@@ -67,7 +67,7 @@ platform::Error Take(const std::vector<RunningProcess>& processes,
   const RunningProcess& process = processes[next++];
   entry.processId = process.processId;
   entry.parentProcessId = process.parentProcessId;
-  entry.exeFile = FileName(process.imagePath);
+  entry.exeFile = fileName(process.imagePath);
   return platform::kErrorSuccess;
 }
 
@@ -75,7 +75,7 @@ platform::Error Take(const std::vector<RunningProcess>& processes,
 
 platform::Error FakeProcesses::closeHandle(platform::KernelHandle handle) {
   const std::optional<HandleKind> kind = context_.handles.kindOf(handle.value);
-  const char* name = KernelKindName(kind);
+  const char* name = kernelKindName(kind);
   Invocation call(context_, "CloseHandle", {name, hex(handle.value)});
   return call.complete([&] {
     const bool kernel = std::string(name) != "unknown";
@@ -118,7 +118,7 @@ platform::Error FakeProcesses::process32First(platform::KernelHandle snapshot,
       return platform::kErrorInvalidHandle;
     }
     found->second.next = 0;
-    return Take(found->second.processes, found->second.next, entry);
+    return take(found->second.processes, found->second.next, entry);
   });
 }
 
@@ -130,7 +130,7 @@ platform::Error FakeProcesses::process32Next(platform::KernelHandle snapshot,
     if (found == snapshots_.end()) {
       return platform::kErrorInvalidHandle;
     }
-    return Take(found->second.processes, found->second.next, entry);
+    return take(found->second.processes, found->second.next, entry);
   });
 }
 

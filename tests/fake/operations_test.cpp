@@ -45,7 +45,7 @@ const std::set<std::string> kHelperCalls = {
 
 // "Win32Desktop::hideWindow" -> {"Desktop", "hideWindow"}, and so for
 // "FakeDesktop::hideWindow"; nothing for other names.
-std::optional<std::pair<std::string, std::string>> AreaOperation(
+std::optional<std::pair<std::string, std::string>> areaOperation(
     const std::string& qualified, const std::string& prefix) {
   const std::size_t colons = qualified.find("::");
   if (qualified.rfind(prefix, 0) != 0 || colons == std::string::npos ||
@@ -64,12 +64,12 @@ struct Sides {
   std::set<std::string> allCalled;  // by win32/, outside its own functions
 };
 
-Sides Read() {
+Sides read() {
   Sides sides;
   const std::vector<scan::Source> win32 =
       scan::ReadDirectory(kRoot / "src" / "platform" / "win32", {".cpp", ".h"});
   for (const auto& [name, calls] : scan::ExternalCallsReached(win32)) {
-    if (const auto operation = AreaOperation(name, "Win32")) {
+    if (const auto operation = areaOperation(name, "Win32")) {
       sides.reached[*operation].insert(calls.begin(), calls.end());
     }
   }
@@ -85,7 +85,7 @@ Sides Read() {
     sides.allLogged.insert(all.begin(), all.end());
     for (const scan::Function& function : source.functions) {
       if (const auto operation =
-              AreaOperation(function.qualifiedName, "Fake")) {
+              areaOperation(function.qualifiedName, "Fake")) {
         const std::set<std::string> names = scan::LoggedNames(
             source.tokens, function.bodyBegin, function.bodyEnd);
         if (!names.empty()) {  // set-up and inspection log nothing
@@ -97,14 +97,14 @@ Sides Read() {
   return sides;
 }
 
-std::set<std::string> Known() {
+std::set<std::string> known() {
   const auto names = KnownOperations();
   return {names.begin(), names.end()};
 }
 
 class OperationNames : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { sides_ = new Sides(Read()); }
+  static void SetUpTestSuite() { sides_ = new Sides(read()); }
   static void TearDownTestSuite() {
     delete sides_;
     sides_ = nullptr;
@@ -135,14 +135,14 @@ TEST_F(OperationNames, BothSidesAreRead) {
 }
 
 TEST_F(OperationNames, EveryNameAFakeLogsIsKnown) {
-  const std::set<std::string> known = Known();
+  const std::set<std::string> names = known();
   for (const std::string& name : sides().allLogged) {
-    EXPECT_EQ(known.count(name), 1u) << name << " is logged but not known";
+    EXPECT_EQ(names.count(name), 1u) << name << " is logged but not known";
   }
 }
 
 TEST_F(OperationNames, EveryKnownNameIsLoggedByAFakeAndCalledByWin32) {
-  for (const std::string& name : Known()) {
+  for (const std::string& name : known()) {
     EXPECT_EQ(sides().allLogged.count(name), 1u)
         << name << " is known but no fake logs it";
     EXPECT_EQ(sides().allCalled.count(name), 1u)
@@ -152,9 +152,9 @@ TEST_F(OperationNames, EveryKnownNameIsLoggedByAFakeAndCalledByWin32) {
 }
 
 TEST_F(OperationNames, EveryWindowsFunctionWin32CallsIsAnOperationOrAStep) {
-  const std::set<std::string> known = Known();
+  const std::set<std::string> names = known();
   for (const std::string& name : sides().allCalled) {
-    EXPECT_EQ(known.count(name) + kHelperCalls.count(name), 1u)
+    EXPECT_EQ(names.count(name) + kHelperCalls.count(name), 1u)
         << name
         << " is called by win32/ but is no operation's name nor a "
            "listed step";
@@ -178,11 +178,11 @@ TEST_F(OperationNames, EachOperationLogsWhatWin32Calls) {
           << " does not call";
     }
   }
-  const std::set<std::string> known = Known();
+  const std::set<std::string> names = known();
   for (const auto& [operation, calls] : sides().reached) {
     const bool callsAnOperation = std::any_of(
         calls.begin(), calls.end(),
-        [&](const std::string& call) { return known.count(call) != 0; });
+        [&](const std::string& call) { return names.count(call) != 0; });
     const auto fake = sides().logged.find(operation);
     EXPECT_TRUE(!callsAnOperation ||
                 (fake != sides().logged.end() && !fake->second.empty()))

@@ -15,7 +15,7 @@ constexpr std::uint32_t kMutexGenericExecute = 0x00120000;
 constexpr std::uint32_t kMutexGenericAll = 0x001F0001;
 
 // "GA", "GRGX", "0x1F0001": the rights of one entry.
-std::optional<std::uint32_t> ParseRights(const std::string& text) {
+std::optional<std::uint32_t> parseRights(const std::string& text) {
   if (text.rfind("0x", 0) == 0 || text.rfind("0X", 0) == 0) {
     char* end = nullptr;
     const unsigned long value = std::strtoul(text.c_str() + 2, &end, 16);
@@ -47,7 +47,7 @@ std::optional<std::uint32_t> ParseRights(const std::string& text) {
 
 // "(A;;GA;;;SY)" without its parentheses: type;flags;rights;object;
 // inherited object;account.
-std::optional<AccessEntry> ParseEntry(const std::string& text) {
+std::optional<AccessEntry> parseEntry(const std::string& text) {
   std::vector<std::string> fields(1);
   for (const char c : text) {
     if (c == ';') {
@@ -60,7 +60,7 @@ std::optional<AccessEntry> ParseEntry(const std::string& text) {
       fields[5].empty()) {
     return std::nullopt;
   }
-  const std::optional<std::uint32_t> mask = ParseRights(fields[2]);
+  const std::optional<std::uint32_t> mask = parseRights(fields[2]);
   if (!mask) {
     return std::nullopt;
   }
@@ -69,7 +69,7 @@ std::optional<AccessEntry> ParseEntry(const std::string& text) {
 
 // Where the component after at starts: an upper-case letter and ':'
 // outside parentheses, or the end.
-std::size_t NextComponent(const std::string& text, std::size_t at) {
+std::size_t nextComponent(const std::string& text, std::size_t at) {
   int depth = 0;
   for (std::size_t i = at; i < text.size(); ++i) {
     if (text[i] == '(') {
@@ -85,7 +85,7 @@ std::size_t NextComponent(const std::string& text, std::size_t at) {
 }
 
 // "P(A;;GA;;;SY)(A;;GA;;;BA)": flags, then entries.
-std::optional<std::vector<AccessEntry>> ParseDacl(const std::string& text) {
+std::optional<std::vector<AccessEntry>> parseDacl(const std::string& text) {
   std::size_t at = text.find('(');
   const std::string flags = text.substr(0, at);
   if (flags.find_first_not_of("PAIRNO_") != std::string::npos) {
@@ -98,7 +98,7 @@ std::optional<std::vector<AccessEntry>> ParseDacl(const std::string& text) {
       return std::nullopt;
     }
     const std::optional<AccessEntry> entry =
-        ParseEntry(text.substr(at + 1, close - at - 1));
+        parseEntry(text.substr(at + 1, close - at - 1));
     if (!entry) {
       return std::nullopt;
     }
@@ -113,16 +113,16 @@ std::optional<std::vector<AccessEntry>> ParseDacl(const std::string& text) {
 std::optional<SecurityDescriptor> ParseSddl(const std::u16string& sddl) {
   const std::string text = narrow(sddl);
   SecurityDescriptor descriptor;
-  std::size_t at = NextComponent(text, 0);
+  std::size_t at = nextComponent(text, 0);
   if (at != 0 && !text.empty()) {
     return std::nullopt;
   }
   while (at < text.size()) {
     const char kind = text[at];
-    const std::size_t next = NextComponent(text, at + 2);
+    const std::size_t next = nextComponent(text, at + 2);
     const std::string body = text.substr(at + 2, next - at - 2);
     if (kind == 'D') {
-      descriptor.dacl = ParseDacl(body);
+      descriptor.dacl = parseDacl(body);
       if (!descriptor.dacl) {
         return std::nullopt;
       }

@@ -11,21 +11,21 @@
 namespace fake::scan {
 namespace {
 
-bool IsWordStart(char c) {
+bool isWordStart(char c) {
   return std::isalpha(static_cast<unsigned char>(c)) != 0 || c == '_';
 }
-bool IsWordChar(char c) {
+bool isWordChar(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
 }
 
 // The prefixes a string literal may carry: u"...", u8"...", U"...", L"...".
-bool IsStringPrefix(const std::string& word) {
+bool isStringPrefix(const std::string& word) {
   return word == "u" || word == "u8" || word == "U" || word == "L";
 }
 
 // Reads a quoted literal starting at source[at] (the opening quote); at
 // moves past the closing quote. The content keeps its escapes.
-std::string Quoted(const std::string& source, std::size_t& at) {
+std::string quoted(const std::string& source, std::size_t& at) {
   const char quote = source[at++];
   std::string content;
   while (at < source.size() && source[at] != quote) {
@@ -38,25 +38,25 @@ std::string Quoted(const std::string& source, std::size_t& at) {
   return content;
 }
 
-bool Is(const std::vector<Token>& tokens, std::size_t at,
+bool is(const std::vector<Token>& tokens, std::size_t at,
         const std::string& text) {
   return at < tokens.size() && tokens[at].kind != Token::kString &&
          tokens[at].text == text;
 }
 
-bool IsWord(const std::vector<Token>& tokens, std::size_t at) {
+bool isWord(const std::vector<Token>& tokens, std::size_t at) {
   return at < tokens.size() && tokens[at].kind == Token::kWord;
 }
 
 // The index of the token closing the bracket opened at tokens[open], or
 // tokens.size() when it is not closed.
-std::size_t Closing(const std::vector<Token>& tokens, std::size_t open,
+std::size_t closing(const std::vector<Token>& tokens, std::size_t open,
                     const std::string& opening, const std::string& closing) {
   int depth = 0;
   for (std::size_t at = open; at < tokens.size(); ++at) {
-    if (Is(tokens, at, opening)) {
+    if (is(tokens, at, opening)) {
       ++depth;
-    } else if (Is(tokens, at, closing) && --depth == 0) {
+    } else if (is(tokens, at, closing) && --depth == 0) {
       return at;
     }
   }
@@ -64,24 +64,24 @@ std::size_t Closing(const std::vector<Token>& tokens, std::size_t open,
 }
 
 // Words after which a name and "(" are a call, not a declaration.
-bool IsStatementWord(const std::string& word) {
+bool isStatementWord(const std::string& word) {
   return word == "return" || word == "else" || word == "case" || word == "do" ||
          word == "throw";
 }
 
-bool IsControlWord(const std::string& word) {
+bool isControlWord(const std::string& word) {
   return word == "if" || word == "while" || word == "for" || word == "switch" ||
          word == "catch" || word == "sizeof" || word == "return";
 }
 
 // What may stand between a function's parameters and its body.
-bool IsQualifier(const std::string& word) {
+bool isQualifier(const std::string& word) {
   return word == "const" || word == "override" || word == "noexcept" ||
          word == "final";
 }
 
 // Spelt as Windows spells its functions: "GetLastError", not "MAX_PATH".
-bool IsWindowsStyleName(const std::string& name) {
+bool isWindowsStyleName(const std::string& name) {
   if (name.empty() || std::isupper(static_cast<unsigned char>(name[0])) == 0) {
     return false;
   }
@@ -95,32 +95,32 @@ bool IsWindowsStyleName(const std::string& name) {
 
 // After a name at tokens[at], the index of its "(" when template arguments
 // may come first ("ToNative<HKEY>("), else tokens.size().
-std::size_t CallParenthesis(const std::vector<Token>& tokens, std::size_t at) {
-  if (Is(tokens, at + 1, "(")) {
+std::size_t callParenthesis(const std::vector<Token>& tokens, std::size_t at) {
+  if (is(tokens, at + 1, "(")) {
     return at + 1;
   }
-  if (!Is(tokens, at + 1, "<")) {
+  if (!is(tokens, at + 1, "<")) {
     return tokens.size();
   }
   int depth = 0;
   for (std::size_t next = at + 1; next < tokens.size(); ++next) {
-    if (Is(tokens, next, "<")) {
+    if (is(tokens, next, "<")) {
       ++depth;
-    } else if (Is(tokens, next, ">") && --depth == 0) {
-      return Is(tokens, next + 1, "(") ? next + 1 : tokens.size();
-    } else if (Is(tokens, next, ";") || Is(tokens, next, "{") ||
-               Is(tokens, next, "}") || Is(tokens, next, ")")) {
+    } else if (is(tokens, next, ">") && --depth == 0) {
+      return is(tokens, next + 1, "(") ? next + 1 : tokens.size();
+    } else if (is(tokens, next, ";") || is(tokens, next, "{") ||
+               is(tokens, next, "}") || is(tokens, next, ")")) {
       break;
     }
   }
   return tokens.size();
 }
 
-std::set<std::string> DefinedTypes(const std::vector<Token>& tokens) {
+std::set<std::string> definedTypes(const std::vector<Token>& tokens) {
   std::set<std::string> types;
   for (std::size_t at = 0; at + 1 < tokens.size(); ++at) {
-    if ((Is(tokens, at, "struct") || Is(tokens, at, "class")) &&
-        IsWord(tokens, at + 1)) {
+    if ((is(tokens, at, "struct") || is(tokens, at, "class")) &&
+        isWord(tokens, at + 1)) {
       types.insert(tokens[at + 1].text);
     }
   }
@@ -131,7 +131,7 @@ using Located = std::pair<const Source*, const Function*>;
 
 // The free function of that name, the one of the file from when it has
 // one.
-std::optional<Located> FindFree(const std::multimap<std::string, Located>& free,
+std::optional<Located> findFree(const std::multimap<std::string, Located>& free,
                                 const Source& from, const std::string& name) {
   std::optional<Located> found;
   const auto [first, last] = free.equal_range(name);
@@ -143,7 +143,7 @@ std::optional<Located> FindFree(const std::multimap<std::string, Located>& free,
   return found;
 }
 
-std::string Unqualified(const std::string& name) {
+std::string unqualified(const std::string& name) {
   const std::size_t colons = name.rfind("::");
   return colons == std::string::npos ? name : name.substr(colons + 2);
 }
@@ -173,20 +173,20 @@ std::vector<Token> Tokenize(const std::string& source) {
       at = source.find("*/", at + 2);
       at = at == std::string::npos ? source.size() : at + 2;
     } else if (c == '"') {
-      tokens.push_back({Token::kString, Quoted(source, at)});
+      tokens.push_back({Token::kString, quoted(source, at)});
       lineStart = false;
     } else if (c == '\'') {
-      Quoted(source, at);
+      quoted(source, at);
       tokens.push_back({Token::kPunctuation, "'c'"});
       lineStart = false;
-    } else if (IsWordChar(c)) {
+    } else if (isWordChar(c)) {
       const std::size_t start = at;
-      while (at < source.size() && IsWordChar(source[at])) {
+      while (at < source.size() && isWordChar(source[at])) {
         ++at;
       }
       std::string word = source.substr(start, at - start);
-      if (at < source.size() && source[at] == '"' && IsStringPrefix(word)) {
-        tokens.push_back({Token::kString, Quoted(source, at)});
+      if (at < source.size() && source[at] == '"' && isStringPrefix(word)) {
+        tokens.push_back({Token::kString, quoted(source, at)});
       } else {
         tokens.push_back({Token::kWord, std::move(word)});
       }
@@ -206,36 +206,36 @@ std::vector<Token> Tokenize(const std::string& source) {
 std::vector<Function> Definitions(const std::vector<Token>& tokens) {
   std::vector<Function> functions;
   for (std::size_t start = 1; start < tokens.size(); ++start) {
-    if (!IsWord(tokens, start) || !IsWordStart(tokens[start].text[0]) ||
-        Is(tokens, start - 1, "::") || Is(tokens, start - 1, ".") ||
-        Is(tokens, start - 1, "->") || Is(tokens, start - 1, "~")) {
+    if (!isWord(tokens, start) || !isWordStart(tokens[start].text[0]) ||
+        is(tokens, start - 1, "::") || is(tokens, start - 1, ".") ||
+        is(tokens, start - 1, "->") || is(tokens, start - 1, "~")) {
       continue;
     }
     const Token& before = tokens[start - 1];
     const bool afterType =
-        (before.kind == Token::kWord && !IsStatementWord(before.text)) ||
-        Is(tokens, start - 1, "*") || Is(tokens, start - 1, "&") ||
-        Is(tokens, start - 1, ">");
+        (before.kind == Token::kWord && !isStatementWord(before.text)) ||
+        is(tokens, start - 1, "*") || is(tokens, start - 1, "&") ||
+        is(tokens, start - 1, ">");
     if (!afterType) {
       continue;
     }
     std::string name = tokens[start].text;
     std::size_t last = start;
-    while (Is(tokens, last + 1, "::") && IsWord(tokens, last + 2)) {
+    while (is(tokens, last + 1, "::") && isWord(tokens, last + 2)) {
       last += 2;
       name += "::" + tokens[last].text;
     }
-    if (!Is(tokens, last + 1, "(") || IsControlWord(tokens[last].text)) {
+    if (!is(tokens, last + 1, "(") || isControlWord(tokens[last].text)) {
       continue;
     }
-    std::size_t after = Closing(tokens, last + 1, "(", ")") + 1;
-    while (IsWord(tokens, after) && IsQualifier(tokens[after].text)) {
+    std::size_t after = closing(tokens, last + 1, "(", ")") + 1;
+    while (isWord(tokens, after) && isQualifier(tokens[after].text)) {
       ++after;
     }
-    if (!Is(tokens, after, "{")) {
+    if (!is(tokens, after, "{")) {
       continue;
     }
-    functions.push_back({name, after + 1, Closing(tokens, after, "{", "}")});
+    functions.push_back({name, after + 1, closing(tokens, after, "{", "}")});
   }
   return functions;
 }
@@ -244,16 +244,16 @@ std::set<std::string> CalledNames(const std::vector<Token>& tokens,
                                   std::size_t begin, std::size_t end) {
   std::set<std::string> names;
   for (std::size_t at = begin; at < end && at < tokens.size(); ++at) {
-    if (!IsWord(tokens, at) || !IsWindowsStyleName(tokens[at].text) ||
-        CallParenthesis(tokens, at) >= end) {
+    if (!isWord(tokens, at) || !isWindowsStyleName(tokens[at].text) ||
+        callParenthesis(tokens, at) >= end) {
       continue;
     }
     if (at > 0) {
       const Token& before = tokens[at - 1];
-      if (Is(tokens, at - 1, "::") || Is(tokens, at - 1, ".") ||
-          Is(tokens, at - 1, "->") || Is(tokens, at - 1, "~") ||
-          Is(tokens, at - 1, "*") || Is(tokens, at - 1, "&") ||
-          (before.kind == Token::kWord && !IsStatementWord(before.text))) {
+      if (is(tokens, at - 1, "::") || is(tokens, at - 1, ".") ||
+          is(tokens, at - 1, "->") || is(tokens, at - 1, "~") ||
+          is(tokens, at - 1, "*") || is(tokens, at - 1, "&") ||
+          (before.kind == Token::kWord && !isStatementWord(before.text))) {
         continue;  // a member, or a declaration
       }
     }
@@ -266,9 +266,9 @@ std::set<std::string> LoggedNames(const std::vector<Token>& tokens,
                                   std::size_t begin, std::size_t end) {
   std::set<std::string> names;
   for (std::size_t at = begin; at + 5 < end && at + 5 < tokens.size(); ++at) {
-    if (Is(tokens, at, "Invocation") && IsWord(tokens, at + 1) &&
-        Is(tokens, at + 2, "(") && IsWord(tokens, at + 3) &&
-        Is(tokens, at + 4, ",") && tokens[at + 5].kind == Token::kString) {
+    if (is(tokens, at, "Invocation") && isWord(tokens, at + 1) &&
+        is(tokens, at + 2, "(") && isWord(tokens, at + 3) &&
+        is(tokens, at + 4, ",") && tokens[at + 5].kind == Token::kString) {
       names.insert(tokens[at + 5].text);
     }
   }
@@ -313,10 +313,10 @@ std::vector<Source> ReadDirectory(const std::filesystem::path& directory,
 std::set<std::string> DefinedNames(const std::vector<Source>& sources) {
   std::set<std::string> defined;
   for (const Source& source : sources) {
-    const std::set<std::string> types = DefinedTypes(source.tokens);
+    const std::set<std::string> types = definedTypes(source.tokens);
     defined.insert(types.begin(), types.end());
     for (const Function& function : source.functions) {
-      defined.insert(Unqualified(function.qualifiedName));
+      defined.insert(unqualified(function.qualifiedName));
     }
   }
   return defined;
@@ -364,7 +364,7 @@ std::map<std::string, std::set<std::string>> ExternalCallsReached(
             continue;
           }
           if (const std::optional<Located> called =
-                  FindFree(free, source, name)) {
+                  findFree(free, source, name)) {
             reach(*called->first, *called->second, visited, out);
           }
         }

@@ -4,7 +4,9 @@
 # finding.
 set -uo pipefail
 build="$1"
-out="$(run-clang-tidy -quiet -p "$build" -j "$(nproc)" 2>/dev/null)"
+# GCC's own warning options in the build's commands are not clang's.
+out="$(run-clang-tidy -quiet -p "$build" -j "$(nproc)" \
+  -extra-arg=-Wno-unknown-warning-option 2>/dev/null)"
 status=$?
 findings="$(grep -E '(warning|error): ' <<<"$out")"
 if [[ -n "$findings" ]]; then

@@ -22,7 +22,7 @@ cleanup::InstallDirectory Opened(fake::Machine& machine,
   std::optional<cleanup::InstallDirectory> directory =
       cleanup::OpenInstallDirectory(
           {machine.files(), machine.registry(), machine.systemInfo()}, noReport,
-                                    fake::widen(path));
+          fake::widen(path));
   EXPECT_TRUE(directory.has_value()) << path;
   return std::move(*directory);
 }
@@ -58,20 +58,20 @@ struct Cleanup : ::testing::Test {
   void Add(const std::vector<std::string>& paths) {
     for (const std::string& path : paths) {
       if (path.back() == '\\') {
-        files().addDirectory(path.substr(0, path.size() - 1));
+        Files().addDirectory(path.substr(0, path.size() - 1));
       } else {
-        files().addFile(path, platform::kFileAttributeNormal);
+        Files().addFile(path, platform::kFileAttributeNormal);
       }
     }
   }
   void ExpectPresent(const std::vector<std::string>& paths) {
     for (const std::string& path : paths) {
-      EXPECT_TRUE(files().exists(path)) << path << " should remain";
+      EXPECT_TRUE(Files().exists(path)) << path << " should remain";
     }
   }
   void ExpectGone(const std::vector<std::string>& paths) {
     for (const std::string& path : paths) {
-      EXPECT_FALSE(files().exists(path)) << path << " should be gone";
+      EXPECT_FALSE(Files().exists(path)) << path << " should be gone";
     }
   }
   void ExpectAllClosed() {
@@ -81,14 +81,14 @@ struct Cleanup : ::testing::Test {
   // The snapshot lines of everything under the directory.
   std::vector<std::string> Below(const std::string& directory) {
     std::vector<std::string> lines;
-    for (const std::string& line : files().snapshot()) {
+    for (const std::string& line : Files().snapshot()) {
       if (line.rfind(directory + "\\", 0) == 0) {
         lines.push_back(line);
       }
     }
     return lines;
   }
-  fake::FakeFiles& files() { return machine.files(); }
+  fake::FakeFiles& Files() { return machine.files(); }
 
   fake::Machine machine;
   report::Report noReport;  // the lines are the report's tests' concern
@@ -144,8 +144,8 @@ TEST_F(Cleanup, TreeIsRemovedLeavesFirstAndTheTopDirectoryLast) {
 TEST_F(Cleanup, EveryEntryIsOpenedByNameInItsParentNeverThroughALink) {
   Add({"C:\\Agent\\LOG\\a.txt", "C:\\Agent\\LOG\\one\\b.txt",
        "C:\\Agent\\DRINFO\\c.inf", "C:\\Agent\\x.tmp"});
-  files().addDirectoryLink("C:\\Agent\\LOG\\link", "C:\\Data");
-  files().addDirectory("C:\\Data");
+  Files().addDirectoryLink("C:\\Agent\\LOG\\link", "C:\\Data");
+  Files().addDirectory("C:\\Data");
   CleanInstallDirectory(machine, noReport, "C:\\Agent");
 
   constexpr std::uint32_t kOptions = platform::kFileOpenReparsePoint |
@@ -190,7 +190,7 @@ TEST_F(Cleanup, EveryEntryIsOpenedByNameInItsParentNeverThroughALink) {
   EXPECT_EQ(test::Listed(machine.log()),
             (std::vector<std::string>{"C:\\Agent\\LOG", "C:\\Agent\\LOG\\one",
                                       "C:\\Agent\\DRINFO", "C:\\Agent"}));
-  EXPECT_TRUE(files().exists("C:\\Data"));
+  EXPECT_TRUE(Files().exists("C:\\Data"));
   ExpectAllClosed();
 }
 
@@ -415,7 +415,7 @@ TEST_F(Cleanup, ADirectorySwappedForAJunctionDuringTheWalkLeadsNowhere) {
 TEST_F(Cleanup, AnInstallDirectoryThatIsALinkIsCleaned) {
   Add({"C:\\Real\\LOG\\a\\b.log", "C:\\Real\\DRINFO\\disk.inf",
        "C:\\Real\\x.tmp", "C:\\Real\\DeIsL1.isu"});
-  files().addDirectoryLink("C:\\Agent", "C:\\Real");
+  Files().addDirectoryLink("C:\\Agent", "C:\\Real");
   CleanInstallDirectory(machine, noReport, "C:\\Agent");
   ExpectGone({"C:\\Real\\LOG", "C:\\Real\\DRINFO", "C:\\Real\\x.tmp"});
   ExpectPresent({"C:\\Agent", "C:\\Real\\DeIsL1.isu"});
@@ -454,7 +454,7 @@ TEST_F(Cleanup, NamesAreHandledAsStored) {
        "C:\\Agent\\DeIsL1.isu"});
   for (const char* odd : {"LOG\\trail.", "LOG\\space \\x.txt", "keep.tmp.",
                           "keep.tmp ", "keep.log."}) {
-    files().addFile(std::string("\\\\?\\C:\\Agent\\") + odd);
+    Files().addFile(std::string("\\\\?\\C:\\Agent\\") + odd);
   }
   CleanInstallDirectory(machine, noReport, "C:\\Agent");
   EXPECT_EQ(Below("C:\\Agent"), (std::vector<std::string>{
@@ -479,9 +479,9 @@ TEST_F(Cleanup, EntriesBeyond260CharactersAreRemoved) {
     }
     path += "\\файл-" + std::string(target - path.size() - 10, 'f');
     deepest.push_back(path);
-    files().addFile(path);
+    Files().addFile(path);
   }
-  files().addFile("C:\\Agent\\LOG\\small.txt");
+  Files().addFile("C:\\Agent\\LOG\\small.txt");
   ASSERT_GE(fake::widen(deepest[0]).size(), 295u);
   ASSERT_GE(fake::widen(deepest[1]).size(), 995u);
   DeleteTree(machine, "C:\\Agent\\LOG");
@@ -501,8 +501,8 @@ TEST_F(Cleanup, APathOfExactlyTheSystemLimitIsFormedOneMoreIsNot) {
   const std::string fits = directory + "\\" + std::string(110, 'k');
   const std::string tooLong = directory + "\\" + std::string(111, 'l');
   ASSERT_EQ(4 + fits.size(), 32767u);
-  files().addFile(fits);
-  files().addFile(tooLong);
+  Files().addFile(fits);
+  Files().addFile(tooLong);
   DeleteTree(machine, "C:\\Agent\\LOG");
   ExpectGone({fits});
   ExpectPresent({tooLong, directory});
@@ -521,7 +521,7 @@ TEST_F(Cleanup, AVeryDeepTreeIsRemoved) {
   for (int level = 0; level < 1000; ++level) {
     path += "\\d";
   }
-  files().addFile(path + "\\last.txt");
+  Files().addFile(path + "\\last.txt");
   DeleteTree(machine, "C:\\Agent\\LOG");
   ExpectGone({"C:\\Agent\\LOG"});
   // 1,001 directories and the file, each asked to go through its handle.
@@ -581,7 +581,8 @@ TEST_F(Cleanup, TheInstallPathIsUsedAsReadWithNoConversion) {
         u"C:\\\u65E5\u5FD7 \U0001D49C"}) {
     const std::optional<cleanup::InstallDirectory> directory =
         cleanup::OpenInstallDirectory(
-            {files(), machine.registry(), machine.systemInfo()}, noReport, path);
+            {Files(), machine.registry(), machine.systemInfo()}, noReport,
+            path);
     ASSERT_TRUE(directory.has_value());
     EXPECT_EQ(directory->path.Shown(), path);
     EXPECT_EQ(directory->path.Long(), u"\\\\?\\" + path);
@@ -591,7 +592,8 @@ TEST_F(Cleanup, TheInstallPathIsUsedAsReadWithNoConversion) {
 
   machine.faults().fail("GetFullPathNameW", platform::kErrorInvalidParameter);
   EXPECT_FALSE(cleanup::OpenInstallDirectory(
-            {files(), machine.registry(), machine.systemInfo()}, noReport, u"C:\\Agent")
+                   {Files(), machine.registry(), machine.systemInfo()},
+                   noReport, u"C:\\Agent")
                    .has_value());
   EXPECT_EQ(machine.log().count("GetFullPathNameW"), 4u);
 }

@@ -30,7 +30,7 @@ std::vector<std::string> LaunchLines(test::ProductMachine& machine,
   }
   report::Report report = test::StartStepReport(machine);
   launch::LaunchUninstaller(machine.processes(), report, *command);
-  report.close();
+  report.Close();
   return test::StepLines(machine);
 }
 

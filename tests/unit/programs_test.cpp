@@ -46,8 +46,8 @@ std::vector<std::uint32_t> FoundIds(fake::Machine& machine,
     report::Report report;  // not written: the lines are not looked at
     if (const std::optional<cleanup::InstallDirectory> directory =
             cleanup::OpenInstallDirectory(
-              {platform.files, platform.registry, platform.systemInfo}, report,
-                                          fake::widen(installPath))) {
+                {platform.files, platform.registry, platform.systemInfo},
+                report, fake::widen(installPath))) {
       places = cleanup::ShownPlaces(*directory);
     }
   }

@@ -38,11 +38,11 @@ std::u16string Wide(const std::string& ascii) {
 void ExpectNoReport(fake::Machine& machine, report::Report& report,
                     const std::vector<std::string>& before,
                     std::size_t creations) {
-  EXPECT_FALSE(report.active());
-  EXPECT_TRUE(report.path().empty());
+  EXPECT_FALSE(report.Active());
+  EXPECT_TRUE(report.Path().empty());
   EXPECT_EQ(machine.log().count("CreateFileW"), creations);
   const std::size_t calls = machine.log().calls().size();
-  report.line("a line that goes nowhere");
+  report.Line("a line that goes nowhere");
   report::FinishReport(report, machine.systemInfo());
   EXPECT_EQ(machine.log().calls().size(), calls) << machine.log().text();
   for (const char* op : {"WriteFile", "GetComputerNameW", "GetUserNameW",
@@ -66,8 +66,8 @@ struct ReportCreation : ::testing::Test {
 
 TEST_F(ReportCreation, AFreshNameIsCreatedNewInTheTemporaryDirectory) {
   report::Report report = Start();
-  ASSERT_TRUE(report.active());
-  EXPECT_EQ(report.path(), Wide(InTemp(0)));
+  ASSERT_TRUE(report.Active());
+  EXPECT_EQ(report.Path(), Wide(InTemp(0)));
   const std::vector<fake::Call> creates = machine.log().calls("CreateFileW");
   ASSERT_EQ(creates.size(), 1u);
   // Write access, shared for reading, CREATE_NEW, normal attributes and
@@ -77,7 +77,7 @@ TEST_F(ReportCreation, AFreshNameIsCreatedNewInTheTemporaryDirectory) {
                                       "0x200080"}));
   EXPECT_TRUE(machine.files().exists(InTemp(0)));
   report::FinishReport(report, machine.systemInfo());
-  EXPECT_FALSE(report.active());
+  EXPECT_FALSE(report.Active());
   EXPECT_EQ(machine.openHandleCount(), 0u);
   EXPECT_EQ(machine.badCloses(), 0u);
 }
@@ -127,8 +127,8 @@ TEST_F(ReportCreation, ATakenNameIsPassedOverUntouched) {
     {
       report::Report report =
           report::StartReport(m.newFiles(), m.systemInfo(), m.clock());
-      EXPECT_EQ(report.path(), Wide(InTemp(1))) << c.what;
-      report.line("more");
+      EXPECT_EQ(report.Path(), Wide(InTemp(1))) << c.what;
+      report.Line("more");
     }
     EXPECT_EQ(m.newFiles().content(Wide(InTemp(0))), planted) << c.what;
     std::vector<std::string> after = m.files().snapshot();
@@ -148,7 +148,7 @@ TEST_F(ReportCreation, EachTakenNameMovesOnToTheNext) {
     machine.files().addFile(InTemp(attempt));
   }
   report::Report report = Start();
-  EXPECT_EQ(report.path(), Wide(InTemp(3)));
+  EXPECT_EQ(report.Path(), Wide(InTemp(3)));
   EXPECT_EQ(machine.log().count("CreateFileW"), 4u);
 }
 
@@ -158,7 +158,7 @@ TEST_F(ReportCreation, TheLastNameWithinTheBoundIsUsed) {
     machine.files().addFile(InTemp(attempt));
   }
   report::Report report = Start();
-  EXPECT_EQ(report.path(), Wide(InTemp(product::kReportNameAttempts - 1)));
+  EXPECT_EQ(report.Path(), Wide(InTemp(product::kReportNameAttempts - 1)));
 }
 
 TEST_F(ReportCreation, EveryNameTakenMeansNoReport) {
@@ -224,7 +224,7 @@ TEST_F(ReportCreation, AFailureOtherThanATakenNameMeansNoReport) {
 TEST_F(ReportCreation, ATemporaryPathWithoutABackslashGetsOne) {
   machine.newFiles().setTempPath(u"C:\\windows\\Temp");
   report::Report report = Start();
-  EXPECT_EQ(report.path(), Wide(InTemp(0)));
+  EXPECT_EQ(report.Path(), Wide(InTemp(0)));
 }
 
 TEST_F(ReportCreation,
@@ -232,7 +232,7 @@ TEST_F(ReportCreation,
   machine.files().addFile(InTemp(0));
   {
     report::Report report = Start();
-    report.line("one line");
+    report.Line("one line");
     report::FinishReport(report, machine.systemInfo());
   }
   for (const fake::Call& call : machine.log().calls("CreateFileW")) {
@@ -276,7 +276,7 @@ platform::Error DeleteThroughHandle(platform::Files& files,
 TEST_F(ReportCreation, TheFileCannotBeDeletedWhileTheReportIsOpen) {
   report::Report report = Start();
   EXPECT_EQ(DeleteThroughHandle(machine.files(), InTemp(0)), 32u);
-  report.close();
+  report.Close();
   EXPECT_EQ(DeleteThroughHandle(machine.files(), InTemp(0)), 0u);
 }
 
@@ -376,7 +376,7 @@ TEST(ReportWhereAsked, TheReportGoesWhereAskedOrSaysWhyNot) {
     {
       report::Report report = report::StartReport(m.newFiles(), m.systemInfo(),
                                                   m.clock(), {c.asked, {}});
-      EXPECT_EQ(report.path(), Wide(c.path));
+      EXPECT_EQ(report.Path(), Wide(c.path));
       report::FinishReport(report, m.systemInfo());
     }
     const std::string content =

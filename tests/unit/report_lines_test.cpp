@@ -699,7 +699,7 @@ TEST(ReportLines, TheRemainsReadsOnlyRead) {
           // and final path alone.
           "CreateToolhelp32Snapshot(0x2, 0) -> 0",
           "GetCurrentProcessId() -> 0",
-          "Process32FirstW(0x1078) -> 18",
+          "Process32FirstW(0x107C) -> 18",
           "RegisterEventSourceW((null), UninstallAgent) -> 0",
           "ReportEventW(" + source +
               ", 0x4, 0, 7100, Result: complete, "

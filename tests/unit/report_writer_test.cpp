@@ -78,10 +78,10 @@ TEST_F(ReportWriter, HeaderFactsAreUtf8AndZeroPadded) {
   machine.systemInfo().setProcessId(7);
   machine.systemInfo().setModuleFileName(u"C:\\D\u00E9ploiement\\Un.exe");
   report::Report report = Start();
-  EXPECT_EQ(report.path(),
+  EXPECT_EQ(report.Path(),
             u"C:\\windows\\Temp\\UninstallAgent-20310102-030405-7.log");
   EXPECT_EQ(
-      machine.newFiles().content(report.path()),
+      machine.newFiles().content(report.Path()),
       "\xEF\xBB\xBF"
       "Client Agent for Brimvale uninstaller: run report\r\n"
       "Started: 2031-01-02 03:04:05.006 +03:30\r\n"
@@ -115,7 +115,7 @@ TEST_F(ReportWriter, HeaderFactsAndErrorTextsComeWholeHoweverLong) {
     EXPECT_NE(content.find(": " + report::Utf8(fact) + "\r\n"),
               std::string::npos);
   }
-  EXPECT_EQ(report.errorText(1351), "error 1351: " + report::Utf8(text));
+  EXPECT_EQ(report.ErrorText(1351), "error 1351: " + report::Utf8(text));
 }
 
 TEST_F(ReportWriter, AFactThatCannotBeReadSaysWhy) {
@@ -140,10 +140,10 @@ TEST_F(ReportWriter, EachLineIsWrittenAtOnceInOneWrite) {
   report::Report report = Start();
   const std::size_t headerWrites = machine.log().count("WriteFile");
   EXPECT_EQ(headerWrites, kHeaderWrites.size());
-  report.line("Service: running");
+  report.Line("Service: running");
   EXPECT_EQ(Content(), kHeader + "+0.000 Service: running\r\n");
   machine.clock().advance(125007);
-  report.line("");
+  report.Line("");
   EXPECT_EQ(Content(), kHeader + "+0.000 Service: running\r\n+125.007 \r\n");
   EXPECT_EQ(machine.log().count("WriteFile"), headerWrites + 2);
 }
@@ -169,7 +169,7 @@ TEST_F(ReportWriter, NoTextCanBreakALine) {
     EXPECT_EQ(report::VisibleLine(text), shown) << text;
   }
   report::Report report = Start();
-  report.line("Path: C:\\Agent\r\nRemains: nothing");
+  report.Line("Path: C:\\Agent\r\nRemains: nothing");
   EXPECT_EQ(
       Content(),
       kHeader +
@@ -191,13 +191,13 @@ TEST_F(ReportWriter, WideTextBecomesUtf8) {
 
 TEST_F(ReportWriter, AnsiTextBecomesUtf8ThroughTheSystem) {
   report::Report report = Start();
-  EXPECT_EQ(report.fromAnsi("C:\\B\xFCro"), "C:\\B\xC3\xBCro");
+  EXPECT_EQ(report.FromAnsi("C:\\B\xFCro"), "C:\\B\xC3\xBCro");
   // Without refusing undefined bytes: what the code page has for them shows.
   EXPECT_EQ(test::CallArgs(machine.log(), "MultiByteToWideChar"),
             std::vector<std::string>{"0 0x0 C:\\B\xFCro"});
   machine.faults().fail("MultiByteToWideChar", 87);
-  EXPECT_EQ(report.fromAnsi("C:\\B\xFCro"), "C:\\B?ro");
-  EXPECT_EQ(report.fromAnsi(""), "");
+  EXPECT_EQ(report.FromAnsi("C:\\B\xFCro"), "C:\\B?ro");
+  EXPECT_EQ(report.FromAnsi(""), "");
 }
 
 TEST_F(ReportWriter, AnErrorIsItsNumberAndTheSystemsTextOnOneLine) {
@@ -216,7 +216,7 @@ TEST_F(ReportWriter, AnErrorIsItsNumberAndTheSystemsTextOnOneLine) {
       {4242, "error 4242"},  // the system has no text for it
   };
   for (const auto& [error, text] : cases) {
-    EXPECT_EQ(report.errorText(error), text);
+    EXPECT_EQ(report.ErrorText(error), text);
   }
   const fake::Call call = machine.log().calls("FormatMessageW").at(0);
   EXPECT_EQ(call.args.at(0), "0x1200");  // FROM_SYSTEM | IGNORE_INSERTS
@@ -225,10 +225,10 @@ TEST_F(ReportWriter, AnErrorIsItsNumberAndTheSystemsTextOnOneLine) {
 TEST_F(ReportWriter, WithoutAReportErrorsAndTextCostNoCall) {
   machine.newFiles().setTempPath(u"");
   report::Report report = Start();
-  ASSERT_FALSE(report.active());
+  ASSERT_FALSE(report.Active());
   const std::size_t calls = machine.log().calls().size();
-  EXPECT_EQ(report.errorText(5), "error 5");
-  EXPECT_EQ(report.fromAnsi("C:\\Agent"), "C:\\Agent");
+  EXPECT_EQ(report.ErrorText(5), "error 5");
+  EXPECT_EQ(report.FromAnsi("C:\\Agent"), "C:\\Agent");
   EXPECT_EQ(machine.log().calls().size(), calls);
 }
 
@@ -258,12 +258,12 @@ TEST_F(ReportWriter, ABoundedListWritesItsFirstEntriesThenHowManyMore) {
     {
       report::BoundedList list(report, c.shown);
       for (int i = 1; i <= c.entries; ++i) {
-        list.add("e" + std::to_string(i));
+        list.Add("e" + std::to_string(i));
       }
-      EXPECT_EQ(list.count(), static_cast<std::size_t>(c.entries));
+      EXPECT_EQ(list.Count(), static_cast<std::size_t>(c.entries));
     }  // the destructor writes the count
-    report.line("after");
-    EXPECT_EQ(m.newFiles().content(report.path()),
+    report.Line("after");
+    EXPECT_EQ(m.newFiles().content(report.Path()),
               kHeader + c.lines + "+0.000 after\r\n")
         << c.shown << " of " << c.entries;
   }
@@ -272,13 +272,13 @@ TEST_F(ReportWriter, ABoundedListWritesItsFirstEntriesThenHowManyMore) {
 TEST_F(ReportWriter, ABoundedListWritesAsEntriesComeAndCountsOnce) {
   report::Report report = Start();
   report::BoundedList list(report, 2, "    ");
-  list.add("read 1: stop pending, checkpoint 1");
+  list.Add("read 1: stop pending, checkpoint 1");
   EXPECT_EQ(Content(),
             kHeader + "+0.000     read 1: stop pending, checkpoint 1\r\n");
-  list.add("read 2");
-  list.add("read 3");
-  list.finish();
-  list.finish();
+  list.Add("read 2");
+  list.Add("read 3");
+  list.Finish();
+  list.Finish();
   EXPECT_EQ(Content(), kHeader +
                            "+0.000     read 1: stop pending, checkpoint 1\r\n"
                            "+0.000     read 2\r\n"
@@ -297,19 +297,19 @@ TEST_F(ReportWriter, AFailedWriteStopsTheReportSilently) {
     m.faults().fail("WriteFile", platform::kErrorDiskFull, "", failing);
     report::Report report =
         report::StartReport(m.newFiles(), m.systemInfo(), m.clock());
-    report.line("Service: stopped");  // the 13th write
+    report.Line("Service: stopped");  // the 13th write
     const std::size_t calls = m.log().calls().size();
-    EXPECT_FALSE(report.active());
-    EXPECT_EQ(report.path(), kReport);  // what was written stays there
+    EXPECT_FALSE(report.Active());
+    EXPECT_EQ(report.Path(), kReport);  // what was written stays there
     EXPECT_EQ(m.openHandleCount(), 0u);
     EXPECT_EQ(m.log().calls().back().op, "CloseHandle");
     EXPECT_EQ(m.log().count("WriteFile"), failing);
-    report.line("never written");
-    EXPECT_EQ(report.errorText(5), "error 5");
+    report.Line("never written");
+    EXPECT_EQ(report.ErrorText(5), "error 5");
     report::BoundedList list(report, 1);
-    list.add("a");
-    list.add("b");
-    list.finish();
+    list.Add("a");
+    list.Add("b");
+    list.Finish();
     report::FinishReport(report, m.systemInfo());
     EXPECT_EQ(m.log().calls().size(), calls) << m.log().text();
     EXPECT_EQ(m.newFiles().content(kReport), Joined(writes, failing - 1));
@@ -320,7 +320,7 @@ TEST_F(ReportWriter, AFailedWriteStopsTheReportSilently) {
 TEST_F(ReportWriter, AFailedCreationIsNoCrashAndNothingElse) {
   machine.faults().fail("CreateFileW", platform::kErrorAccessDenied);
   report::Report report = Start();
-  report.line("Service: stopped");
+  report.Line("Service: stopped");
   report::FinishReport(report, machine.systemInfo());
   EXPECT_EQ(machine.log().ops(),
             (std::vector<std::string>{"GetLocalTime", "GetCurrentProcessId",

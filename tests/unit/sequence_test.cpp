@@ -5,8 +5,8 @@
 
 #include "agent_keys.h"
 #include "fake/code_page.h"
-#include "fake/windows_folder_records.h"
 #include "fake/wide_text.h"
+#include "fake/windows_folder_records.h"
 #include "support.h"
 
 namespace {

@@ -86,7 +86,7 @@ OpenedService::OpenedService(fake::Machine& machine)
 report::Report StartStepReport(fake::Machine& machine) {
   report::Report report = report::StartReport(
       machine.newFiles(), machine.systemInfo(), machine.clock());
-  EXPECT_TRUE(report.active());
+  EXPECT_TRUE(report.Active());
   return report;
 }
 
@@ -162,7 +162,8 @@ std::vector<std::string> RunLines(fake::Machine& machine) {
   EXPECT_EQ(lines[closing + 1].rfind("Exit status: 1 (", 0), 0u)
       << Joined(lines);
   EXPECT_EQ(lines.back().rfind("Finished: ", 0), 0u) << Joined(lines);
-  return {lines.begin() + kHeaderLines + 1, lines.begin() + closing};
+  return {lines.begin() + kHeaderLines + 1,
+          lines.begin() + static_cast<std::ptrdiff_t>(closing)};
 }
 
 bool IsReportCall(const fake::Call& call) {

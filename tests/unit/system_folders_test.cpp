@@ -32,13 +32,13 @@ constexpr platform::HResult kEFail = 0x80004005;
 // A 32-bit program's view of 64-bit Windows 10: the fake's known folders
 // and the records of the others in the registry.
 struct FolderMachine {
-  FolderMachine() { fake::AddWindowsFolderRecords(registry()); }
-  void expandable(const std::string& key, const std::string& name,
+  FolderMachine() { fake::AddWindowsFolderRecords(Registry()); }
+  void Expandable(const std::string& key, const std::string& name,
                   std::u16string_view text) {
-    registry().setWideValue(key, name, Utf16(text), platform::kRegExpandSz,
+    Registry().setWideValue(key, name, Utf16(text), platform::kRegExpandSz,
                             fake::FakeRegistry::View::k64);
   }
-  Folders read() {
+  Folders Read() {
     Folders folders;
     for (const cleanup::SystemFolder& folder : cleanup::SystemFolders(
              machine.files(), machine.registry(), machine.systemInfo())) {
@@ -48,7 +48,7 @@ struct FolderMachine {
     EXPECT_EQ(machine.badCloses(), 0u);
     return folders;
   }
-  fake::FakeRegistry& registry() { return machine.registry(); }
+  fake::FakeRegistry& Registry() { return machine.registry(); }
 
   fake::Machine machine;
 };
@@ -83,7 +83,7 @@ Folders Without(std::vector<std::string> names) {
 }
 
 TEST_F(SystemFolders, EveryFolderOf64BitWindowsIsReadFromTheSystem) {
-  EXPECT_EQ(read(), kAll64);
+  EXPECT_EQ(Read(), kAll64);
   // Both registry keys in the 64-bit view, where Windows keeps them.
   for (const fake::Call& call : machine.log().calls("RegOpenKeyExA")) {
     EXPECT_EQ(call.args.at(1), kNativeRead) << fake::render(call);
@@ -165,7 +165,7 @@ TEST_F(SystemFolders, AFolderThatCannotBeReadIsLeftOutAndTheRestAreRead) {
     SCOPED_TRACE(row.what);
     FolderMachine machineOfRow;
     row.change(machineOfRow.machine);
-    EXPECT_EQ(machineOfRow.read(), row.expected);
+    EXPECT_EQ(machineOfRow.Read(), row.expected);
   }
 }
 
@@ -176,29 +176,29 @@ TEST_F(SystemFolders, On32BitWindowsEachFolderIsGivenOnceUnderItsFirstName) {
   files.setKnownFolder(platform::kFolderIdSystemX86, "C:\\windows\\system32");
   files.setKnownFolder(platform::kFolderIdProgramFiles, "C:\\Program Files");
   files.setKnownFolder(platform::kFolderIdProgramFilesX86, "C:\\Program Files");
-  EXPECT_EQ(read(),
+  EXPECT_EQ(Read(),
             Without({"the 32-bit system directory", "Program Files (x86)"}));
 }
 
 TEST_F(SystemFolders, A32BitWindowsThatGivesNo32BitSystemDirectory) {
   machine.files().setKnownFolder(platform::kFolderIdSystemX86, std::nullopt);
-  EXPECT_EQ(read(), Without({"the 32-bit system directory"}));
+  EXPECT_EQ(Read(), Without({"the 32-bit system directory"}));
 }
 
 // A long profile path comes whole, expanded, however long.
 TEST_F(SystemFolders, AProfilePathLongerThanAnyBufferIsReadWhole) {
   const std::u16string deep = u"\\" + std::u16string(600, u'd');
-  expandable(ProfileKey(kAliceSid), "ProfileImagePath",
+  Expandable(ProfileKey(kAliceSid), "ProfileImagePath",
              u"%SystemDrive%\\Users" + deep);
   Folders expected = kAll64;
   expected[10].second = "C:\\Users" + narrow(deep);
-  EXPECT_EQ(read(), expected);
+  EXPECT_EQ(Read(), expected);
 }
 
 // A list that cannot be walked ends the walk: the reading never loops.
 TEST_F(SystemFolders, AListThatCannotBeEnumeratedEndsTheReading) {
   machine.faults().fail("RegEnumKeyExA", 5);
-  EXPECT_EQ(read(), Without({"the profile folder of S-1-5-18",
+  EXPECT_EQ(Read(), Without({"the profile folder of S-1-5-18",
                              std::string("the profile folder of ") + kAliceSid,
                              std::string("the profile folder of ") + kBobSid}));
   EXPECT_EQ(machine.log().count("RegEnumKeyExA"), 1u);
@@ -283,7 +283,7 @@ struct FinalPath : ::testing::Test {
     machine.files().addDirectoryLink("C:\\Profiles", "C:\\Users");
     machine.files().addFile("C:\\Users\\notes.txt");
   }
-  std::pair<platform::Error, std::string> of(const char* path) {
+  std::pair<platform::Error, std::string> Of(const char* path) {
     std::u16string final = u"stale";
     const platform::Error error =
         cleanup::FinalPathOf(machine.files(), widen(path), final);
@@ -310,14 +310,14 @@ TEST_F(FinalPath, IsWhereTheFolderReallyIsInTheLongPathForm) {
       {"", {platform::kErrorPathNotFound, ""}},
   };
   for (const auto& row : rows) {
-    EXPECT_EQ(of(row.path), row.result) << row.path;
+    EXPECT_EQ(Of(row.path), row.result) << row.path;
   }
 }
 
 // Through its links, with no right but reading its attributes, sharing
 // everything: the folder is not held from anyone.
 TEST_F(FinalPath, OpensTheFolderWithTheLeastAccess) {
-  of("C:\\Profiles");
+  Of("C:\\Profiles");
   const std::vector<fake::Call> opens = machine.log().calls("NtCreateFile");
   ASSERT_EQ(opens.size(), 1u);
   EXPECT_EQ(opens[0].args,
