@@ -93,7 +93,8 @@ class StandardExitCodesTest(unittest.TestCase):
             os.chmod(os.path.join(install_dir, "LOG", "locked.log"), 0o444)
             agent.install_service(prefix, agent.STOPS_AT_ONCE)
         self.check("engines-standard-read-only", arrange, 1603,
-                   "Result: incomplete: LOG")
+                   "Result: incomplete: registry install path (kept for the "
+                   "next run), LOG")
 
     def test_a_service_running_when_deleted_gives_3010(self):
         def arrange(prefix):
@@ -288,8 +289,9 @@ class EventEntryTest(unittest.TestCase):
             os.chmod(os.path.join(install_dir, "LOG", "locked.log"), 0o444)
             agent.install_service(prefix, agent.REFUSES_STOP)
         self.check("engines-event-incomplete", arrange, "error", 7103,
-                   "Result: incomplete: LOG; goes at the restart: service "
-                   "marked for deletion")
+                   "Result: incomplete: registry install path (kept for the "
+                   "next run), LOG; goes at the restart: service marked for "
+                   "deletion")
 
 
 if __name__ == "__main__":
