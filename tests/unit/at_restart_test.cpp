@@ -29,12 +29,12 @@ struct Case {
   std::vector<std::string> files;
   std::vector<std::string> held;
   std::vector<std::string> readOnly;
-  bool scheduleRefused = false;
   // The deletions asked for, in order, below C:\Agent.
   std::vector<std::string> scheduled;
   std::vector<std::string> lines;  // among the report's lines
   std::string result;
   int standardStatus;
+  bool scheduleRefused;
   // What is left after the restart, below C:\Agent.
   std::vector<std::string> leftAfterRestart;
 };
@@ -45,30 +45,31 @@ const Case kCases[] = {
       "DRINFO\\held.inf", "DeIsL1.isu", "run.tmp"},
      {"LOG\\old\\held.log", "DRINFO\\held.inf"},
      {},
-     false,
      {"LOG\\old\\held.log", "LOG\\old", "LOG", "DRINFO\\held.inf", "DRINFO"},
-     {"  LOG: 1 file and 0 directories deleted, 0 files and 0 directories "
-      "kept, 1 file and 2 directories at the next restart",
+     {std::string("  LOG: 1 file and 0 directories deleted, 0 files and 0 "
+                  "directories kept, 1 file and 2 directories at the next "
+                  "restart"),
       "    goes at the next restart: C:\\Agent\\LOG\\old\\held.log (" + kInUse +
           "; deleted as it starts)",
       "    goes at the next restart: C:\\Agent\\LOG\\old (after what it holds)",
       "    goes at the next restart: C:\\Agent\\LOG (after what it holds)",
-      "  DRINFO: 1 file and 0 directories deleted, 0 files and 0 directories "
-      "kept, 1 file and 1 directory at the next restart",
-      "Remains: service no, registry tree no, product entry no, LOG 0 kept "
-      "(3 at the next restart), DRINFO 0 kept (2 at the next restart), "
-      "scratch files 0 kept, administration window closed, outside "
-      "uninstaller started, programs running from the install directory "
-      "none"},
+      std::string("  DRINFO: 1 file and 0 directories deleted, 0 files and "
+                  "0 directories kept, 1 file and 1 directory at the next "
+                  "restart"),
+      std::string("Remains: service no, registry tree no, product entry no, "
+                  "LOG 0 kept (3 at the next restart), DRINFO 0 kept (2 at "
+                  "the next restart), scratch files 0 kept, administration "
+                  "window closed, outside uninstaller started, programs "
+                  "running from the install directory none")},
      "Result: restart needed: LOG (3 at the next restart), DRINFO (2 at the "
      "next restart)",
      3010,
+     false,
      {"DeIsL1.isu"}},
     {"a held scratch file",
      {"LOG\\agent.log", "DeIsL1.isu", "run.tmp", "agent.log"},
      {"agent.log"},
      {},
-     false,
      {"agent.log"},
      {"  scratch files (*.tmp, *.log): 1 file deleted, 0 files kept, 1 file "
       "at the next restart",
@@ -76,24 +77,24 @@ const Case kCases[] = {
           "; deleted as it starts)"},
      "Result: restart needed: scratch files (1 at the next restart)",
      3010,
+     false,
      {"DeIsL1.isu"}},
     {"a held file beside a read-only one: the directory stays",
      {"LOG\\held.log", "LOG\\kept.log", "DeIsL1.isu"},
      {"LOG\\held.log"},
      {"LOG\\kept.log"},
-     false,
      {"LOG\\held.log"},
      {"  LOG: 0 files and 0 directories deleted, 1 file and 1 directory kept, "
       "1 file and 0 directories at the next restart"},
      "Result: incomplete: registry install path (kept for the next run), "
      "LOG; goes at the restart: LOG (1 at the next restart)",
      1603,
+     false,
      {"DeIsL1.isu", "LOG", "LOG\\kept.log"}},
     {"the schedule refused: kept, with why",
      {"LOG\\held.log", "DeIsL1.isu"},
      {"LOG\\held.log"},
      {},
-     true,
      {},
      {"  LOG: 0 files and 0 directories deleted, 1 file and 1 directory kept",
       "    kept: C:\\Agent\\LOG\\held.log (" + kInUse +
@@ -101,6 +102,7 @@ const Case kCases[] = {
           "denied.))"},
      "Result: incomplete: registry install path (kept for the next run), LOG",
      1603,
+     true,
      {"DeIsL1.isu", "LOG", "LOG\\held.log"}},
 };
 

@@ -26,6 +26,9 @@ struct Case {
   std::u16string switches;
   fake::ProcessLife life;
   bool jobRefused = false;
+  // The nth WaitForSingleObject fails (the first is the single-run
+  // mutex's); 0 for none.
+  unsigned waitFails = 0;
   std::string waitLine;
   std::string remainsPart;  // the outside uninstaller's part of Remains
   std::string result;
@@ -38,6 +41,7 @@ const Case kCases[] = {
      u"/Wait",
      {4000, 3, {}},
      false,
+     0,
      std::string("Outside uninstaller: ended with status 3 after 4 s") + kInJob,
      "outside uninstaller ended with status 3 after 4 s",
      "Result: complete",
@@ -46,6 +50,7 @@ const Case kCases[] = {
      u"/Wait=5",
      {0, 0, {{9000, 7, {}}}},
      false,
+     0,
      std::string("Outside uninstaller: ended with status 0 after 9 s") + kInJob,
      "outside uninstaller ended with status 0 after 9 s",
      "Result: complete",
@@ -54,6 +59,7 @@ const Case kCases[] = {
      u"-wait=2",
      {std::nullopt, 0, {}},
      false,
+     0,
      std::string("Outside uninstaller: still running after 2 minutes") + kInJob,
      "outside uninstaller still running after 2 minutes",
      "Result: incomplete: outside uninstaller still running",
@@ -62,6 +68,7 @@ const Case kCases[] = {
      u"/Wait=1",
      {1000, 0, {{std::nullopt, 0, {}}}},
      false,
+     0,
      std::string("Outside uninstaller: still running after 1 minute") + kInJob,
      "outside uninstaller still running after 1 minute",
      "Result: incomplete: outside uninstaller still running",
@@ -70,12 +77,25 @@ const Case kCases[] = {
      u"/Wait",
      {1000, 0, {{9000, 0, {}}}},
      true,
+     0,
      "Outside uninstaller: ended with status 0 after 1 s (the started "
      "process alone; the processes it starts are not waited for: no job "
      "object (error 5: Access is denied.))",
      "outside uninstaller ended with status 0 after 1 s",
      "Result: complete",
      1000},
+    {"the wait fails: not known, so not complete",
+     u"/Wait",
+     {4000, 0, {}},
+     false,
+     3,
+     std::string("Outside uninstaller: unknown (could not be waited for: "
+                 "error 6: The handle is invalid.)") +
+         kInJob,
+     "outside uninstaller unknown (could not be waited for: error 6: The "
+     "handle is invalid.)",
+     "Result: incomplete: outside uninstaller unknown",
+     250},
 };
 
 TEST(Wait, HowTheWaitEndsAndWhatTheRunSays) {
@@ -83,6 +103,10 @@ TEST(Wait, HowTheWaitEndsAndWhatTheRunSays) {
     SCOPED_TRACE(c.what);
     auto machine = test::AgentMachine();
     machine->processes().setLife(c.life);
+    if (c.waitFails != 0) {
+      machine->faults().fail("WaitForSingleObject",
+                             platform::kErrorInvalidHandle, {}, c.waitFails);
+    }
     if (c.jobRefused) {
       machine->faults().fail("AssignProcessToJobObject",
                              platform::kErrorAccessDenied);
