@@ -1,11 +1,10 @@
 #include "launch/wait_for_uninstaller.h"
 
 #include <algorithm>
-#include <vector>
 
+#include "launch/launch_uninstaller.h"
 #include "platform/synchronization.h"
 #include "product/constants.h"
-#include "report/report_text.h"
 
 namespace launch {
 
@@ -47,22 +46,11 @@ std::optional<Started> LaunchUninstallerToWaitFor(
     report::Report& report, const UninstallCommand& command) {
   Started started(processes);
   started.jobError = processes.createJobObject(started.job.receive());
-  std::vector<char16_t> commandLine(command.commandLine.begin(),
-                                    command.commandLine.end());
-  commandLine.push_back(u'\0');
-  platform::CreateProcessRequest request;
-  request.applicationName = command.applicationName.c_str();
-  request.commandLine = commandLine.data();
-  request.creationFlags =
-      platform::kDetachedProcess | platform::kCreateSuspended;
-  request.startupInfoSize = processes.startupInfoSize();
   platform::ProcessInformation information;
-  const platform::Error error = processes.createProcess(request, information);
-  report.Line(std::string("Outside uninstaller: ") +
-              (error == platform::kErrorSuccess
-                   ? std::string("started")
-                   : "did not start " + report.InParens(error)) +
-              "; command line: " + report::Utf8(command.commandLine));
+  const platform::Error error = CreateUninstaller(
+      processes, command,
+      platform::kDetachedProcess | platform::kCreateSuspended, information);
+  StartLine(report, error, command);
   if (error != platform::kErrorSuccess) {
     return std::nullopt;
   }
