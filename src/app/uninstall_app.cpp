@@ -121,16 +121,15 @@ bool CUninstallApp::InitInstance() {
   // What still runs from the install directory as the outside uninstaller
   // starts, after the pause that let a closed window's program end.
   services::ProgramsLine(platform, report, state.directoryPlaces);
-  if (state.uninstaller.command &&
-      options.waitMinutes) {  // to be waited for after the last step
+  if (!state.uninstaller.command) {  // the initial text "Path" is never run
+    launch::NoCommandLine(report, state.uninstaller.reason);
+  } else if (options.waitMinutes) {  // waited for after the last step
     state.waitingFor = launch::LaunchUninstallerToWaitFor(
         platform.processes, platform.clock, report, *state.uninstaller.command);
     state.uninstallerStarted = state.waitingFor.has_value();
-  } else if (state.uninstaller.command) {  // "Path" alone is never run
+  } else {
     state.uninstallerStarted = launch::LaunchUninstaller(
         platform.processes, report, *state.uninstaller.command);
-  } else {
-    launch::NoCommandLine(report, state.uninstaller.reason);
   }
   state.installPathKept = KeepInstallPath(state);
   registry::RemoveProductRegistry(
