@@ -35,7 +35,7 @@ int main() {
   }
   const auto start = std::chrono::steady_clock::now();
   cleanup::DeleteSubtree(machine.files(), machine.clock(), tree->opened.get(),
-                         tree->path.Long(), u"LOG");
+                         tree->path.Long(), u"LOG", cleanup::InUse::kKept);
   const auto end = std::chrono::steady_clock::now();
   const double ns =
       std::chrono::duration<double, std::nano>(end - start).count();

@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
   QueryPerformanceFrequency(&frequency);
   QueryPerformanceCounter(&start);
   cleanup::DeleteSubtree(files, clock, parent->opened.get(),
-                         parent->path.Long(), path.substr(slash + 1));
+                         parent->path.Long(), path.substr(slash + 1),
+                         cleanup::InUse::kKept);
   QueryPerformanceCounter(&end);
   const double ms = 1000.0 *
                     static_cast<double>(end.QuadPart - start.QuadPart) /

@@ -19,7 +19,7 @@ int RunOnWindows(frame::CWinApp& app, const PlatformOverrides& overrides) {
       overrides.registry != nullptr ? *overrides.registry : registry,
       files,
       processes,
-      clock,
+      overrides.clock != nullptr ? *overrides.clock : clock,
       overrides.desktop != nullptr ? *overrides.desktop : desktop,
       setupLibrary,
       overrides.newFiles != nullptr ? *overrides.newFiles : newFiles,

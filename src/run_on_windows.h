@@ -2,6 +2,7 @@
 #pragma once
 
 #include "frame/app.h"
+#include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/new_files.h"
 #include "platform/registry.h"
@@ -18,6 +19,7 @@ struct PlatformOverrides {
   platform::NewFiles* newFiles = nullptr;
   platform::SystemInfo* systemInfo = nullptr;
   platform::Synchronization* synchronization = nullptr;
+  platform::Clock* clock = nullptr;
 };
 
 // Builds the Windows implementation of every area (but the overridden

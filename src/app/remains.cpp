@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/result_line.h"
@@ -18,12 +19,17 @@ namespace app {
 namespace {
 
 // One part of what may remain: its text in the Remains line and, when it
-// remains or is unknown, its short name for the Result line, and whether
+// remains or is unknown, its short name for the Result line; and what of
 // it goes by itself at the next restart.
 struct Part {
+  Part(std::string shown, std::string remains = {}, std::string goes = {})
+      : text(std::move(shown)),
+        remaining(std::move(remains)),
+        atRestart(std::move(goes)) {}
+
   std::string text;
   std::string remaining;  // empty when nothing remains of it
-  bool goesAtRestart = false;
+  std::string atRestart;  // empty when nothing of it goes at the restart
 };
 
 std::string Unknown(const report::Report& report, platform::Error error) {
@@ -58,8 +64,8 @@ Part ServiceRemains(const report::Report& report, platform::Services& services,
   if (deletionAccepted) {
     // Gone once it stops and its last handle closes: at the latest after a
     // restart.
-    return {"marked for deletion (" + state + ")",
-            "service marked for deletion", true};
+    return {"marked for deletion (" + state + ")", "",
+            "service marked for deletion"};
   }
   return {"yes (" + state + ")", "service"};
 }
@@ -142,7 +148,9 @@ Part TreeRemains(const report::Report& report, platform::Registry& registry,
 
 // What a part of the cleanup kept, or that it never ran.
 Part KeptRemains(const UninstallState& state,
-                 std::size_t cleanup::KeptCounts::*part, const char* name) {
+                 std::size_t cleanup::KeptCounts::*part,
+                 std::size_t cleanup::KeptCounts::*atRestart,
+                 const char* name) {
   if (state.installPathRead == registry::InstallPath::kNoAgent) {
     return {"none (nothing installed)", ""};
   }
@@ -150,7 +158,15 @@ Part KeptRemains(const UninstallState& state,
     return {"not cleaned", name};
   }
   const std::size_t kept = (*state.kept).*part;
-  return {std::to_string(kept) + " kept", kept == 0 ? "" : name};
+  Part counted{std::to_string(kept) + " kept", kept == 0 ? "" : name};
+  const std::size_t later = (*state.kept).*atRestart;
+  if (later != 0) {
+    const std::string atNextRestart =
+        std::to_string(later) + " at the next restart";
+    counted.text += " (" + atNextRestart + ")";
+    counted.atRestart = std::string(name) + " (" + atNextRestart + ")";
+  }
+  return counted;
 }
 
 // Where no one sees this desktop, a window not found here may be open on
@@ -183,7 +199,24 @@ Part ProgramsRemain(const report::Report& report, platform::Platform& platform,
   return {std::move(programs.text), std::move(programs.remaining)};
 }
 
-Part UninstallerRemains(const UninstallState& state) {
+// With "/Wait", how its wait ended: its status is told, not judged; one
+// still running at the bound, or not known, remains.
+Part UninstallerRemains(const report::Report& report,
+                        const UninstallState& state) {
+  if (state.uninstallerWait) {
+    using State = launch::WaitOutcome::State;
+    const std::string text =
+        launch::WaitOutcomeText(report, *state.uninstallerWait);
+    switch (state.uninstallerWait->state) {
+      case State::kEnded:
+        return {text};
+      case State::kStillRunning:
+        return {text, "outside uninstaller still running"};
+      case State::kUnknown:
+        break;
+    }
+    return {text, "outside uninstaller unknown"};
+  }
   if (state.uninstallerStarted) {
     return {"started", ""};
   }
@@ -216,17 +249,19 @@ Verdict RemainsLines(report::Report& report, platform::Platform& platform,
                        return ProductEntryRemains(report, platform.registry,
                                                   view);
                      }));
-  parts.emplace_back("LOG",
-                     KeptRemains(state, &cleanup::KeptCounts::log, "LOG"));
-  parts.emplace_back(
-      "DRINFO", KeptRemains(state, &cleanup::KeptCounts::drinfo, "DRINFO"));
-  parts.emplace_back(
-      "scratch files",
-      KeptRemains(state, &cleanup::KeptCounts::scratch, "scratch files"));
+  using cleanup::KeptCounts;
+  parts.emplace_back("LOG", KeptRemains(state, &KeptCounts::log,
+                                        &KeptCounts::logAtRestart, "LOG"));
+  parts.emplace_back("DRINFO",
+                     KeptRemains(state, &KeptCounts::drinfo,
+                                 &KeptCounts::drinfoAtRestart, "DRINFO"));
+  parts.emplace_back("scratch files", KeptRemains(state, &KeptCounts::scratch,
+                                                  &KeptCounts::scratchAtRestart,
+                                                  "scratch files"));
   parts.emplace_back(
       "administration window",
       WindowRemains(report, platform.desktop, platform.systemInfo));
-  parts.emplace_back("outside uninstaller", UninstallerRemains(state));
+  parts.emplace_back("outside uninstaller", UninstallerRemains(report, state));
   parts.emplace_back("programs running from the install directory",
                      ProgramsRemain(report, platform, state));
 
@@ -236,7 +271,10 @@ Verdict RemainsLines(report::Report& report, platform::Platform& platform,
   for (const auto& [label, part] : parts) {
     remains += (remains.size() > 9 ? ", " : "") + label + " " + part.text;
     if (!part.remaining.empty()) {
-      (part.goesAtRestart ? atRestart : remaining).push_back(part.remaining);
+      remaining.push_back(part.remaining);
+    }
+    if (!part.atRestart.empty()) {
+      atRestart.push_back(part.atRestart);
     }
   }
   report.Line(remains);

@@ -11,25 +11,62 @@
 namespace app {
 namespace {
 
-enum class Takes { kNothing, kValue };
+// Whether a switch takes a value: none, one after "=" or as the next
+// argument, or one that only "=" gives.
+enum class Takes { kNothing, kValue, kValueAfterEquals };
 
 // One switch of the command line: its name, whether it takes a value, and
-// what it sets in the options.
+// what it sets in the options; false when the value does not fit it.
 struct Switch {
   const char16_t* name;
   Takes takes;
-  void (*apply)(RunOptions& options, std::u16string&& value);
+  bool (*apply)(RunOptions& options, std::u16string&& value);
 };
+
+// Whole minutes from 1 to a day, in ASCII digits; none otherwise.
+std::optional<std::uint32_t> Minutes(std::u16string_view text) {
+  if (text.empty() || text.size() > 4) {
+    return std::nullopt;
+  }
+  std::uint32_t minutes = 0;
+  for (const char16_t c : text) {
+    if (c < u'0' || c > u'9') {
+      return std::nullopt;
+    }
+    minutes = minutes * 10 + static_cast<std::uint32_t>(c - u'0');
+  }
+  if (minutes == 0 || minutes > product::kLongestWaitMinutes) {
+    return std::nullopt;
+  }
+  return minutes;
+}
+
+bool SetWait(RunOptions& options, std::u16string&& value) {
+  if (value.empty()) {
+    options.waitMinutes = product::kDefaultWaitMinutes;
+    return true;
+  }
+  options.waitMinutes = Minutes(value);
+  return options.waitMinutes.has_value();
+}
 
 const Switch kSwitches[] = {
     {product::kUsageSwitches[0], Takes::kNothing,
-     [](RunOptions& o, std::u16string&&) { o.usage = true; }},
+     [](RunOptions& o, std::u16string&&) { return o.usage = true; }},
     {product::kUsageSwitches[1], Takes::kNothing,
-     [](RunOptions& o, std::u16string&&) { o.usage = true; }},
+     [](RunOptions& o, std::u16string&&) { return o.usage = true; }},
     {product::kStandardExitCodesSwitch, Takes::kNothing,
-     [](RunOptions& o, std::u16string&&) { o.standardExitCodes = true; }},
+     [](RunOptions& o, std::u16string&&) {
+       return o.standardExitCodes = true;
+     }},
     {product::kLogSwitch, Takes::kValue,
-     [](RunOptions& o, std::u16string&& path) { o.logPath = std::move(path); }},
+     [](RunOptions& o, std::u16string&& path) {
+       o.logPath = std::move(path);
+       return true;
+     }},
+    {product::kDeleteAtRestartSwitch, Takes::kNothing,
+     [](RunOptions& o, std::u16string&&) { return o.deleteAtRestart = true; }},
+    {product::kWaitSwitch, Takes::kValueAfterEquals, SetWait},
 };
 
 char16_t AsciiLower(char16_t c) {
@@ -85,16 +122,26 @@ RunOptions ParseCommandLine(std::u16string_view commandLine) {
         taken = 2;
       }
       given = given && !value.empty();
+    } else if (named != nullptr && named->takes == Takes::kValueAfterEquals) {
+      if (valueAt != std::u16string_view::npos) {
+        value = arguments[i].substr(valueAt);
+        given = given && !value.empty();  // "/Wait=" gives no value
+      }
     } else if (valueAt != std::u16string_view::npos) {
       given = false;  // a flag given a value
+    }
+    if (given) {
+      RunOptions applied = options;
+      given = named->apply(applied, std::move(value));
+      if (given) {
+        seen.push_back(named);
+        options = std::move(applied);
+      }
     }
     if (!given) {
       for (std::size_t k = i; k < i + taken; ++k) {
         options.ignored.push_back(arguments[k]);
       }
-    } else {
-      seen.push_back(named);
-      named->apply(options, std::move(value));
     }
     i += taken - 1;
   }

@@ -15,6 +15,7 @@
 #include "cleanup/open_install_directory.h"
 #include "launch/build_uninstall_command.h"
 #include "launch/launch_uninstaller.h"
+#include "launch/wait_for_uninstaller.h"
 #include "registry/install_path.h"
 #include "registry/remove_product_registry.h"
 #include "report/report.h"
@@ -55,7 +56,8 @@ bool AnyAccepted(const services::DeletionsAccepted& accepted) {
 
 // The install path stays in the registry while the cleanup left anything
 // in LOG, DRINFO or among the scratch files: the next run needs it to
-// finish.
+// finish. What goes at the next restart does not count: after the restart
+// nothing of the agent may be left.
 bool KeepInstallPath(const app::UninstallState& state) {
   return state.installPathRead == registry::InstallPath::kRead && state.kept &&
          (state.kept->log != 0 || state.kept->drinfo != 0 ||
@@ -109,25 +111,36 @@ bool CUninstallApp::InitInstance() {
           cleanup::OpenInstallDirectory(
               {platform.files, platform.registry, platform.systemInfo}, report,
               state.installPath)) {
-    state.kept = cleanup::CleanInstallDirectory(platform.files, platform.clock,
-                                                report, *directory);
+    state.kept = cleanup::CleanInstallDirectory(
+        platform.files, platform.clock, report, *directory,
+        options.deleteAtRestart ? cleanup::InUse::kAtRestart
+                                : cleanup::InUse::kKept);
     state.directoryPlaces = cleanup::ShownPlaces(*directory);
   }
   platform.clock.sleep(product::kPauseBeforeLaunchMs);
   // What still runs from the install directory as the outside uninstaller
   // starts, after the pause that let a closed window's program end.
   services::ProgramsLine(platform, report, state.directoryPlaces);
-  if (state.uninstaller.command) {  // the initial text "Path" is never run
+  if (!state.uninstaller.command) {  // the initial text "Path" is never run
+    launch::NoCommandLine(report, state.uninstaller.reason);
+  } else if (options.waitMinutes) {  // waited for after the last step
+    state.waitingFor = launch::LaunchUninstallerToWaitFor(
+        platform.processes, platform.clock, report, *state.uninstaller.command);
+    state.uninstallerStarted = state.waitingFor.has_value();
+  } else {
     state.uninstallerStarted = launch::LaunchUninstaller(
         platform.processes, report, *state.uninstaller.command);
-  } else {
-    launch::NoCommandLine(report, state.uninstaller.reason);
   }
   state.installPathKept = KeepInstallPath(state);
   registry::RemoveProductRegistry(
       platform.registry, report,
       {state.views, state.installPathKept ? std::optional(state.installPathView)
                                           : std::nullopt});
+  if (state.waitingFor) {  // what remains is read once it has ended
+    state.uninstallerWait =
+        launch::WaitForUninstaller(platform.processes, platform.clock, report,
+                                   *state.waitingFor, *options.waitMinutes);
+  }
   const app::Verdict verdict = app::RemainsLines(report, platform, state);
   // 1, what callers have always seen; or the engines' codes when asked.
   m_nExitStatus =

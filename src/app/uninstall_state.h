@@ -7,6 +7,7 @@
 
 #include "cleanup/install_directory.h"
 #include "launch/uninstall_command.h"
+#include "launch/wait_for_uninstaller.h"
 #include "product/constants.h"
 #include "registry/install_path.h"
 #include "registry/registry_view.h"
@@ -39,6 +40,10 @@ struct UninstallState {
   // none when there is no directory to clean.
   std::vector<std::u16string> directoryPlaces;
   bool uninstallerStarted = false;
+  // With "/Wait": the uninstaller started to be waited for, and how the
+  // wait ended.
+  std::optional<launch::Started> waitingFor;
+  std::optional<launch::WaitOutcome> uninstallerWait;
   // Whether the registry removal kept the install path for the next run.
   bool installPathKept = false;
 };

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cleanup/at_restart.h"
 #include "cleanup/busy_retry.h"
 #include "cleanup/directory_listing.h"
 #include "cleanup/entry_open.h"
@@ -31,7 +32,7 @@ bool EndsWithNoCase(std::u16string_view name, std::u16string_view suffix) {
   return true;
 }
 
-void Delete(platform::Files& files, platform::Clock& clock,
+void Delete(platform::Files& files, platform::Clock& clock, InUse inUse,
             platform::EntryHandle directory,
             const std::u16string& directoryPath,
             const platform::DirectoryInfo& entry, RemovalTally& tally) {
@@ -40,13 +41,13 @@ void Delete(platform::Files& files, platform::Clock& clock,
     return;
   }
   platform::EntryOwner file(files);
-  Count(tally, false, path,
-        RetriedWhileBusy(clock,
-                         [&] {
-                           return OpenFileToDelete(files, directory,
-                                                   entry.fileName, file);
-                         }),
-        entry.fileAttributes);
+  CountFile(files, inUse, tally, path,
+            RetriedWhileBusy(clock,
+                             [&] {
+                               return OpenFileToDelete(files, directory,
+                                                       entry.fileName, file);
+                             }),
+            entry.fileAttributes);
 }  // the file goes as its handle closes
 
 }  // namespace
@@ -54,7 +55,8 @@ void Delete(platform::Files& files, platform::Clock& clock,
 RemovalTally DeleteScratchFilesIn(platform::Files& files,
                                   platform::Clock& clock,
                                   platform::EntryHandle opened,
-                                  const std::u16string& directory) {
+                                  const std::u16string& directory,
+                                  InUse inUse) {
   RemovalTally tally;
   // One listing: the ".tmp" files go as they come, the ".log" files after.
   std::vector<platform::DirectoryInfo> logs;
@@ -64,13 +66,13 @@ RemovalTally DeleteScratchFilesIn(platform::Files& files,
       continue;
     }
     if (EndsWithNoCase(entry->fileName, product::kTmpExtension)) {
-      Delete(files, clock, opened, directory, *entry, tally);
+      Delete(files, clock, inUse, opened, directory, *entry, tally);
     } else if (EndsWithNoCase(entry->fileName, product::kLogExtension)) {
       logs.push_back(*entry);
     }
   }
   for (const platform::DirectoryInfo& entry : logs) {
-    Delete(files, clock, opened, directory, entry, tally);
+    Delete(files, clock, inUse, opened, directory, entry, tally);
   }
   tally.searchError = listing.Error();
   return tally;

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "cleanup/at_restart.h"
 #include "cleanup/removal_tally.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -17,11 +18,12 @@ namespace cleanup {
 // moment is tried again briefly. Subdirectories are not searched, a
 // directory named like a scratch file stays, and so does a file whose name
 // only its short 8.3 name makes look like one ("agent.tmpl",
-// "AGENT~1.TMP"). Errors are silent; the tally counts what was deleted and
-// kept.
+// "AGENT~1.TMP"). A file in use is kept, or left to the next restart, as
+// inUse says. Errors are silent; the tally counts what was deleted, kept
+// and left to the restart.
 RemovalTally DeleteScratchFilesIn(platform::Files& files,
                                   platform::Clock& clock,
                                   platform::EntryHandle opened,
-                                  const std::u16string& directory);
+                                  const std::u16string& directory, InUse inUse);
 
 }  // namespace cleanup

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "cleanup/at_restart.h"
 #include "cleanup/removal_tally.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -19,10 +20,11 @@ namespace cleanup {
 // asked to go. One that is a file, or whose attributes cannot be read, is
 // not walked either; it is only asked to go as a directory, which fails
 // unless it is an empty directory or a link. A missing one is not present.
+// What is in use is kept, or left to the next restart, as inUse says.
 RemovalTally DeleteSubtree(platform::Files& files, platform::Clock& clock,
                            platform::EntryHandle parent,
                            const std::u16string& parentPath,
-                           const std::u16string& name);
+                           const std::u16string& name, InUse inUse);
 
 // The tally of a directory at path whose parent could not be opened:
 // nothing there when the path leads nowhere (2, 3), else kept with the

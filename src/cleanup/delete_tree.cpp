@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "cleanup/at_restart.h"
 #include "cleanup/busy_retry.h"
 #include "cleanup/directory_listing.h"
 #include "cleanup/entry_open.h"
@@ -21,26 +22,34 @@ bool IsDotEntry(const std::u16string& name) {
 // or below it.
 struct Level {
   Level(platform::Files& files, platform::EntryOwner opened, std::u16string at,
-        std::size_t keptSoFar)
+        std::size_t keptSoFar, std::size_t atRestartSoFar)
       : path(std::move(at)),
         directory(std::move(opened)),
         listing(files, directory.get()),
-        keptBefore(keptSoFar) {}
+        keptBefore(keptSoFar),
+        atRestartBefore(atRestartSoFar) {}
 
   std::u16string path;
   platform::EntryOwner directory;
   DirectoryListing listing;
-  std::size_t keptBefore;  // what the walk had kept when it came in
+  // What the walk had kept, and left to the restart, when it came in.
+  std::size_t keptBefore;
+  std::size_t atRestartBefore;
 };
 
 std::size_t KeptSoFar(const RemovalTally& tally) {
   return tally.filesKept + tally.directoriesKept;
 }
 
+std::size_t AtRestartSoFar(const RemovalTally& tally) {
+  return tally.filesAtRestart + tally.directoriesAtRestart;
+}
+
 class TreeWalk {
  public:
-  TreeWalk(platform::Files& files, platform::Clock& clock, RemovalTally& tally)
-      : files_(files), clock_(clock), tally_(tally) {}
+  TreeWalk(platform::Files& files, platform::Clock& clock, InUse inUse,
+           RemovalTally& tally)
+      : files_(files), clock_(clock), inUse_(inUse), tally_(tally) {}
 
   void Run(platform::EntryOwner directory, std::u16string path) {
     Enter(std::move(directory), std::move(path));
@@ -51,8 +60,9 @@ class TreeWalk {
 
  private:
   void Enter(platform::EntryOwner directory, std::u16string path) {
-    levels_.push_back(std::make_unique<Level>(
-        files_, std::move(directory), std::move(path), KeptSoFar(tally_)));
+    levels_.push_back(
+        std::make_unique<Level>(files_, std::move(directory), std::move(path),
+                                KeptSoFar(tally_), AtRestartSoFar(tally_)));
   }
 
   // Handles the next entry of the deepest directory, or, when it has none
@@ -67,11 +77,13 @@ class TreeWalk {
     levels_.pop_back();
     // Entries deleted through handles that others still hold go as those
     // close: a directory not yet empty is tried again, unless it holds
-    // what the walk kept.
+    // what the walk kept or left to the restart.
     const auto dispose = [&] {
       return DeleteOnClose(files_, done->directory.get());
     };
-    const platform::Error error = KeptSoFar(tally_) == done->keptBefore
+    const bool keptNothing = KeptSoFar(tally_) == done->keptBefore;
+    const bool holdsScheduled = AtRestartSoFar(tally_) != done->atRestartBefore;
+    const platform::Error error = keptNothing && !holdsScheduled
                                       ? RetriedWhileBusy(clock_, dispose)
                                       : dispose();
     if (error != platform::kErrorSuccess &&
@@ -80,7 +92,8 @@ class TreeWalk {
       tally_.Kept(true, done->path, KeptReason::kUnlisted,
                   done->listing.Error());
     } else {
-      Count(tally_, true, done->path, error, platform::kFileAttributeDirectory);
+      CountDirectory(files_, inUse_, tally_, done->path, error,
+                     keptNothing && holdsScheduled);
     }
   }  // its handle closes here, and the directory goes
 
@@ -98,14 +111,14 @@ class TreeWalk {
     }
     platform::EntryOwner opened(files_);
     if (!isDirectory) {  // it goes as its handle closes, here
-      Count(tally_, false, path,
-            RetriedWhileBusy(clock_,
-                             [&] {
-                               return OpenFileToDelete(files_,
-                                                       level.directory.get(),
-                                                       entry.fileName, opened);
-                             }),
-            entry.fileAttributes);
+      CountFile(files_, inUse_, tally_, path,
+                RetriedWhileBusy(clock_,
+                                 [&] {
+                                   return OpenFileToDelete(
+                                       files_, level.directory.get(),
+                                       entry.fileName, opened);
+                                 }),
+                entry.fileAttributes);
       return;
     }
     const platform::Error error = RetriedWhileBusy(clock_, [&] {
@@ -131,16 +144,18 @@ class TreeWalk {
 
   platform::Files& files_;
   platform::Clock& clock_;
+  InUse inUse_;
   RemovalTally& tally_;
   std::vector<std::unique_ptr<Level>> levels_;
 };
 
 }  // namespace
 
-void DeleteOpenTree(platform::Files& files, platform::Clock& clock,
+void DeleteOpenTree(platform::Files& files, platform::Clock& clock, InUse inUse,
                     platform::EntryOwner directory, std::u16string path,
                     RemovalTally& tally) {
-  TreeWalk(files, clock, tally).Run(std::move(directory), std::move(path));
+  TreeWalk(files, clock, inUse, tally)
+      .Run(std::move(directory), std::move(path));
 }
 
 }  // namespace cleanup

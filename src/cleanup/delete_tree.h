@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "cleanup/at_restart.h"
 #include "cleanup/removal_tally.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -26,10 +27,13 @@ namespace cleanup {
 // and its open is counted as such, neither deleted nor kept; one held open
 // for a moment, or a directory not yet empty, is tried again briefly. A
 // file that cannot be deleted (read-only, in use) stays, and with it every
-// directory on its path. The walk keeps its levels on the heap, so no
+// directory on its path; with InUse::kAtRestart a file kept only because
+// it is in use is scheduled for deletion at the next restart instead, and
+// a directory that holds nothing else after it (see CountDirectory). The
+// walk keeps its levels on the heap, so no
 // depth can exhaust the stack. Errors are silent; what was deleted and
 // kept is counted in the tally.
-void DeleteOpenTree(platform::Files& files, platform::Clock& clock,
+void DeleteOpenTree(platform::Files& files, platform::Clock& clock, InUse inUse,
                     platform::EntryOwner directory, std::u16string path,
                     RemovalTally& tally);
 

@@ -31,6 +31,10 @@ std::size_t KeptOf(const RemovalTally& tally) {
   return tally.filesKept + tally.directoriesKept;
 }
 
+std::size_t AtRestartOf(const RemovalTally& tally) {
+  return tally.filesAtRestart + tally.directoriesAtRestart;
+}
+
 // The lines of an install directory that did not open: its subtrees are
 // not there when nothing is, else kept with the error.
 KeptCounts NotOpened(report::Report& report, const std::u16string& directory,
@@ -56,7 +60,8 @@ KeptCounts NotOpened(report::Report& report, const std::u16string& directory,
 
 KeptCounts CleanInstallDirectory(platform::Files& files, platform::Clock& clock,
                                  report::Report& report,
-                                 const InstallDirectory& directory) {
+                                 const InstallDirectory& directory,
+                                 InUse inUse) {
   report.Line("Install directory cleanup: " +
               report::Utf8(directory.path.Shown()));
   const std::u16string path = directory.path.Long();
@@ -65,17 +70,21 @@ KeptCounts CleanInstallDirectory(platform::Files& files, platform::Clock& clock,
   }
   const platform::EntryHandle opened = directory.opened.get();
   KeptCounts kept;
-  const RemovalTally log =
-      DeleteSubtree(files, clock, opened, path, product::kLogDirectoryName);
+  const RemovalTally log = DeleteSubtree(files, clock, opened, path,
+                                         product::kLogDirectoryName, inUse);
   TallyLines(report, "LOG", log, false);
   kept.log = KeptOf(log);
-  const RemovalTally drinfo =
-      DeleteSubtree(files, clock, opened, path, product::kDrinfoDirectoryName);
+  kept.logAtRestart = AtRestartOf(log);
+  const RemovalTally drinfo = DeleteSubtree(
+      files, clock, opened, path, product::kDrinfoDirectoryName, inUse);
   TallyLines(report, "DRINFO", drinfo, false);
   kept.drinfo = KeptOf(drinfo);
-  const RemovalTally scratch = DeleteScratchFilesIn(files, clock, opened, path);
+  kept.drinfoAtRestart = AtRestartOf(drinfo);
+  const RemovalTally scratch =
+      DeleteScratchFilesIn(files, clock, opened, path, inUse);
   TallyLines(report, kScratchFiles, scratch, true);
   kept.scratch = scratch.filesKept;
+  kept.scratchAtRestart = scratch.filesAtRestart;
   return kept;
 }
 

@@ -36,6 +36,24 @@ std::string ReasonText(const report::Report& report, const KeptEntry& kept) {
   return report.ErrorText(kept.error);
 }
 
+// Why it stayed, and why its deletion at the next restart was not had
+// where it was asked for.
+std::string KeptText(const report::Report& report, const KeptEntry& kept) {
+  std::string text = ReasonText(report, kept);
+  if (kept.restartError != platform::kErrorSuccess) {
+    text += "; its deletion at the next restart refused " +
+            report.InParens(kept.restartError);
+  }
+  return text;
+}
+
+// Why it goes at the restart rather than now.
+std::string AtRestartText(const report::Report& report,
+                          const KeptEntry& entry) {
+  return entry.directory ? "after what it holds"
+                         : ReasonText(report, entry) + "; deleted as it starts";
+}
+
 }  // namespace
 
 void TallyLines(report::Report& report, const char* what,
@@ -73,6 +91,15 @@ void TallyLines(report::Report& report, const char* what,
             " deleted, " + Count(tally.filesKept, "file", "files") + " and " +
             Count(tally.directoriesKept, "directory", "directories") + " kept";
   }
+  if (tally.filesAtRestart + tally.directoriesAtRestart != 0) {
+    line +=
+        ", " +
+        (filesOnly ? Count(tally.filesAtRestart, "file", "files")
+                   : Count(tally.filesAtRestart, "file", "files") + " and " +
+                         Count(tally.directoriesAtRestart, "directory",
+                               "directories")) +
+        " at the next restart";
+  }
   if (tally.vanished != 0) {
     line += ", " + std::to_string(tally.vanished) + " already gone";
   }
@@ -80,9 +107,18 @@ void TallyLines(report::Report& report, const char* what,
   report::BoundedList kept(report, product::kReportListEntries, "    kept: ");
   for (const KeptEntry& entry : tally.kept) {
     kept.Add(report::Utf8(paths::ShownForm(entry.path)) + " (" +
-             ReasonText(report, entry) + ")");
+             KeptText(report, entry) + ")");
   }
   kept.AddUnkept(tally.filesKept + tally.directoriesKept - tally.kept.size());
+  kept.Finish();
+  report::BoundedList atRestart(report, product::kReportListEntries,
+                                "    goes at the next restart: ");
+  for (const KeptEntry& entry : tally.atRestart) {
+    atRestart.Add(report::Utf8(paths::ShownForm(entry.path)) + " (" +
+                  AtRestartText(report, entry) + ")");
+  }
+  atRestart.AddUnkept(tally.filesAtRestart + tally.directoriesAtRestart -
+                      tally.atRestart.size());
 }
 
 }  // namespace cleanup

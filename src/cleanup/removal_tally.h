@@ -27,6 +27,10 @@ struct KeptEntry {
   std::u16string path;
   KeptReason reason = KeptReason::kOther;
   platform::Error error = platform::kErrorSuccess;
+  // Why its deletion at the next restart could not be asked for, when it
+  // was asked for.
+  platform::Error restartError = platform::kErrorSuccess;
+  bool directory = false;
 };
 
 // What stood at the path a removal was given.
@@ -65,17 +69,31 @@ struct RemovalTally {
   std::size_t directoriesKept = 0;
   // Listed, but gone by the time it was opened.
   std::size_t vanished = 0;
-  // The first kept, as many as the report lists.
+  // Left to the next restart: scheduled for deletion by their paths.
+  std::size_t filesAtRestart = 0;
+  std::size_t directoriesAtRestart = 0;
+  // The first kept and the first left to the restart, as many as the
+  // report lists.
   std::vector<KeptEntry> kept;
+  std::vector<KeptEntry> atRestart;
 
   void Deleted(bool directory) {
     ++(directory ? directoriesDeleted : filesDeleted);
   }
   void Kept(bool directory, const std::u16string& path, KeptReason reason,
-            platform::Error error) {
+            platform::Error error,
+            platform::Error restartError = platform::kErrorSuccess) {
     ++(directory ? directoriesKept : filesKept);
     if (kept.size() < product::kReportListEntries) {
-      kept.push_back({path, reason, error});
+      kept.push_back({path, reason, error, restartError, directory});
+    }
+  }
+  void AtRestart(bool directory, const std::u16string& path, KeptReason reason,
+                 platform::Error error) {
+    ++(directory ? directoriesAtRestart : filesAtRestart);
+    if (atRestart.size() < product::kReportListEntries) {
+      atRestart.push_back(
+          {path, reason, error, platform::kErrorSuccess, directory});
     }
   }
 };

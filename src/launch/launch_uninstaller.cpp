@@ -10,11 +10,10 @@
 
 namespace launch {
 
-namespace {
-
-// Starts the process; its error when it did not start.
-platform::Error Start(platform::Processes& processes,
-                      const UninstallCommand& command) {
+platform::Error CreateUninstaller(platform::Processes& processes,
+                                  const UninstallCommand& command,
+                                  std::uint32_t creationFlags,
+                                  platform::ProcessInformation& information) {
   // Process creation may write into the command line: hand it a copy.
   std::vector<char16_t> commandLine(command.commandLine.begin(),
                                     command.commandLine.end());
@@ -23,11 +22,28 @@ platform::Error Start(platform::Processes& processes,
   platform::CreateProcessRequest request;
   request.applicationName = command.applicationName.c_str();
   request.commandLine = commandLine.data();
-  request.creationFlags = platform::kDetachedProcess;
+  request.creationFlags = creationFlags;
   request.startupInfoSize = processes.startupInfoSize();
+  return processes.createProcess(request, information);
+}
 
+void StartLine(report::Report& report, platform::Error error,
+               const UninstallCommand& command) {
+  report.Line(std::string("Outside uninstaller: ") +
+              (error == platform::kErrorSuccess
+                   ? std::string("started")
+                   : "did not start " + report.InParens(error)) +
+              "; command line: " + report::Utf8(command.commandLine));
+}
+
+namespace {
+
+// Starts the process; its error when it did not start.
+platform::Error Start(platform::Processes& processes,
+                      const UninstallCommand& command) {
   platform::ProcessInformation information;
-  const platform::Error error = processes.createProcess(request, information);
+  const platform::Error error = CreateUninstaller(
+      processes, command, platform::kDetachedProcess, information);
   if (error != platform::kErrorSuccess) {
     return error;
   }
@@ -61,11 +77,7 @@ std::string NoCommandText(NoCommand reason) {
 bool LaunchUninstaller(platform::Processes& processes, report::Report& report,
                        const UninstallCommand& command) {
   const platform::Error error = Start(processes, command);
-  report.Line(std::string("Outside uninstaller: ") +
-              (error == platform::kErrorSuccess
-                   ? std::string("started")
-                   : "did not start " + report.InParens(error)) +
-              "; command line: " + report::Utf8(command.commandLine));
+  StartLine(report, error, command);
   return error == platform::kErrorSuccess;
 }
 

@@ -71,6 +71,10 @@ inline constexpr KnownFolderId kFolderIdUserProfiles{0x0762D272, 0xC50A, 0x4BB0,
 inline constexpr KnownFolderId kFolderIdPublic{0xDFDF76A2, 0xC82A, 0x4D63, {0x90, 0x6A, 0x56, 0x44, 0xAC, 0x45, 0x73, 0x85}};
 // clang-format on
 
+// MoveFileExW's flag that leaves the move (or, with no new name, the
+// deletion) to the next restart.
+inline constexpr std::uint32_t kMovefileDelayUntilReboot = 0x4;
+
 // KNOWN_FOLDER_FLAG: the path as the system keeps it, without first looking
 // whether the folder is there.
 inline constexpr std::uint32_t kKfFlagDontVerify = 0x00004000;
@@ -135,6 +139,13 @@ class Files {
   virtual Error getFinalPathNameByHandle(EntryHandle file,
                                          std::u16string& path) = 0;
   virtual Error closeHandle(EntryHandle file) = 0;
+  // MoveFileExW(existing, NULL, kMovefileDelayUntilReboot): the entry is
+  // deleted by its path when the system next starts, before anything can
+  // hold it (a directory only if it is empty then). The request is written
+  // to the registry (PendingFileRenameOperations), which needs
+  // administrator rights (5 without); the entry is not touched now.
+  virtual Error moveFileEx(const std::u16string& existing,
+                           const char16_t* newName, std::uint32_t flags) = 0;
 };
 
 }  // namespace platform

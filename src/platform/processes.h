@@ -63,6 +63,32 @@ class Processes {
   virtual Error queryFullProcessImageName(KernelHandle process,
                                           std::uint32_t flags,
                                           std::u16string& path) = 0;
+
+  // ResumeThread: a thread created suspended (kCreateSuspended) runs.
+  virtual Error resumeThread(KernelHandle thread) = 0;
+  // WaitForSingleObject on a process: waitResult kWaitObject0 once it has
+  // ended, kWaitTimeout when it still runs after milliseconds; kWaitFailed
+  // and the error otherwise.
+  virtual Error waitForSingleObject(KernelHandle process,
+                                    std::uint32_t milliseconds,
+                                    std::uint32_t& waitResult) = 0;
+  // GetExitCodeProcess: its exit status once it has ended, kStillActive
+  // while it runs.
+  virtual Error getExitCodeProcess(KernelHandle process,
+                                   std::uint32_t& exitCode) = 0;
+
+  // CreateJobObjectW(NULL, NULL): a new job without a name or limits, so
+  // closing its handle ends nothing; closed with closeHandle.
+  virtual Error createJobObject(KernelHandle& job) = 0;
+  // AssignProcessToJobObject: the process, and every process it starts
+  // from then on, is in the job. Refused (5) where the caller's own job
+  // allows no other: Windows before 8 has no nested jobs.
+  virtual Error assignProcessToJobObject(KernelHandle job,
+                                         KernelHandle process) = 0;
+  // QueryInformationJobObject(JobObjectBasicAccountingInformation): how
+  // many processes of the job still run.
+  virtual Error queryInformationJobObject(KernelHandle job,
+                                          std::uint32_t& activeProcesses) = 0;
 };
 
 }  // namespace platform

@@ -142,6 +142,9 @@ inline constexpr std::uint32_t kIoReparseTagSymlink = 0xA000000C;
 
 // Process creation, the process list and a process's image.
 inline constexpr std::uint32_t kDetachedProcess = 0x8;
+inline constexpr std::uint32_t kCreateSuspended = 0x4;
+// GetExitCodeProcess's code for a process that has not ended.
+inline constexpr std::uint32_t kStillActive = 259;
 inline constexpr std::uint32_t kTh32csSnapProcess = 0x2;
 inline constexpr std::uint32_t kProcessQueryLimitedInformation = 0x1000;
 inline constexpr std::uint32_t kProcessNameWin32 = 0;

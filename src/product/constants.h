@@ -157,6 +157,17 @@ inline constexpr int kUsageExitStatus = 0;
 inline constexpr const char16_t* kStandardExitCodesSwitch =
     u"StandardExitCodes";
 inline constexpr const char16_t* kLogSwitch = u"LOG";
+// What is kept only because it is in use goes at the next restart.
+inline constexpr const char16_t* kDeleteAtRestartSwitch = u"DeleteAtRestart";
+// The run waits for the outside uninstaller it started, "/Wait" for the
+// default time, "/Wait=<minutes>" for another, from 1 minute to a day.
+inline constexpr const char16_t* kWaitSwitch = u"Wait";
+inline constexpr std::uint32_t kDefaultWaitMinutes = 30;
+inline constexpr std::uint32_t kLongestWaitMinutes = 24 * 60;
+inline constexpr std::uint32_t kMsPerMinute = 60000;
+// While the uninstaller has ended but what it started runs on, its job is
+// looked at this often.
+inline constexpr std::uint32_t kUninstallerPollMs = 250;
 // How long the administration window is given to handle its close request.
 inline constexpr std::uint32_t kAdminCloseTimeoutMs = 5000;
 

@@ -172,6 +172,10 @@ class FakeWorld final : public World {
     return name;
   }
   Program harmlessProgram() override { return {kCmd, "cmd.exe /c exit 0"}; }
+  Program programEndingWith(std::uint32_t status) override {
+    machine_.processes().setLife({0, status, {}});
+    return {kCmd, "cmd.exe /c exit " + std::to_string(status)};
+  }
   // The machine's "cmd.exe /c mkdir" makes the directory its command line
   // names, as the process received it.
   Program directoryMaker(const std::string& path) override {

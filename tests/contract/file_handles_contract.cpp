@@ -396,5 +396,30 @@ TEST_F(FileHandlesContract, AFinalPathIsWhereTheDirectoryReallyIs) {
   EXPECT_EQ(Lower(narrow(path)), "\\\\?\\c:\\");
 }
 
+// A file another program holds without sharing deletion is refused (32),
+// and its deletion at the next restart is asked for by its path, as is
+// that of the directory that holds it: the request is accepted and nothing
+// is touched now (under Wine 8 too, which writes the same registry value
+// and carries it out at its next boot).
+TEST_F(FileHandlesContract, AHeldFileIsScheduledForTheNextRestart) {
+  world->createFile(Scratch("later\\held.log"));
+  world->holdOpen(Scratch("later\\held.log"));
+  platform::EntryOwner parent(Files());
+  ASSERT_EQ(OpenFull(Scratch("later"), parent), platform::kErrorSuccess);
+  platform::EntryOwner file(Files());
+  EXPECT_EQ(Open(parent, "held.log", kAccess,
+                 kFile | platform::kFileDeleteOnClose, file),
+            platform::kErrorSharingViolation);
+  parent.reset();
+  for (const std::string& path :
+       {Scratch("later\\held.log"), Scratch("later")}) {
+    EXPECT_EQ(Files().moveFileEx(widen("\\\\?\\" + path), nullptr,
+                                 platform::kMovefileDelayUntilReboot),
+              platform::kErrorSuccess)
+        << path;
+    EXPECT_TRUE(world->pathExists(path)) << path;
+  }
+}
+
 }  // namespace
 }  // namespace contract

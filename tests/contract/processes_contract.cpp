@@ -5,6 +5,7 @@
 #include "contract/contract_test.h"
 #include "fake/wide_text.h"
 #include "platform/handles.h"
+#include "platform/synchronization.h"
 
 namespace contract {
 namespace {
@@ -139,6 +140,76 @@ TEST_F(ProcessesContract, ASnapshotClosesOnce) {
             platform::kErrorSuccess);
   EXPECT_EQ(processes.closeHandle(snapshot), platform::kErrorSuccess);
   EXPECT_EQ(processes.closeHandle(snapshot), platform::kErrorInvalidHandle);
+}
+
+// A process created suspended does not run until its thread is resumed:
+// it can be put in a new job first, so that it and everything it starts is
+// in the job from its first instruction. The job counts it while it runs;
+// once it has ended, the wait on it returns and its exit status is read.
+TEST_F(ProcessesContract, ASuspendedProcessInAJobRunsOnceResumed) {
+  platform::Processes& processes = world->processes();
+  platform::KernelOwner job(processes);
+  ASSERT_EQ(processes.createJobObject(job.receive()), platform::kErrorSuccess);
+  const Program program = world->programEndingWith(7);
+  const std::u16string application = fake::widen(program.applicationName);
+  std::u16string commandLine = fake::widen(program.commandLine);
+  platform::CreateProcessRequest request;
+  request.applicationName = application.c_str();
+  request.commandLine = commandLine.data();
+  request.creationFlags =
+      platform::kDetachedProcess | platform::kCreateSuspended;
+  request.startupInfoSize = processes.startupInfoSize();
+  platform::ProcessInformation information;
+  ASSERT_EQ(processes.createProcess(request, information),
+            platform::kErrorSuccess);
+  platform::KernelOwner process(processes, information.process);
+  platform::KernelOwner thread(processes, information.thread);
+
+  std::uint32_t code = 0;
+  EXPECT_EQ(processes.getExitCodeProcess(process.get(), code),
+            platform::kErrorSuccess);
+  EXPECT_EQ(code, platform::kStillActive);
+  std::uint32_t result = platform::kWaitFailed;
+  EXPECT_EQ(processes.waitForSingleObject(process.get(), 0, result),
+            platform::kErrorSuccess);
+  EXPECT_EQ(result, platform::kWaitTimeout);
+  ASSERT_EQ(processes.assignProcessToJobObject(job.get(), process.get()),
+            platform::kErrorSuccess);
+  std::uint32_t active = 0;
+  EXPECT_EQ(processes.queryInformationJobObject(job.get(), active),
+            platform::kErrorSuccess);
+  EXPECT_EQ(active, 1u);
+
+  EXPECT_EQ(processes.resumeThread(thread.get()), platform::kErrorSuccess);
+  EXPECT_EQ(processes.waitForSingleObject(process.get(), 30000, result),
+            platform::kErrorSuccess);
+  EXPECT_EQ(result, platform::kWaitObject0);
+  EXPECT_EQ(processes.getExitCodeProcess(process.get(), code),
+            platform::kErrorSuccess);
+  EXPECT_EQ(code, 7u);
+  // The job's count follows the process's end (under Wine a moment later).
+  for (int poll = 0; poll < 100; ++poll) {
+    ASSERT_EQ(processes.queryInformationJobObject(job.get(), active),
+              platform::kErrorSuccess);
+    if (active == 0) {
+      break;
+    }
+    world->clock().sleep(50);
+  }
+  EXPECT_EQ(active, 0u);
+}
+
+// A new job counts no process, and its handle closes once.
+TEST_F(ProcessesContract, AJobIsAHandleThatClosesOnce) {
+  platform::Processes& processes = world->processes();
+  platform::KernelHandle job;
+  ASSERT_EQ(processes.createJobObject(job), platform::kErrorSuccess);
+  std::uint32_t active = 99;
+  EXPECT_EQ(processes.queryInformationJobObject(job, active),
+            platform::kErrorSuccess);
+  EXPECT_EQ(active, 0u);
+  EXPECT_EQ(processes.closeHandle(job), platform::kErrorSuccess);
+  EXPECT_EQ(processes.closeHandle(job), platform::kErrorInvalidHandle);
 }
 
 // Milliseconds that move with the sleep: at least half of it (under Wine the

@@ -264,6 +264,7 @@ class Win32World final : public World {
   std::string createService() override;
   std::string createServiceDependingOn(const std::string& on) override;
   Program harmlessProgram() override;
+  Program programEndingWith(std::uint32_t status) override;
   Program directoryMaker(const std::string& path) override;
   bool waitForPath(const std::string& path) override;
 
@@ -623,6 +624,11 @@ std::string Win32World::createServiceWith(const std::string& dependsOn) {
 
 Program Win32World::harmlessProgram() {
   return {systemDirectory() + "\\cmd.exe", "cmd.exe /c exit 0"};
+}
+
+Program Win32World::programEndingWith(std::uint32_t status) {
+  return {systemDirectory() + "\\cmd.exe",
+          "cmd.exe /c exit " + std::to_string(status)};
 }
 
 Program Win32World::directoryMaker(const std::string& path) {

@@ -167,6 +167,8 @@ class World {
   // The same, depending on the service named on.
   virtual std::string createServiceDependingOn(const std::string& on) = 0;
   virtual Program harmlessProgram() = 0;
+  // A program that ends at once with that exit status.
+  virtual Program programEndingWith(std::uint32_t status) = 0;
   // A program that makes the directory at path (a full path in UTF-8), its
   // name passed on the command line as it is; and whether the directory is
   // there, or comes within 30 s (a started program's effect).

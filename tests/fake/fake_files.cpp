@@ -58,6 +58,36 @@ platform::Error FakeFiles::getFileAttributes(const std::u16string& path,
   });
 }
 
+// Only the deletion at the next restart is modelled: a move, or a new name
+// with the flag, is refused as not modelled (87). Windows does not look at
+// the entry now; the request needs administrator rights, which a fault of
+// 5 stands for.
+platform::Error FakeFiles::moveFileEx(const std::u16string& existing,
+                                      const char16_t* newName,
+                                      std::uint32_t flags) {
+  Invocation call(
+      context_, "MoveFileExW",
+      {narrow(existing), newName == nullptr ? "(null)" : "name", hex(flags)});
+  return call.complete([&] {
+    if (newName != nullptr || flags != platform::kMovefileDelayUntilReboot) {
+      return platform::kErrorInvalidParameter;
+    }
+    pendingDeletions_.push_back(existing);
+    return platform::kErrorSuccess;
+  });
+}
+
+void FakeFiles::restart() {
+  for (const std::u16string& path : pendingDeletions_) {
+    const FileLookup found = tree_.find(apiPath(path), false);
+    if (found.node != nullptr && !found.node->isRoot() &&
+        (found.node->isLink() || found.node->children.empty())) {
+      FileTree::remove(*found.node);
+    }
+  }
+  pendingDeletions_.clear();
+}
+
 FileNode& FakeFiles::existing(std::string_view path) {
   FileNode* node = tree_.find(widen(path), false).node;
   if (node == nullptr) {

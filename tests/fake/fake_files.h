@@ -55,6 +55,19 @@ class FakeFiles final : public platform::Files {
   platform::Error getFinalPathNameByHandle(platform::EntryHandle file,
                                            std::u16string& path) override;
   platform::Error closeHandle(platform::EntryHandle file) override;
+  platform::Error moveFileEx(const std::u16string& existing,
+                             const char16_t* newName,
+                             std::uint32_t flags) override;
+
+  // The deletions left to the next restart, in the order asked, as the
+  // paths were given (the registry's PendingFileRenameOperations).
+  const std::vector<std::u16string>& pendingDeletions() const {
+    return pendingDeletions_;
+  }
+  // The next start of the system: every holder is gone, and each pending
+  // deletion is done by its path, in order, the last part not followed (a
+  // directory only when it is empty by then); the list is emptied.
+  void restart();
 
   // Set-up and inspection, with UTF-8 paths: full paths of any length
   // (normalized), or the long-path form for names with trailing dots or
@@ -168,6 +181,7 @@ class FakeFiles final : public platform::Files {
   };
   std::map<std::uintptr_t, OpenEntry> entries_;
   OpenHook openHook_;
+  std::vector<std::u16string> pendingDeletions_;
 };
 
 }  // namespace fake

@@ -1,6 +1,9 @@
 #include "fake/fake_processes.h"
 
+#include <algorithm>
+
 #include "fake/wide_text.h"
+#include "platform/synchronization.h"
 
 namespace fake {
 
@@ -28,8 +31,145 @@ platform::Error FakeProcesses::createProcess(
     information.thread.value = context_.handles.open(HandleKind::Thread);
     information.processId = nextId_++;
     information.threadId = nextId_++;
+    lives_.push_back({life_, std::nullopt, 0});
+    startedHandles_[information.process.value] = lives_.size() - 1;
+    if ((request.creationFlags & platform::kCreateSuspended) != 0) {
+      suspendedThreads_[information.thread.value] = lives_.size() - 1;
+    } else {
+      begin(lives_.size() - 1);
+    }
     if (started_) {
       started_(launch);
+    }
+    return platform::kErrorSuccess;
+  });
+}
+
+bool FakeProcesses::Started::endsBy(std::uint64_t when) const {
+  return began && life.runsForMs && *began + *life.runsForMs <= when;
+}
+
+// The process begins now; those it starts begin with it, in its job.
+void FakeProcesses::begin(std::size_t index) {
+  lives_[index].began = context_.now;
+  const std::vector<ProcessLife> children = lives_[index].life.starts;
+  for (const ProcessLife& child : children) {
+    lives_.push_back({child, context_.now, lives_[index].job});
+  }
+}
+
+FakeProcesses::Started* FakeProcesses::startedOf(std::uintptr_t handle) {
+  const auto found = startedHandles_.find(handle);
+  return found == startedHandles_.end() ? nullptr : &lives_[found->second];
+}
+
+std::size_t FakeProcesses::startedRunning() const {
+  std::size_t running = 0;
+  for (const Started& process : lives_) {
+    running += process.endsBy(context_.now) ? 0 : 1;
+  }
+  return running;
+}
+
+platform::Error FakeProcesses::resumeThread(platform::KernelHandle thread) {
+  Invocation call(context_, "ResumeThread", {hex(thread.value)});
+  return call.complete([&] {
+    if (!context_.handles.isOpen(HandleKind::Thread, thread.value)) {
+      return platform::kErrorInvalidHandle;
+    }
+    const auto found = suspendedThreads_.find(thread.value);
+    if (found != suspendedThreads_.end()) {
+      begin(found->second);
+      suspendedThreads_.erase(found);
+    }
+    return platform::kErrorSuccess;
+  });
+}
+
+// The wait passes on the fake clock: to the process's end when that comes
+// within it, else the whole time.
+platform::Error FakeProcesses::waitForSingleObject(
+    platform::KernelHandle process, std::uint32_t milliseconds,
+    std::uint32_t& waitResult) {
+  Invocation call(context_, "WaitForSingleObject",
+                  {hex(process.value), std::to_string(milliseconds)});
+  waitResult = platform::kWaitFailed;
+  return call.complete([&] {
+    const Started* started = startedOf(process.value);
+    if (started == nullptr ||
+        !context_.handles.isOpen(HandleKind::Process, process.value)) {
+      return platform::kErrorInvalidHandle;
+    }
+    const std::uint64_t until = context_.now + milliseconds;
+    if (started->endsBy(until)) {
+      context_.now =
+          std::max(context_.now, *started->began + *started->life.runsForMs);
+      waitResult = platform::kWaitObject0;
+    } else {
+      context_.now = until;
+      waitResult = platform::kWaitTimeout;
+    }
+    return platform::kErrorSuccess;
+  });
+}
+
+platform::Error FakeProcesses::getExitCodeProcess(
+    platform::KernelHandle process, std::uint32_t& exitCode) {
+  Invocation call(context_, "GetExitCodeProcess", {hex(process.value)});
+  exitCode = 0;
+  return call.complete([&] {
+    const Started* started = startedOf(process.value);
+    if (started == nullptr ||
+        !context_.handles.isOpen(HandleKind::Process, process.value)) {
+      return platform::kErrorInvalidHandle;
+    }
+    exitCode = started->endsBy(context_.now) ? started->life.exitCode
+                                             : platform::kStillActive;
+    return platform::kErrorSuccess;
+  });
+}
+
+platform::Error FakeProcesses::createJobObject(platform::KernelHandle& job) {
+  Invocation call(context_, "CreateJobObjectW", {"(null)", "(null)"});
+  job = {};
+  return call.complete([&] {
+    job.value = context_.handles.open(HandleKind::Job);
+    return platform::kErrorSuccess;
+  });
+}
+
+// A process already in a job of its own stays there (one job each, as
+// before Windows 8).
+platform::Error FakeProcesses::assignProcessToJobObject(
+    platform::KernelHandle job, platform::KernelHandle process) {
+  Invocation call(context_, "AssignProcessToJobObject",
+                  {hex(job.value), hex(process.value)});
+  return call.complete([&] {
+    Started* started = startedOf(process.value);
+    if (!context_.handles.isOpen(HandleKind::Job, job.value) ||
+        started == nullptr) {
+      return platform::kErrorInvalidHandle;
+    }
+    if (started->job != 0) {
+      return platform::kErrorAccessDenied;
+    }
+    started->job = job.value;
+    return platform::kErrorSuccess;
+  });
+}
+
+platform::Error FakeProcesses::queryInformationJobObject(
+    platform::KernelHandle job, std::uint32_t& activeProcesses) {
+  Invocation call(context_, "QueryInformationJobObject", {hex(job.value)});
+  activeProcesses = 0;
+  return call.complete([&] {
+    if (!context_.handles.isOpen(HandleKind::Job, job.value)) {
+      return platform::kErrorInvalidHandle;
+    }
+    for (const Started& started : lives_) {
+      if (started.job == job.value && !started.endsBy(context_.now)) {
+        ++activeProcesses;
+      }
     }
     return platform::kErrorSuccess;
   });
@@ -45,6 +185,8 @@ const char* kernelKindName(std::optional<HandleKind> kind) {
       return "thread";
     case HandleKind::Snapshot:
       return "snapshot";
+    case HandleKind::Job:
+      return "job";
     default:
       return "unknown";
   }

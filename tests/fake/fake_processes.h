@@ -1,5 +1,10 @@
-// Process creation on a fake machine: every request is recorded, nothing
-// runs; the process and thread handles it hands out must be closed. The
+// Process creation on a fake machine: every request is recorded; the
+// process and thread handles it hands out must be closed. A started
+// process lives on the fake clock as its life (set up before the start)
+// says: it runs so long, then ends with its status, and may start others
+// as it begins; one created suspended begins when its thread is resumed.
+// Job objects count the processes assigned to them, and those started by
+// a process in a job, while they run. The
 // processes that run are a table set up by the test: a snapshot copies it
 // at one moment, OpenProcess finds a process by its id (87 once it has
 // ended) and QueryFullProcessImageNameW gives its image's full path.
@@ -41,6 +46,14 @@ struct RunningProcess {
   platform::Error imageError = platform::kErrorSuccess;
 };
 
+// How a started process lives: how long it runs (none: it never ends), the
+// status it ends with, and the processes it starts as it begins.
+struct ProcessLife {
+  std::optional<std::uint64_t> runsForMs = 0;
+  std::uint32_t exitCode = 0;
+  std::vector<ProcessLife> starts;
+};
+
 class FakeProcesses final : public platform::Processes {
  public:
   static constexpr std::uint32_t kStartupInfoSize = 68;
@@ -65,6 +78,23 @@ class FakeProcesses final : public platform::Processes {
   platform::Error queryFullProcessImageName(platform::KernelHandle process,
                                             std::uint32_t flags,
                                             std::u16string& path) override;
+  platform::Error resumeThread(platform::KernelHandle thread) override;
+  platform::Error waitForSingleObject(platform::KernelHandle process,
+                                      std::uint32_t milliseconds,
+                                      std::uint32_t& waitResult) override;
+  platform::Error getExitCodeProcess(platform::KernelHandle process,
+                                     std::uint32_t& exitCode) override;
+  platform::Error createJobObject(platform::KernelHandle& job) override;
+  platform::Error assignProcessToJobObject(
+      platform::KernelHandle job, platform::KernelHandle process) override;
+  platform::Error queryInformationJobObject(
+      platform::KernelHandle job, std::uint32_t& activeProcesses) override;
+
+  // Set-up: how the processes started from now on live (by default they
+  // end at once with 0).
+  void setLife(ProcessLife life) { life_ = std::move(life); }
+  // How many started processes still run now.
+  std::size_t startedRunning() const;
 
   // Set-up: a process that runs from now on, in its session, and one that
   // ends (its id no longer opens; a snapshot taken before still lists it).
@@ -94,6 +124,23 @@ class FakeProcesses final : public platform::Processes {
   std::map<std::uintptr_t, Snapshot> snapshots_;
   // Each handle OpenProcess gave: the process and the access granted.
   std::map<std::uintptr_t, std::pair<std::uint32_t, std::uint32_t>> opened_;
+
+  // A started process: when it began (none while suspended), how it
+  // lives, its job (0 for none).
+  struct Started {
+    ProcessLife life;
+    std::optional<std::uint64_t> began;
+    std::uintptr_t job = 0;
+    bool endsBy(std::uint64_t when) const;
+  };
+  void begin(std::size_t index);
+  Started* startedOf(std::uintptr_t handle);
+  ProcessLife life_;
+  std::vector<Started> lives_;
+  // The process and thread handles createProcess gave, by handle: the
+  // started process's index.
+  std::map<std::uintptr_t, std::size_t> startedHandles_;
+  std::map<std::uintptr_t, std::size_t> suspendedThreads_;
 };
 
 }  // namespace fake

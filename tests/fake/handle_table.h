@@ -21,6 +21,7 @@ enum class HandleKind {
   SecurityDescriptor,
   Entry,     // a file or directory opened for the removal of a tree
   Snapshot,  // a process list taken at one moment
+  Job,       // a job object
   EventSource,
 };
 

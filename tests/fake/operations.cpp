@@ -37,6 +37,7 @@ constexpr std::string_view kOperations[] = {
     "GetFileInformationByHandleEx",
     "SetFileInformationByHandle",
     "GetFinalPathNameByHandleW",
+    "MoveFileExW",
     // processes and time
     "CreateProcessW",
     "CloseHandle",
@@ -45,6 +46,11 @@ constexpr std::string_view kOperations[] = {
     "Process32NextW",
     "OpenProcess",
     "QueryFullProcessImageNameW",
+    "ResumeThread",
+    "GetExitCodeProcess",
+    "CreateJobObjectW",
+    "AssignProcessToJobObject",
+    "QueryInformationJobObject",
     "Sleep",
     "GetTickCount",
     // desktop

@@ -34,23 +34,25 @@ cleanup::RemovalTally DeleteTree(fake::Machine& machine,
   const std::size_t slash = path.rfind('\\');
   const cleanup::InstallDirectory parent =
       Opened(machine, path.substr(0, slash));
-  return cleanup::DeleteSubtree(machine.files(), machine.clock(),
-                                parent.opened.get(), parent.path.Long(),
-                                fake::widen(path.substr(slash + 1)));
+  return cleanup::DeleteSubtree(
+      machine.files(), machine.clock(), parent.opened.get(), parent.path.Long(),
+      fake::widen(path.substr(slash + 1)), cleanup::InUse::kKept);
 }
 
 cleanup::RemovalTally DeleteScratchFiles(fake::Machine& machine,
                                          const std::string& directory) {
   const cleanup::InstallDirectory opened = Opened(machine, directory);
   return cleanup::DeleteScratchFilesIn(machine.files(), machine.clock(),
-                                       opened.opened.get(), opened.path.Long());
+                                       opened.opened.get(), opened.path.Long(),
+                                       cleanup::InUse::kKept);
 }
 
 cleanup::KeptCounts CleanInstallDirectory(fake::Machine& machine,
                                           report::Report& report,
                                           const std::string& directory) {
   return cleanup::CleanInstallDirectory(machine.files(), machine.clock(),
-                                        report, Opened(machine, directory));
+                                        report, Opened(machine, directory),
+                                        cleanup::InUse::kKept);
 }
 
 struct Cleanup : ::testing::Test {

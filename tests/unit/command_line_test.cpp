@@ -105,6 +105,46 @@ TEST(CommandLine, TheSwitchesAreReadIntoOneValue) {
   }
 }
 
+// "/DeleteAtRestart" is a flag; "/Wait" takes whole minutes only after
+// "=", from 1 to a day, 30 without; a value that does not fit leaves the
+// switch ignored, and the next of it can still count.
+TEST(CommandLine, DeleteAtRestartAndWait) {
+  struct Case {
+    std::u16string arguments;
+    bool deleteAtRestart;
+    std::optional<std::uint32_t> wait;
+    std::vector<std::u16string> ignored;
+  };
+  const Case cases[] = {
+      {u"", false, {}, {}},
+      {u"/DeleteAtRestart", true, {}, {}},
+      {u"-deleteatrestart /S", true, {}, {u"/S"}},
+      {u"/DeleteAtRestart=yes", false, {}, {u"/DeleteAtRestart=yes"}},
+      {u"/Wait", false, 30u, {}},
+      {u"-WAIT=5", false, 5u, {}},
+      {u"/wait=1440 /DELETEATRESTART", true, 1440u, {}},
+      {u"/Wait=1", false, 1u, {}},
+      // The next argument is never its value.
+      {u"/Wait 5", false, 30u, {u"5"}},
+      {u"/Wait=", false, {}, {u"/Wait="}},
+      {u"/Wait=0", false, {}, {u"/Wait=0"}},
+      {u"/Wait=1441", false, {}, {u"/Wait=1441"}},
+      {u"/Wait=99999", false, {}, {u"/Wait=99999"}},
+      {u"/Wait=-5", false, {}, {u"/Wait=-5"}},
+      {u"/Wait=5m /Wait=7", false, 7u, {u"/Wait=5m"}},
+      {u"/Wait=7 /Wait", false, 7u, {u"/Wait"}},
+  };
+  for (const Case& c : cases) {
+    const std::u16string line =
+        u"\"C:\\Deploy\\UninstallAgent.exe\" " + c.arguments;
+    SCOPED_TRACE(report::Utf8(line));
+    const app::RunOptions options = app::ParseCommandLine(line);
+    EXPECT_EQ(options.deleteAtRestart, c.deleteAtRestart);
+    EXPECT_EQ(options.waitMinutes, c.wait);
+    EXPECT_EQ(options.ignored, c.ignored);
+  }
+}
+
 // Asked for its usage where someone can answer, the program shows it and
 // does nothing else: no report, no service, no file, no key; it exits with
 // 0, not the 1 of a run. Where no one can answer (session 0, a window

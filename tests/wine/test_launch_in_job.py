@@ -37,6 +37,31 @@ class LaunchInJobTest(unittest.TestCase):
                              prefix.windows_dir + r"\uninst.exe -a -f" +
                              agent.INSTALL_DIR + r"\DeIsL1.isu")
 
+    def test_with_wait_its_own_job_nests_in_the_engines(self):
+        """Jobs nest (Windows 8 and later, and Wine 8): a run inside the
+        engine's job still puts the uninstaller in a job of its own, and
+        waits for the child that one starts after it has exited."""
+        with harness.Prefix("wait-in-job") as prefix:
+            tree.lay_out(prefix.unix(agent.INSTALL_DIR),
+                         ["LOG/agent.log", "DeIsL1.isu"])
+            agent.install_registry(prefix)
+            with open(prefix.unix(prefix.windows_dir + r"\uninst.behaviour"),
+                      "w") as file:
+                file.write("linger 0 child 3000")
+            runner = prefix.standin("job_runner")
+            shutil.copy(os.path.join(wine_base.build_dir(), "standins",
+                                     "job_runner.exe"), prefix.unix(runner))
+            done = prefix.wine([runner, "C:\\" + harness.PROGRAM, "/Wait"])
+            self.assertEqual(done.stdout.splitlines(), ["in-job 1", "exit 1"],
+                             done.stderr)
+            events = [text for _, text in prefix.records(prefix.uninst_record)]
+            self.assertEqual(events[-1], "child exit", events)
+            lines = run_report.report_lines(prefix)
+            self.assertRegex(lines[-3], r"^Outside uninstaller: ended with "
+                             r"status 0 after [3-9] s \(it and the processes "
+                             r"it starts, through a job object\)$")
+            self.assertEqual(lines[-1], "Result: complete")
+
 
 if __name__ == "__main__":
     harness.main()

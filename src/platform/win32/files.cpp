@@ -184,4 +184,10 @@ Error Win32Files::closeHandle(EntryHandle file) {
   return LastErrorUnless(CloseHandle(ToNative<HANDLE>(file)));
 }
 
+Error Win32Files::moveFileEx(const std::u16string& existing,
+                             const char16_t* newName, std::uint32_t flags) {
+  return LastErrorUnless(
+      MoveFileExW(Wide(existing.c_str()), Wide(newName), flags));
+}
+
 }  // namespace platform::win32

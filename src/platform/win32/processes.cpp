@@ -106,4 +106,48 @@ Error Win32Processes::queryFullProcessImageName(KernelHandle process,
   }
 }
 
+Error Win32Processes::resumeThread(KernelHandle thread) {
+  return ResumeThread(ToNative<HANDLE>(thread)) == static_cast<DWORD>(-1)
+             ? GetLastError()
+             : kErrorSuccess;
+}
+
+Error Win32Processes::waitForSingleObject(KernelHandle process,
+                                          std::uint32_t milliseconds,
+                                          std::uint32_t& waitResult) {
+  waitResult = WaitForSingleObject(ToNative<HANDLE>(process), milliseconds);
+  return waitResult == WAIT_FAILED ? GetLastError() : kErrorSuccess;
+}
+
+Error Win32Processes::getExitCodeProcess(KernelHandle process,
+                                         std::uint32_t& exitCode) {
+  DWORD code = 0;
+  const Error error =
+      LastErrorUnless(GetExitCodeProcess(ToNative<HANDLE>(process), &code));
+  exitCode = code;
+  return error;
+}
+
+Error Win32Processes::createJobObject(KernelHandle& job) {
+  HANDLE handle = CreateJobObjectW(nullptr, nullptr);
+  job = FromNative<KernelObjectTag>(handle);
+  return handle != nullptr ? kErrorSuccess : GetLastError();
+}
+
+Error Win32Processes::assignProcessToJobObject(KernelHandle job,
+                                               KernelHandle process) {
+  return LastErrorUnless(AssignProcessToJobObject(ToNative<HANDLE>(job),
+                                                  ToNative<HANDLE>(process)));
+}
+
+Error Win32Processes::queryInformationJobObject(
+    KernelHandle job, std::uint32_t& activeProcesses) {
+  JOBOBJECT_BASIC_ACCOUNTING_INFORMATION information{};
+  const Error error = LastErrorUnless(QueryInformationJobObject(
+      ToNative<HANDLE>(job), JobObjectBasicAccountingInformation, &information,
+      sizeof information, nullptr));
+  activeProcesses = information.ActiveProcesses;
+  return error;
+}
+
 }  // namespace platform::win32

@@ -74,6 +74,8 @@ class Win32Files final : public Files {
   Error getFinalPathNameByHandle(EntryHandle file,
                                  std::u16string& path) override;
   Error closeHandle(EntryHandle file) override;
+  Error moveFileEx(const std::u16string& existing, const char16_t* newName,
+                   std::uint32_t flags) override;
 };
 
 class Win32Processes final : public Processes {
@@ -90,6 +92,16 @@ class Win32Processes final : public Processes {
                     std::uint32_t processId, KernelHandle& process) override;
   Error queryFullProcessImageName(KernelHandle process, std::uint32_t flags,
                                   std::u16string& path) override;
+  Error resumeThread(KernelHandle thread) override;
+  Error waitForSingleObject(KernelHandle process, std::uint32_t milliseconds,
+                            std::uint32_t& waitResult) override;
+  Error getExitCodeProcess(KernelHandle process,
+                           std::uint32_t& exitCode) override;
+  Error createJobObject(KernelHandle& job) override;
+  Error assignProcessToJobObject(KernelHandle job,
+                                 KernelHandle process) override;
+  Error queryInformationJobObject(KernelHandle job,
+                                  std::uint32_t& activeProcesses) override;
 };
 
 class Win32Synchronization final : public Synchronization {

@@ -1,8 +1,9 @@
 // Starts a program inside a job object, as deployment engines run what
 // they install or remove: the job allows no breakaway, so a process the
 // program starts asking to leave the job is refused (error 5). Usage:
-//   job_runner PROGRAM
-// Starts PROGRAM (a full path, with no arguments) suspended, puts it in the
+//   job_runner PROGRAM [ARGUMENT...]
+// Starts PROGRAM (a full path, with the arguments given, none quoted)
+// suspended, puts it in the
 // job, lets it run and waits for it for at most 60 s. Prints "in-job 1"
 // once the program is in the job, then "exit N", "timeout" or, when a step
 // failed, "failed <step> N".
@@ -25,8 +26,8 @@ int Failed(const char* step) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: job_runner PROGRAM\n");
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: job_runner PROGRAM [ARGUMENT...]\n");
     return 2;
   }
   // A job with no limits: breakaway is not allowed.
@@ -36,6 +37,9 @@ int main(int argc, char** argv) {
   }
   const std::string program = argv[1];
   std::string commandLine = "\"" + program + "\"";
+  for (int i = 2; i < argc; ++i) {
+    commandLine += std::string(" ") + argv[i];
+  }
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION started{};

@@ -6,8 +6,18 @@
 // a path the ANSI code page cannot hold is recorded as it is), then
 // lingers (far longer than the program has left to run after starting it,
 // so a parent that waited for it would show) and appends "<ms> exit".
+//
+// A test that needs another outside uninstaller writes "uninst.behaviour"
+// beside it, one line of words:
+//   linger <ms>   how long it runs (10000 by default)
+//   status <n>    the status it ends with (0 by default)
+//   child <ms>    first starts a copy of itself (not detached, so in its
+//                 job) that records "child launched", runs that long,
+//                 records "child exit" and ends with 0
+//   forever       it never ends
 #include <windows.h>
 
+#include <fstream>
 #include <string>
 
 #include "record.h"
@@ -16,12 +26,58 @@ namespace {
 
 constexpr DWORD kLingerMs = 10000;
 
-std::string RecordPathBesideSelf() {
+std::string BesideSelf(const char* name) {
   char self[MAX_PATH] = {};
   const DWORD length = GetModuleFileNameA(nullptr, self, MAX_PATH);
   std::string path(self, length);
   const std::string::size_type slash = path.find_last_of('\\');
-  return path.substr(0, slash + 1) + "uninst.record";
+  return path.substr(0, slash + 1) + name;
+}
+
+std::string RecordPathBesideSelf() { return BesideSelf("uninst.record"); }
+
+struct Behaviour {
+  DWORD lingerMs = kLingerMs;
+  int status = 0;
+  DWORD childMs = 0;
+  bool child = false;
+  bool forever = false;
+};
+
+Behaviour ReadBehaviour() {
+  Behaviour behaviour;
+  std::ifstream file(BesideSelf("uninst.behaviour"));
+  std::string word;
+  while (file >> word) {
+    if (word == "linger") {
+      file >> behaviour.lingerMs;
+    } else if (word == "status") {
+      file >> behaviour.status;
+    } else if (word == "child") {
+      behaviour.child = true;
+      file >> behaviour.childMs;
+    } else if (word == "forever") {
+      behaviour.forever = true;
+    }
+  }
+  return behaviour;
+}
+
+// A copy of itself, started as an uninstaller starts its helpers: in the
+// same job, its handles closed at once.
+void StartChild(DWORD ms) {
+  wchar_t self[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring line = L"uninst.exe --child " + std::to_wstring(ms);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (CreateProcessW(self, line.data(), nullptr, nullptr, FALSE,
+                     CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                     &process) != FALSE) {
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
 }
 
 // UTF-16 to UTF-8.
@@ -40,13 +96,23 @@ std::string Utf8(const wchar_t* text) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   const std::string record = RecordPathBesideSelf();
+  if (argc == 3 && std::string(argv[1]) == "--child") {
+    standins::AppendRecord(record, "child launched");
+    Sleep(static_cast<DWORD>(std::stoul(argv[2])));
+    standins::AppendRecord(record, "child exit");
+    return 0;
+  }
+  const Behaviour behaviour = ReadBehaviour();
   const bool hasConsole = GetConsoleWindow() != nullptr;
   standins::AppendRecord(record, std::string("launched console=") +
                                      (hasConsole ? "1 " : "0 ") +
                                      Utf8(GetCommandLineW()));
-  Sleep(kLingerMs);
+  if (behaviour.child) {
+    StartChild(behaviour.childMs);
+  }
+  Sleep(behaviour.forever ? INFINITE : behaviour.lingerMs);
   standins::AppendRecord(record, "exit");
-  return 0;
+  return behaviour.status;
 }

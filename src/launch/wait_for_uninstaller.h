@@ -1,0 +1,69 @@
+// The outside uninstaller started to be waited for ("/Wait"): in a job
+// object of the run's own where Windows allows, so that the processes it
+// starts are waited for too, and the wait for it after the run's last
+// step.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "launch/uninstall_command.h"
+#include "platform/clock.h"
+#include "platform/handles.h"
+#include "platform/processes.h"
+#include "report/report.h"
+
+namespace launch {
+
+// The started uninstaller: its process, and the job that holds it and
+// what it starts (none where the job was refused, and why).
+struct Started {
+  explicit Started(platform::Processes& processes)
+      : process(processes), job(processes) {}
+  platform::KernelOwner process;
+  platform::KernelOwner job;
+  platform::Error jobError = platform::kErrorSuccess;
+  std::uint32_t startedAt = 0;  // the tick count as it started
+};
+
+// Starts the uninstaller as LaunchUninstaller does, detached with the same
+// command line, but created suspended, put in a new job (CreateJobObjectW,
+// no limits, so that closing it ends nothing) and only then resumed, so
+// that every process it starts is in the job. Where the job cannot be had
+// (the run's own job allows no other), the process alone is waited for.
+// Its thread handle is released at once, its process handle kept. The
+// report gets the same line as LaunchUninstaller; none is returned when it
+// did not start.
+std::optional<Started> LaunchUninstallerToWaitFor(
+    platform::Processes& processes, platform::Clock& clock,
+    report::Report& report, const UninstallCommand& command);
+
+// How the wait ended.
+struct WaitOutcome {
+  enum class State {
+    kEnded,         // it (and what it started, in a job) ended
+    kStillRunning,  // still running at the bound
+    kUnknown,       // the wait or its status could not be read
+  };
+  State state = State::kUnknown;
+  std::uint32_t exitCode = 0;
+  std::uint32_t seconds = 0;  // from its start to its end
+  std::uint32_t minutes = 0;  // the bound
+  platform::Error error = platform::kErrorSuccess;
+};
+
+// Waits for the started uninstaller, and in a job for every process in it,
+// at most minutes from its start; the report says how it ended ("ended with
+// status N after M s", "still running after M minutes") and whether what
+// it started was waited for.
+WaitOutcome WaitForUninstaller(platform::Processes& processes,
+                               platform::Clock& clock, report::Report& report,
+                               const Started& started, std::uint32_t minutes);
+
+// The outcome as the Remains line gives it: "ended with status N after M
+// s", "still running after M minutes", "unknown (...)".
+std::string WaitOutcomeText(const report::Report& report,
+                            const WaitOutcome& outcome);
+
+}  // namespace launch
