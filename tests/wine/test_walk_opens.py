@@ -26,9 +26,11 @@ FILE_DIRECTORY_FILE = 0x00000001
 FILE_OPEN_FOR_BACKUP_INTENT = 0x00004000
 FILE_OPEN_REPARSE_POINT = 0x00200000
 # NtCreateFile's options, its ninth argument, and where the call returns.
-NT_CREATE_FILE = re.compile(r"Call ntdll\.NtCreateFile\(((?:[0-9a-f]+,){8})"
+NT_CREATE_FILE = re.compile(r"Call ntdll\.NtCreateFile\([0-9a-f]+,([0-9a-f]+),"
+                            r"((?:[0-9a-f]+,){6})"
                             r"([0-9a-f]+),[0-9a-f]+,[0-9a-f]+\) "
                             r"ret=([0-9a-f]+)")
+DELETE = 0x00010000
 
 
 def program_image():
@@ -41,15 +43,16 @@ def program_image():
 
 
 def program_opens(relay_log):
-    """The options of each NtCreateFile the program itself made (those
-    whose return address lies in its image), in order; the system's own
-    calls on its behalf (its report, its libraries) are left out."""
+    """The (access, options) of each NtCreateFile the program itself made
+    (those whose return address lies in its image), in order; the
+    system's own calls on its behalf (its report, its libraries) are left
+    out."""
     base, size = program_image()
     opens = []
     for line in relay_log.splitlines():
         found = NT_CREATE_FILE.search(line)
-        if found and base <= int(found.group(3), 16) < base + size:
-            opens.append(int(found.group(2), 16))
+        if found and base <= int(found.group(4), 16) < base + size:
+            opens.append((int(found.group(1), 16), int(found.group(3), 16)))
     return opens
 
 
@@ -66,18 +69,23 @@ class WalkOpensTest(unittest.TestCase):
             self.assertEqual(sorted(tree.snapshot(install_dir)),
                              ["DeIsL1.isu", "keep.txt"])
             opens = program_opens(run.stderr)
-            shown = ["%#x" % options for options in opens]
-            # The install directory itself may be opened by its path and
-            # followed on purpose, to see where it really leads before
-            # anything in it is touched; every entry of the walk is opened
-            # itself.
-            followed = [options for options in opens
+            shown = ["%#x %#x" % open for open in opens]
+            # The install directory itself, and the system's own folders
+            # it is compared with, may be opened by their paths and
+            # followed on purpose, to see where they really lead before
+            # anything is touched: directories, never with the right to
+            # delete. Every entry of the walk is opened itself.
+            followed = [(access, options) for access, options in opens
                         if not options & FILE_OPEN_REPARSE_POINT]
-            self.assertLessEqual(len(followed), 1, shown)
-            for options in followed:
+            for access, options in followed:
                 self.assertTrue(options & FILE_DIRECTORY_FILE, shown)
-            self.assertEqual(len(opens) - len(followed), WALKED, shown)
-            for options in opens:
+                self.assertFalse(access & DELETE, shown)
+            walked = [access for access, options in opens
+                      if options & FILE_OPEN_REPARSE_POINT]
+            self.assertEqual(len(walked), WALKED, shown)
+            for access in walked:
+                self.assertTrue(access & DELETE, shown)
+            for _, options in opens:
                 self.assertTrue(options & FILE_OPEN_FOR_BACKUP_INTENT, shown)
 
 if __name__ == "__main__":
