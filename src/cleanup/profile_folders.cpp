@@ -48,6 +48,18 @@ std::string ShownName(const char* sid) {
 
 }  // namespace
 
+std::optional<std::u16string> ProfilesDirectory(platform::Registry& registry,
+                                                platform::SystemInfo& system) {
+  platform::KeyOwner list(registry);
+  if (registry.regOpenKeyEx(platform::kHkeyLocalMachine,
+                            product::kProfileListKey, kAccess,
+                            list.receive()) != platform::kErrorSuccess) {
+    return std::nullopt;
+  }
+  return ReadFolderValue(registry, system, list.get(),
+                         product::kProfilesDirectoryValue);
+}
+
 std::vector<SystemFolder> ProfileFolders(platform::Registry& registry,
                                          platform::SystemInfo& system) {
   std::vector<SystemFolder> folders;

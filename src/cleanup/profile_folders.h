@@ -1,6 +1,8 @@
 // The profile folders the profile list records.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "cleanup/system_folders.h"
@@ -8,6 +10,14 @@
 #include "platform/system_info.h"
 
 namespace cleanup {
+
+// The folder that holds the profiles: ProfilesDirectory of the profile
+// list in the 64-bit registry view (REG_EXPAND_SZ, "%SystemDrive%\Users"),
+// where Windows keeps it. Read there rather than asked of the shell, whose
+// answer for this folder under Wine writes a value of its own into
+// HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion on its first call.
+std::optional<std::u16string> ProfilesDirectory(platform::Registry& registry,
+                                                platform::SystemInfo& system);
 
 // The default profile's folder ("the default profile folder") and each
 // account's ("the profile folder of <its security identifier>", a byte

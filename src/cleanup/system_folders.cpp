@@ -72,7 +72,8 @@ std::vector<SystemFolder> SystemFolders(platform::Files& files,
   // only one on 32-bit Windows, here in case the registry gave neither.
   known("Program Files", platform::kFolderIdProgramFiles);
   known("the program-data folder", platform::kFolderIdProgramData);
-  known("the profiles folder", platform::kFolderIdUserProfiles);
+  Add(folders, system, "the profiles folder",
+      ProfilesDirectory(registry, system));
   known("the public profile folder", platform::kFolderIdPublic);
   for (SystemFolder& profile : ProfileFolders(registry, system)) {
     Add(folders, system, std::move(profile.name), std::move(profile.path));

@@ -21,6 +21,9 @@ void AddWindowsFolderRecords(FakeRegistry& registry) {
   registry.setWideValue(kWindowsCurrentVersionKey, "ProgramFilesDir",
                         Utf16(u"C:\\Program Files"), platform::kRegSz,
                         FakeRegistry::View::k64);
+  registry.setWideValue(kProfileListKey, "ProfilesDirectory",
+                        Utf16(u"%SystemDrive%\\Users"), platform::kRegExpandSz,
+                        FakeRegistry::View::k64);
   registry.setWideValue(kProfileListKey, "Default",
                         Utf16(u"%SystemDrive%\\Users\\Default"),
                         platform::kRegExpandSz, FakeRegistry::View::k64);

@@ -30,7 +30,8 @@ std::vector<std::uint8_t> Utf16(std::u16string_view text);
 std::string ProfileKey(const std::string& sid);
 
 // ProgramFilesDir "C:\Program Files" (REG_SZ); the profile list's
-// "Default" "%SystemDrive%\Users\Default", S-1-5-18's
+// "ProfilesDirectory" "%SystemDrive%\Users" and "Default"
+// "%SystemDrive%\Users\Default", S-1-5-18's
 // "%systemroot%\system32\config\systemprofile" and alice's
 // "C:\Users\alice" (REG_EXPAND_SZ), bob's "C:\Users\bob" (REG_SZ).
 void AddWindowsFolderRecords(FakeRegistry& registry);

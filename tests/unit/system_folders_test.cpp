@@ -84,11 +84,12 @@ Folders Without(std::vector<std::string> names) {
 
 TEST_F(SystemFolders, EveryFolderOf64BitWindowsIsReadFromTheSystem) {
   EXPECT_EQ(Read(), kAll64);
-  // Both registry keys in the 64-bit view, where Windows keeps them.
+  // Both registry keys in the 64-bit view, where Windows keeps them (the
+  // profile list opened once for its folder, once for its accounts).
   for (const fake::Call& call : machine.log().calls("RegOpenKeyExA")) {
     EXPECT_EQ(call.args.at(1), kNativeRead) << fake::render(call);
   }
-  EXPECT_EQ(machine.log().count("RegOpenKeyExA"), 5u);
+  EXPECT_EQ(machine.log().count("RegOpenKeyExA"), 6u);
 }
 
 TEST_F(SystemFolders, AFolderThatCannotBeReadIsLeftOutAndTheRestAreRead) {
@@ -102,9 +103,11 @@ TEST_F(SystemFolders, AFolderThatCannotBeReadIsLeftOutAndTheRestAreRead) {
          m.files().setKnownFolder(platform::kFolderIdProgramData, std::nullopt);
        },
        Without({"the program-data folder"})},
-      {"the profiles folder refused",
+      {"no profiles folder in the profile list",
        [](fake::Machine& m) {
-         m.faults().fail("SHGetKnownFolderPath", kEFail, "UserProfiles");
+         m.registry().setWideValue(fake::kProfileListKey, "ProfilesDirectory",
+                                   {}, platform::kRegExpandSz,
+                                   fake::FakeRegistry::View::k64);
        },
        Without({"the profiles folder"})},
       {"no 64-bit Program Files in the registry",
@@ -118,7 +121,8 @@ TEST_F(SystemFolders, AFolderThatCannotBeReadIsLeftOutAndTheRestAreRead) {
        [](fake::Machine& m) {
          m.faults().fail("RegOpenKeyExA", 5, "ProfileList");
        },
-       Without({"the default profile folder", "the profile folder of S-1-5-18",
+       Without({"the profiles folder", "the default profile folder",
+                "the profile folder of S-1-5-18",
                 std::string("the profile folder of ") + kAliceSid,
                 std::string("the profile folder of ") + kBobSid})},
       {"an account whose key is named beyond ASCII",
@@ -150,7 +154,8 @@ TEST_F(SystemFolders, AFolderThatCannotBeReadIsLeftOutAndTheRestAreRead) {
        [](fake::Machine& m) {
          m.faults().fail("ExpandEnvironmentStringsW", 8);
        },
-       Without({"the default profile folder", "the profile folder of S-1-5-18",
+       Without({"the profiles folder", "the default profile folder",
+                "the profile folder of S-1-5-18",
                 std::string("the profile folder of ") + kAliceSid})},
       {"a profile that is another folder, spelled otherwise",
        [](fake::Machine& m) {
