@@ -59,9 +59,11 @@ AXES = (
     ("unknown_subkey", (("no", 4), ("yes", 1))),
     ("uninstaller", (("present", 8), ("missing", 1))),
     # Runs: one; two at once; one killed while the service stops, then
-    # another; one, then once what held files open has let go, another.
+    # another; one, then once what held files open has let go, another;
+    # one held off by another past its bound (a test build whose bound is
+    # 3 s).
     ("runs", (("one", 5), ("two_at_once", 1), ("killed_then_rerun", 1),
-              ("rerun_after_release", 1))),
+              ("rerun_after_release", 1), ("held_off", 0.5))),
 )
 
 AXIS_NAMES = tuple(name for name, _ in AXES)
@@ -109,6 +111,8 @@ FAILED_BEFORE = (
     ({"switches": "standard_exit_codes", "service": "refuses_stop"}, 1),
     # The report where /LOG asked, its name taken by an earlier run.
     ({"switches": "log", "runs": "rerun_after_release"}, 1),
+    # A run held off past the bound exited with 1460, not 1618.
+    ({"switches": "standard_exit_codes", "runs": "held_off"}, 1),
 )
 FAILED_BEFORE_SHARE = 0.3
 
@@ -140,8 +144,8 @@ def settle(machine):
     if machine["admin"] == "program_in_install_dir" and \
             machine["install_path"] not in PROGRAM_PLACES:
         machine["admin"] = "answering"  # no install directory to run from
-    if machine["runs"] == "killed_then_rerun":
-        # Killed while the service stops: the stop must last.
+    if machine["runs"] in ("killed_then_rerun", "held_off"):
+        # Killed or held off while the service stops: the stop must last.
         machine["service"] = "slow_stop"
     return machine
 

@@ -8,7 +8,7 @@ import ntpath
 import os
 import shutil
 
-from .. import agent, tree
+from .. import agent, harness, tree, wine_base
 
 RECORDS = r"C:\records"
 RELEASE = RECORDS + r"\release"  # ends every hang and hold once it exists
@@ -82,6 +82,11 @@ SYSTEM_FOLDER_ENTRIES = ["LOG/system.log", "DRINFO/disk.inf", "setupact.log",
 ADMIN_IMAGE = r"Admin\agentadm.exe"
 DEPENDENT_SERVICE = "Agent Helper"
 DEPENDENT_RECORD = "dependent"
+# The test build whose single-run bound is 3 s, started while another run
+# holds the machine, from a directory of its own.
+SHORT_WAIT = "UninstallAgentShortWait.exe"
+HELD_DIR = r"C:\held"
+HELD_PROGRAM = HELD_DIR + "\\" + harness.PROGRAM
 # The switches the engine passes.
 LOG_PATH = r"C:\logs\fleet.log"
 MISSING_LOG_PATH = r"C:\nowhere\fleet.log"
@@ -158,6 +163,12 @@ def lay_out(prefix, machine):
     _lay_out_windows(prefix, machine, plan)
     if machine["switches"] == "log":
         os.makedirs(prefix.unix(ntpath.dirname(LOG_PATH)))
+    if machine["runs"] == "held_off":
+        os.makedirs(prefix.unix(HELD_DIR))
+        for name, target in ((SHORT_WAIT, harness.PROGRAM),
+                             (harness.SETUP_LIBRARY, harness.SETUP_LIBRARY)):
+            shutil.copy(os.path.join(wine_base.build_dir(), name),
+                        prefix.unix(HELD_DIR + "\\" + target))
     if machine["uninstaller"] == "missing":
         os.remove(prefix.unix(prefix.windows_dir + r"\uninst.exe"))
     return plan

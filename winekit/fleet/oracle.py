@@ -36,15 +36,19 @@ def report_place(path, drive_c):
 
 def check_report_place(machine, reports, drive_c):
     """Each report is where the switches ask, and its header says where
-    it is and what became of the path /LOG asked for."""
+    it is and what became of the path /LOG asked for: one report at the
+    path asked, the others beside it under new names."""
     failures = []
     switches = machine["switches"]
+    at_asked = 0
     for index, (path, lines) in enumerate(reports):
         place = report_place(path, drive_c)
         header = last(lines[:HEADER_LINES], "Report: ")
         if switches == "log":
             asked = layout.LOG_PATH
-            wanted = place + (" (as /LOG asked)" if index == 0 else
+            first = place.lower() == asked.lower()
+            at_asked += first
+            wanted = place + (" (as /LOG asked)" if first else
                               " (/LOG asked for %s, a name already taken)"
                               % asked)
             where_ok = ntpath.dirname(place).lower() == \
@@ -59,11 +63,13 @@ def check_report_place(machine, reports, drive_c):
                 switches == "log_missing_dir" and
                 header.startswith("Report: " + wanted) and
                 header.endswith(")"))):
-            failures.append("report: run %d's header %r, its place %s" %
-                            (index + 1, header, place))
+            failures.append("report: a report's header %r, its place %s" %
+                            (header, place))
         if not where_ok:
-            failures.append("report: run %d's report at %s" %
-                            (index + 1, place))
+            failures.append("report: a report at %s" % place)
+    if switches == "log" and reports and at_asked != 1:
+        failures.append("report: %d reports at the path /LOG asked" %
+                        at_asked)
     if switches == "log_missing_dir" and os.path.exists(os.path.join(
             drive_c, ntpath.dirname(layout.MISSING_LOG_PATH)[3:])):
         failures.append("report: the missing /LOG directory was created")
@@ -83,6 +89,13 @@ def finished(lines):
 def waited(lines):
     return any(line.startswith("Single run: another run held")
                for line in lines)
+
+
+def held_off(lines):
+    """Whether another run held the machine past the bound: the run did
+    nothing."""
+    return any(line.startswith("Single run: waited ") and
+               line.endswith("; nothing done") for line in lines)
 
 
 def last(lines, start):
@@ -293,11 +306,17 @@ def check_launches(recorded, expected_commands, known=None):
 
 def check_runs(runs, outcomes, machine, bound):
     """Each run ended by itself within its bound, with the status its mode
-    and outcome call for."""
+    and outcome call for. Two started at once are held to the outcomes
+    in either order: which of them the machine lets go first is its
+    choice."""
     failures = []
+    wanted = [model.exit_status(outcome, machine) for outcome in outcomes]
+    statuses = [status for status, _ in runs]
+    if machine["runs"] == "two_at_once" and None not in statuses and \
+            sorted(statuses) == sorted(wanted):
+        wanted = statuses
     for index, (status, length) in enumerate(runs):
-        expected = model.exit_status(outcomes[index], machine) \
-            if index < len(outcomes) else None
+        expected = wanted[index] if index < len(wanted) else None
         if status is None:
             failures.append("status: run %d did not end within %d ms" %
                             (index + 1, bound * (index + 1)))

@@ -135,7 +135,13 @@ def _rehearse_in(prefix, machine, outcome):
     outcomes = []
     found = start
     mode = machine["mode"]
-    for index, lines in enumerate(done):
+    index = -1  # among the runs that acted
+    for lines in done:
+        if oracle.held_off(lines):  # it did nothing: its status and end
+            outcomes.append("held off")
+            failures += oracle.check_closing(lines, "held off", machine)
+            continue
+        index += 1
         # Each run against the machine as it found it and as it left it:
         # one that waited for another found what the other left.
         reading = readings[min(index, len(readings) - 1)]
