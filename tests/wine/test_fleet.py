@@ -14,8 +14,8 @@ from winekit.fleet import rehearse
 
 # Between them: every quick value of every axis, and every combination
 # that failed before (axes.FAILED_BEFORE).
-FIXED_SEEDS = ["1440", "5233", "20376", "3970", "1469", "10930", "171", "3",
-               "6", "9", "16", "22", "23", "41", "75"]
+FIXED_SEEDS = ["1440", "5233", "20376", "29868", "99", "3253", "8", "15",
+               "28", "6", "16", "22", "23", "41", "69"]
 FRESH_SEEDS = 2
 # The CI budget: two machines at a time.
 WORKERS = 2
