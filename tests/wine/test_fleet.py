@@ -1,8 +1,9 @@
 """A small fleet rehearsal: machines drawn from a fixed list of seeds,
-chosen to hold every value of every quick axis between them, and a few
-fresh seeds, each realised in its own prefix, the real program run on it
-and the oracle read from the machine (see winekit/fleet). A failure prints
-the machine's seed and the command that replays it."""
+chosen to hold every value of every quick axis and every combination that
+failed before between them, and a few fresh seeds, each realised in its
+own prefix, the real program run on it and the oracle read from the
+machine (see winekit/fleet). A failure prints the machine's seed and the
+command that replays it."""
 
 import io
 import random
@@ -11,8 +12,10 @@ import unittest
 from winekit import harness
 from winekit.fleet import rehearse
 
-FIXED_SEEDS = ["1", "235", "471", "1351", "4", "5", "64", "11", "70", "202",
-               "45"]
+# Between them: every quick value of every axis, and every combination
+# that failed before (axes.FAILED_BEFORE).
+FIXED_SEEDS = ["1440", "5233", "20376", "29868", "99", "3253", "8", "15",
+               "28", "6", "16", "22", "23", "41", "69"]
 FRESH_SEEDS = 2
 # The CI budget: two machines at a time.
 WORKERS = 2

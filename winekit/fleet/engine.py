@@ -7,6 +7,7 @@ at once; or one killed while the agent's service stops, then another."""
 import time
 
 from .. import agent, harness
+from . import layout
 
 RUNNER = "Deployment Runner %d"
 
@@ -15,19 +16,22 @@ class Started:
     """One run under way; finish() waits for it and gives its status (None
     if it did not end within the bound) and its length in ms."""
 
-    def __init__(self, prefix, mode, index, arguments, bound_s):
+    def __init__(self, prefix, mode, index, arguments, bound_s,
+                 program="C:\\" + harness.PROGRAM):
         self.prefix = prefix
         self.mode = mode
         self.bound_s = bound_s
         self.started = harness.now_ms()
         if mode == "desktop":
-            _, self.process = prefix.start_program(arguments)
+            env = dict(prefix.env, VANDREL_RECORD=prefix.record_path(
+                "vandrel"))
+            self.process = prefix.spawn([program] + list(arguments), env=env)
             return
         self.record = prefix.record_path("runner-%d" % index)
         # The runner waits for the program as long as the run's bound: a
         # run that outlives it shows as "timeout".
-        words = [prefix.standin("test_service"), "--run",
-                 "C:\\" + harness.PROGRAM, "--record", self.record,
+        words = [prefix.standin("test_service"), "--run", program,
+                 "--record", self.record,
                  "--run-bound-ms", str(int(bound_s * 1000))]
         if arguments:
             words += ["--run-arguments", '"%s"' % " ".join(arguments)]
@@ -74,6 +78,15 @@ def run(prefix, machine, bound_s, between, arguments=()):
         first = Started(prefix, mode, 1, arguments, bound_s)
         second = Started(prefix, mode, 2, arguments, 2 * bound_s)
         return [first.finish(), second.finish()]
+    if machine["runs"] == "held_off":
+        # The held one ends first, while the other still waits for the
+        # service: the runs in the order they end.
+        first = Started(prefix, mode, 1, arguments, bound_s)
+        prefix.wait_for_record(prefix.record_path("service"),
+                               "stop-requested", timeout=bound_s)
+        held = Started(prefix, mode, 2, arguments, bound_s,
+                       program=layout.HELD_PROGRAM)
+        return [held.finish(), first.finish()]
     if machine["runs"] == "killed_then_rerun":
         killed = Started(prefix, "desktop", 0, arguments, bound_s)
         prefix.wait_for_record(prefix.record_path("service"),

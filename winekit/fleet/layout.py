@@ -4,9 +4,11 @@ each axis's value adds. Returns the plan the model and the oracle read:
 where the install directory is, what stands outside the program's scope,
 and which entries in its scope the run must keep, and why."""
 
+import ntpath
 import os
+import shutil
 
-from .. import agent, tree
+from .. import agent, harness, tree, wine_base
 
 RECORDS = r"C:\records"
 RELEASE = RECORDS + r"\release"  # ends every hang and hold once it exists
@@ -39,6 +41,7 @@ SERVICE_WAIT_MS = {"none": 0, "at_once": 0, "stop_pending": 1500,
 
 ADMIN_OPTIONS = {
     "answering": [],
+    "program_in_install_dir": [],
     "hung": ["--hung", "--hang-until", RELEASE],
     "hang_on_close": ["--hang-on-close", "--hang-until", RELEASE],
 }
@@ -62,7 +65,34 @@ INSTALL_PATHS = {
     "value_missing": (None, r"C:\Agent Files"),
     "too_long": (LONG_PATH, LONG_PATH),
     "no_agent": (None, r"C:\Agent Files"),
+    # Stored as REG_EXPAND_SZ; its directory is its expansion for a 32-bit
+    # program.
+    "expandable": (r"%ProgramFiles%\Brimvale Agent",
+                   r"C:\Program Files (x86)\Brimvale Agent"),
+    "program_data": (r"C:\ProgramData", r"C:\ProgramData"),
+    "windows_dir": (r"C:\windows", r"C:\windows"),
 }
+EXPANDABLE = ("expandable",)
+# The system folders' own entries a cleanup there would reach: they must
+# stay (the snapshot outside the scope holds them).
+SYSTEM_FOLDER_PATHS = ("program_data", "windows_dir")
+SYSTEM_FOLDER_ENTRIES = ["LOG/system.log", "DRINFO/disk.inf", "setupact.log",
+                         "PFRO.log", "update.tmp"]
+# The administration program, run from the install directory.
+ADMIN_IMAGE = r"Admin\agentadm.exe"
+DEPENDENT_SERVICE = "Agent Helper"
+DEPENDENT_RECORD = "dependent"
+# The test build whose single-run bound is 3 s, started while another run
+# holds the machine, from a directory of its own.
+SHORT_WAIT = "UninstallAgentShortWait.exe"
+HELD_DIR = r"C:\held"
+HELD_PROGRAM = HELD_DIR + "\\" + harness.PROGRAM
+# The switches the engine passes.
+LOG_PATH = r"C:\logs\fleet.log"
+MISSING_LOG_PATH = r"C:\nowhere\fleet.log"
+SWITCHES = {"none": [], "standard_exit_codes": ["/StandardExitCodes"],
+            "log": ["/LOG=" + LOG_PATH],
+            "log_missing_dir": ["/LOG=" + MISSING_LOG_PATH]}
 # Entries at the drive's root the link to the root would reach.
 ROOT_ENTRIES = ["LOG/system.log", "DRINFO/disk.inf", "boot.log", "setup.tmp"]
 # The directory the best-fit path's ANSI reading would name.
@@ -103,6 +133,8 @@ class Plan:
         self.windows_dir = None
         self.admin_window = machine["admin"] in ADMIN_OPTIONS
         self.holder = False          # a holder holds a file open
+        self.admin_image = None      # the administration program's image
+        self.stored_path = None      # Path as stored, when expandable
 
     def must_keep_once_released(self):
         """What must stay once the holder has let go: all but the files it
@@ -123,10 +155,20 @@ def lay_out(prefix, machine):
     path, directory = INSTALL_PATHS[machine["install_path"]]
     plan.install_path = path
     plan.install_dir = directory
+    if machine["install_path"] in EXPANDABLE:
+        plan.stored_path, plan.install_path = path, directory
     _lay_out_disk(prefix, machine, plan)
     _lay_out_registry(prefix, machine, path)
     _lay_out_services(prefix, machine)
-    _lay_out_windows(prefix, machine)
+    _lay_out_windows(prefix, machine, plan)
+    if machine["switches"] == "log":
+        os.makedirs(prefix.unix(ntpath.dirname(LOG_PATH)))
+    if machine["runs"] == "held_off":
+        os.makedirs(prefix.unix(HELD_DIR))
+        for name, target in ((SHORT_WAIT, harness.PROGRAM),
+                             (harness.SETUP_LIBRARY, harness.SETUP_LIBRARY)):
+            shutil.copy(os.path.join(wine_base.build_dir(), name),
+                        prefix.unix(HELD_DIR + "\\" + target))
     if machine["uninstaller"] == "missing":
         os.remove(prefix.unix(prefix.windows_dir + r"\uninst.exe"))
     return plan
@@ -141,6 +183,10 @@ def _lay_out_disk(prefix, machine, plan):
         return
     if choice == "best_fit":
         tree.lay_out(prefix.unix(BEST_FIT_TWIN), TWIN_ENTRIES)
+    if choice in SYSTEM_FOLDER_PATHS:
+        tree.lay_out(prefix.unix(plan.install_dir), SYSTEM_FOLDER_ENTRIES)
+        plan.kinds = {"LOG": "system", "DRINFO": "system"}
+        return
     if plan.install_dir is None:
         return
     root = prefix.unix(plan.install_dir)
@@ -217,7 +263,46 @@ def _lay_out_features(prefix, machine, root, target, plan):
 
 
 def _lay_out_registry(prefix, machine, path):
-    if machine["install_path"] == "no_agent":
+    """The agent's tree and product entry in the view drawn, with the
+    maker's other entries; through the fixture (a 32-bit program) in the
+    program's own view, through the 64-bit reg.exe in the 64-bit view or
+    for a value of another type."""
+    view = machine["view"]
+    agent_there = machine["install_path"] != "no_agent"
+    path_type = "REG_EXPAND_SZ" if machine["install_path"] in EXPANDABLE \
+        else "REG_SZ"
+    if view == "32" and path_type == "REG_SZ":
+        _lay_out_registry_32(prefix, machine, path, agent_there)
+        return
+    version = "HKLM\\" + agent.CURRENT_KEY
+    commands = []
+    if agent_there:
+        commands = [[version + r"\common"], [version + r"\Compression\pkw"],
+                    [version + r"\Encryption\FW"], [version + r"\parameters"],
+                    ["HKLM\\" + agent.PRODUCTS_KEY, "/v", agent.PRODUCT_ENTRY,
+                     "/t", "REG_SZ", "/d", "1"]]
+        if path is not None:
+            commands.append([version + r"\common", "/v", "Path", "/t",
+                             path_type, "/d", path])
+        if machine["unknown_subkey"] == "yes":
+            commands.append(["HKLM\\" + UNKNOWN_SUBKEY, "/v", "Setting",
+                             "/t", "REG_SZ", "/d", "on"])
+    if machine["products"] == "other_product":
+        commands.append(["HKLM\\" + agent.PRODUCTS_KEY, "/v",
+                         OTHER_PRODUCT[0], "/t", "REG_SZ", "/d",
+                         OTHER_PRODUCT[1]])
+    elif machine["products"] == "maker_value":
+        commands.append(["HKLM\\" + agent.MAKER_KEY, "/v", MAKER_VALUE[0],
+                         "/t", "REG_SZ", "/d", MAKER_VALUE[1]])
+    for command in commands:
+        status, output = agent.reg_tool(prefix, "add", *command, "/f",
+                                        "/reg:" + view)
+        if status != 0:
+            raise AssertionError("reg add %s: %s" % (command, output))
+
+
+def _lay_out_registry_32(prefix, machine, path, agent_there):
+    if not agent_there:
         commands = []
     else:
         commands = [["reg-create", agent.COMMON_KEY],
@@ -234,8 +319,7 @@ def _lay_out_registry(prefix, machine, path):
     elif machine["products"] == "maker_value":
         commands += [["reg-create", agent.MAKER_KEY],
                      ["reg-set", agent.MAKER_KEY] + list(MAKER_VALUE)]
-    if machine["unknown_subkey"] == "yes" and \
-            machine["install_path"] != "no_agent":
+    if machine["unknown_subkey"] == "yes" and agent_there:
         commands += [["reg-create", UNKNOWN_SUBKEY],
                      ["reg-set", UNKNOWN_SUBKEY, "Setting", "on"]]
     if commands:
@@ -250,11 +334,28 @@ def _lay_out_services(prefix, machine):
                           agent.STOPS_AT_ONCE)
         prefix.fixture(["svc-create", BYSTANDER_SERVICE, binary],
                        ["svc-start", BYSTANDER_SERVICE])
+    if machine["dependent_service"] == "running":
+        binary = " ".join([prefix.standin("test_service"), "--record",
+                           prefix.record_path(DEPENDENT_RECORD)] +
+                          agent.STOPS_AT_ONCE)
+        prefix.fixture(["svc-create-dep", DEPENDENT_SERVICE, binary,
+                        agent.SERVICE_NAME], ["svc-start", DEPENDENT_SERVICE])
 
 
-def _lay_out_windows(prefix, machine):
+def _lay_out_windows(prefix, machine, plan):
     choice = machine["admin"]
-    if choice in ADMIN_OPTIONS:
+    if choice == "program_in_install_dir":
+        # The stand-in copied into the install directory and started from
+        # there, on the user's desktop.
+        image = ntpath.join(plan.install_path.rstrip("\\"), ADMIN_IMAGE)
+        os.makedirs(os.path.dirname(prefix.unix(image)), exist_ok=True)
+        shutil.copy(prefix.unix(prefix.standin("admin_window")),
+                    prefix.unix(image))
+        record = prefix.record_path(ADMIN_RECORD)
+        prefix.spawn([image, "--record", record])
+        prefix.wait_for_record(record, "ready")
+        plan.admin_image = image
+    elif choice in ADMIN_OPTIONS:
         agent.start_admin_window(prefix, *ADMIN_OPTIONS[choice],
                                  record=ADMIN_RECORD)
     elif choice == "other_title":

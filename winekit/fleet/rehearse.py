@@ -91,7 +91,11 @@ class _Reading:
         service = engine.service_state(prefix)
         window = oracle.agent_window_open(prefix, plan)
         self.keys = snapshot.registry(prefix)
-        self.after = model.After(self.keys, service, window, self.remaining)
+        # The administration program runs on from the install directory
+        # while its window is open.
+        programs = [plan.admin_image] if plan.admin_image and window else []
+        self.after = model.After(self.keys, service, window, self.remaining,
+                                 programs)
 
 
 def _rehearse_in(prefix, machine, outcome):
@@ -110,7 +114,8 @@ def _rehearse_in(prefix, machine, outcome):
         readings.append(_Reading(prefix, plan, cleaned))
         layout.release(prefix, plan)
 
-    runs = engine.run(prefix, machine, bound / 1000.0 + 30, between)
+    runs = engine.run(prefix, machine, bound / 1000.0 + 30, between,
+                      layout.SWITCHES[machine["switches"]])
     outcome.statuses = [status for status, _ in runs]
     beside = oracle.bystanders(prefix, machine)
     final = _Reading(prefix, plan, cleaned)
@@ -124,10 +129,19 @@ def _rehearse_in(prefix, machine, outcome):
     if len(reports) != wanted_reports or len(done) != len(runs):
         failures.append("reports: %d written, %d finished, for %d runs" %
                         (len(reports), len(done), len(runs)))
+    failures += oracle.check_report_place(machine, reports, prefix.drive_c)
     known = model.known_variants(machine)
     commands = []
+    outcomes = []
     found = start
-    for index, lines in enumerate(done):
+    mode = machine["mode"]
+    index = -1  # among the runs that acted
+    for lines in done:
+        if oracle.held_off(lines):  # it did nothing: its status and end
+            outcomes.append("held off")
+            failures += oracle.check_closing(lines, "held off", machine)
+            continue
+        index += 1
         # Each run against the machine as it found it and as it left it:
         # one that waited for another found what the other left.
         reading = readings[min(index, len(readings) - 1)]
@@ -139,38 +153,37 @@ def _rehearse_in(prefix, machine, outcome):
             commands.append(model.uninstaller_command(plan.windows_dir,
                                                       found.path_read))
         found_cleaned = model.cleaned_directory(found, prefix.drive_c)
-        parts = model.remains(found, reading.after, found_cleaned, launches)
+        parts = model.remains(found, reading.after, found_cleaned, launches,
+                              mode)
         wrong, faults = oracle.check_last_lines(lines, parts, known)
         failures += wrong
         outcome.known += faults
-        wrong = oracle.check_never_complete(
-            lines, reading.after, reading.remaining,
-            ignore={"administration window"} if faults else set())
-        fault = model.known_incomplete_said_complete(machine)
-        if wrong and fault and index > 0:
-            outcome.known.append(fault)
-        else:
-            failures += wrong
+        failures += oracle.check_never_complete(
+            lines, reading.after, reading.remaining, mode)
         if found_cleaned:
             failures += oracle.check_kept_named(plan, lines,
                                                 reading.remaining)
+        failures += oracle.check_path_kept(reading.after, found, parts)
+        failures += oracle.check_window_lines(lines, machine)
+        failures += oracle.check_system_folder(lines, found)
+        verdict = model.verdict(found, parts)
+        outcomes.append(verdict)
+        failures += oracle.check_closing(lines, verdict, machine)
         outcome.result = model.result_line(parts)[len("Result: "):]
     failures += oracle.check_outside(files_before, files_after, keys_before,
                                      final.keys, beside)
     released = machine["runs"] == "rerun_after_release"
     must_keep = plan.must_keep_once_released() if released else \
         plan.must_keep
-    wrong = oracle.check_scope(must_keep, final.remaining,
-                               cleaned is not None and
-                               plan.install_dir is not None)
-    fault = model.known_incomplete_said_complete(machine)
-    if wrong and fault and final.remaining <= set(plan.must_keep):
-        outcome.known.append(fault)  # what the first run kept, left
-    else:
-        failures += wrong
-    failures += oracle.check_launches(
-        _wait_for_launches(prefix, len(commands)), commands)
-    failures += oracle.check_runs(runs, machine["mode"], bound)
+    failures += oracle.check_scope(must_keep, final.remaining,
+                                   cleaned is not None and
+                                   plan.install_dir is not None)
+    wrong, faults = oracle.check_launches(
+        _wait_for_launches(prefix, len(commands)), commands,
+        model.known_launches(machine))
+    failures += wrong
+    outcome.known += faults
+    failures += oracle.check_runs(runs, outcomes, machine, bound)
     layout.release(prefix, plan)
 
 
@@ -223,7 +236,8 @@ def print_table(outcomes, seconds, workers, out=sys.stdout):
           collections.Counter(o.result.split(":", 1)[0] for o in outcomes))
     block("what remained, by part", collections.Counter(
         part for o in outcomes if ": " in o.result
-        for part in o.result.split(": ", 1)[1].split(", ")))
+        for part in o.result.split(": ", 1)[1].replace(
+            "; goes at the restart: ", ", ").split(", ")))
     block("exit statuses (one per run)", collections.Counter(
         str(s) for o in outcomes for s in o.statuses))
     checks = collections.Counter(

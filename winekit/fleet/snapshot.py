@@ -11,13 +11,27 @@ from .. import agent
 # Keys the program may delete (lower case, as exported by the 64-bit
 # reg.exe: the 32-bit program's HKLM\SOFTWARE is Wow6432Node).
 SOFTWARE_32 = "hkey_local_machine\\software\\wow6432node\\"
-AGENT_KEY = SOFTWARE_32 + agent.AGENT_KEY.lower().split("\\", 1)[1]
-PRODUCTS_KEY = SOFTWARE_32 + agent.PRODUCTS_KEY.lower().split("\\", 1)[1]
-MAKER_KEY = SOFTWARE_32 + agent.MAKER_KEY.lower().split("\\", 1)[1]
+SOFTWARE_64 = "hkey_local_machine\\software\\"
+
+
+def _in(software, key):
+    return software + key.lower().split("\\", 1)[1]
+
+
+AGENT_KEY = _in(SOFTWARE_32, agent.AGENT_KEY)
+PRODUCTS_KEY = _in(SOFTWARE_32, agent.PRODUCTS_KEY)
+MAKER_KEY = _in(SOFTWARE_32, agent.MAKER_KEY)
+# The same keys in the 64-bit view, where a 64-bit installer writes them.
+AGENT_KEY_64 = _in(SOFTWARE_64, agent.AGENT_KEY)
+PRODUCTS_KEY_64 = _in(SOFTWARE_64, agent.PRODUCTS_KEY)
+MAKER_KEY_64 = _in(SOFTWARE_64, agent.MAKER_KEY)
+# {view: (agent key, product list)}, the program's own view first.
+VIEW_KEYS = {"32": (AGENT_KEY, PRODUCTS_KEY), "64": (AGENT_KEY_64,
+                                                    PRODUCTS_KEY_64)}
 SERVICE_KEY = ("hkey_local_machine\\system\\currentcontrolset\\services\\" +
                agent.SERVICE_NAME.lower())
 # Keys that go once nothing else is left in them.
-TIDIED_KEYS = (PRODUCTS_KEY, MAKER_KEY)
+TIDIED_KEYS = (PRODUCTS_KEY, MAKER_KEY, PRODUCTS_KEY_64, MAKER_KEY_64)
 # What Wine itself changes in a prefix while programs run.
 WINE_KEYS = re.compile(r"^hkey_local_machine\\system\\currentcontrolset\\"
                        r"control\\session manager\\environment$|"
@@ -33,9 +47,18 @@ RUNNER_KEYS = re.compile(r"^hkey_local_machine\\system\\currentcontrolset\\"
                          r"services\\deployment runner \d+(\\|$)")
 
 
+# Values Wine's shell writes the first time a program asks for a known
+# folder it has not yet been asked for (Windows keeps them elsewhere and
+# writes nothing): {key: value name}.
+WINE_FOLDER_VALUES = {
+    SOFTWARE_32 + "microsoft\\windows\\currentversion": ('"users"=',),
+    SOFTWARE_64 + "microsoft\\windows\\currentversion": ('"users"=',),
+}
+
+
 def in_agent_scope(key):
-    return key == AGENT_KEY or key.startswith(AGENT_KEY + "\\") or \
-        key == SERVICE_KEY or key.startswith(SERVICE_KEY + "\\")
+    return any(key == top or key.startswith(top + "\\")
+               for top in (AGENT_KEY, AGENT_KEY_64, SERVICE_KEY))
 
 
 def parse_export(text):
@@ -84,9 +107,12 @@ def outside_registry(keys):
         if in_agent_scope(key) or WINE_KEYS.search(key) or \
                 RUNNER_KEYS.search(key):
             continue
-        if key == PRODUCTS_KEY:
+        if key in (PRODUCTS_KEY, PRODUCTS_KEY_64):
             values = {v for v in values if not v.lower().startswith(
                 '"%s"=' % agent.PRODUCT_ENTRY.lower())}
+        if key in WINE_FOLDER_VALUES:
+            values = {v for v in values if not v.lower().startswith(
+                WINE_FOLDER_VALUES[key])}
         outside[key] = values
     return outside
 
