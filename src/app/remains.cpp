@@ -1,6 +1,7 @@
 #include "app/remains.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -131,15 +132,69 @@ Part InEachView(const UninstallState& state, Read read) {
   return all;
 }
 
+// How many subkeys and values a key holds; nothing when it does not open
+// or cannot be listed to its end.
+struct KeyCounts {
+  std::uint32_t subkeys = 0;
+  std::uint32_t values = 0;
+};
+std::optional<KeyCounts> CountsOf(platform::Registry& registry,
+                                  const registry::RegistryView& view,
+                                  const char* path) {
+  platform::KeyOwner key(registry);
+  if (registry::OpenInView(registry, view, path, platform::kKeyRead,
+                           key.receive()) != platform::kErrorSuccess) {
+    return std::nullopt;
+  }
+  KeyCounts counts;
+  platform::Error error = platform::kErrorSuccess;
+  for (; error == platform::kErrorSuccess; ++counts.subkeys) {
+    char name[product::kSubkeyNameCapacity] = {};
+    std::uint32_t size = product::kSubkeyNameCapacity;
+    error = registry.regEnumKeyEx(key.get(), counts.subkeys, name, &size);
+  }
+  if (error != platform::kErrorNoMoreItems) {
+    return std::nullopt;
+  }
+  --counts.subkeys;
+  for (error = platform::kErrorSuccess; error == platform::kErrorSuccess;
+       ++counts.values) {
+    char name[product::kSubkeyNameCapacity] = {};
+    std::uint32_t size = product::kSubkeyNameCapacity;
+    error = registry.regEnumValue(key.get(), counts.values, name, &size);
+  }
+  if (error != platform::kErrorNoMoreItems) {
+    return std::nullopt;
+  }
+  --counts.values;
+  return counts;
+}
+
+// Whether the agent's tree in the view holds the kept install path and
+// nothing else: the common key's one value, and the keys above it each
+// holding only the next.
+bool HoldsOnlyTheKeptPath(platform::Registry& registry,
+                          const registry::RegistryView& view) {
+  const std::optional<KeyCounts> agent =
+      CountsOf(registry, view, product::kAgentKey);
+  const std::optional<KeyCounts> version =
+      CountsOf(registry, view, product::kCurrentVersionKey);
+  const std::optional<KeyCounts> common =
+      CountsOf(registry, view, product::kCommonKey);
+  return agent && version && common && agent->subkeys == 1 &&
+         agent->values == 0 && version->subkeys == 1 &&
+         version->values == 0 && common->subkeys == 0 && common->values == 1;
+}
+
 // The agent's tree in one view; the install path kept for the next run
-// where the removal kept it.
+// where the removal kept it and nothing else of the tree stayed.
 Part TreeRemains(const report::Report& report, platform::Registry& registry,
                  const UninstallState& state,
                  const registry::RegistryView& view) {
   Part part =
       KeyRemains(report, registry, view, product::kAgentKey, "registry tree");
   if (state.installPathKept && view == state.installPathView &&
-      part.text == "yes") {
+      part.text == "yes" && HoldsOnlyTheKeptPath(registry, view)) {
     part = {"install path kept for the next run",
             "registry install path (kept for the next run)"};
   }

@@ -481,3 +481,26 @@ TEST(Sequence, NoSystemFolderIsCleaned) {
   EXPECT_FALSE(below->files().exists("C:\\Program Files\\Brimvale Agent\\LOG"));
   EXPECT_TRUE(below->files().exists("C:\\Program Files\\setupact.log"));
 }
+
+// A kept install path is named as such only when it is all that stayed of
+// the agent's tree: a subkey this program does not know stays beside it,
+// and the Remains and Result lines then say the tree remains.
+TEST(Sequence, AKeptInstallPathHidesNothingElseOfTheTree) {
+  test::AgentOptions options;
+  options.files = {"LOG\\viewer.log", "DeIsL1.isu"};
+  options.heldOpen = {"LOG\\viewer.log"};
+  auto machine = test::AgentMachine(options);
+  machine->registry().createKey(std::string(test::kCurrentVersionKey) +
+                                "\\Unknown");
+  const std::vector<std::string> lines = test::RunLines(*machine);
+  EXPECT_TRUE(test::Has(
+      lines,
+      "Remains: service no, registry tree yes, product entry no, LOG 2 kept, "
+      "DRINFO 0 kept, scratch files 0 kept, administration window closed, "
+      "outside uninstaller started, programs running from the install "
+      "directory none"))
+      << test::Joined(lines);
+  EXPECT_EQ(lines.back(), "Result: incomplete: registry tree, LOG")
+      << test::Joined(lines);
+  EXPECT_TRUE(machine->registry().valueExists(test::kCommonKey, "Path"));
+}

@@ -423,27 +423,7 @@ def agent_remains(after, ground_remaining, mode="desktop"):
 # program is fixed: its machines must then pass. Each row: name, machines
 # (a test on the machine's values), says (the parts the program writes
 # instead of the model's).
-def _path_said_alone(parts):
-    """The tree part as the program words a kept install path, though the
-    tree holds more."""
-    said = []
-    for part in parts:
-        if part.label == "registry tree" and part.text.startswith("yes"):
-            part = Part(part.label, part.text.replace(
-                "yes", "install path kept for the next run", 1),
-                part.name.replace("registry tree", "registry install path "
-                                  "(kept for the next run)", 1))
-        said.append(part)
-    return said
-
-
 KNOWN_FAULTS = (
-    # The install path kept for the next run beside a subkey the program
-    # does not know: the Remains and Result lines name the kept path
-    # alone, as if nothing else of the tree stayed.
-    {"name": "an unknown subkey beside the kept install path unnamed",
-     "machines": lambda m: m["unknown_subkey"] == "yes",
-     "says": _path_said_alone},
     # A run that finds the install path an earlier run kept starts the
     # outside uninstaller again, on a directory it has already been
     # started on.

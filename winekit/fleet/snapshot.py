@@ -47,15 +47,6 @@ RUNNER_KEYS = re.compile(r"^hkey_local_machine\\system\\currentcontrolset\\"
                          r"services\\deployment runner \d+(\\|$)")
 
 
-# Values Wine's shell writes the first time a program asks for a known
-# folder it has not yet been asked for (Windows keeps them elsewhere and
-# writes nothing): {key: value name}.
-WINE_FOLDER_VALUES = {
-    SOFTWARE_32 + "microsoft\\windows\\currentversion": ('"users"=',),
-    SOFTWARE_64 + "microsoft\\windows\\currentversion": ('"users"=',),
-}
-
-
 def in_agent_scope(key):
     return any(key == top or key.startswith(top + "\\")
                for top in (AGENT_KEY, AGENT_KEY_64, SERVICE_KEY))
@@ -110,9 +101,6 @@ def outside_registry(keys):
         if key in (PRODUCTS_KEY, PRODUCTS_KEY_64):
             values = {v for v in values if not v.lower().startswith(
                 '"%s"=' % agent.PRODUCT_ENTRY.lower())}
-        if key in WINE_FOLDER_VALUES:
-            values = {v for v in values if not v.lower().startswith(
-                WINE_FOLDER_VALUES[key])}
         outside[key] = values
     return outside
 
