@@ -182,8 +182,8 @@ bool HoldsOnlyTheKeptPath(platform::Registry& registry,
   const std::optional<KeyCounts> common =
       CountsOf(registry, view, product::kCommonKey);
   return agent && version && common && agent->subkeys == 1 &&
-         agent->values == 0 && version->subkeys == 1 &&
-         version->values == 0 && common->subkeys == 0 && common->values == 1;
+         agent->values == 0 && version->subkeys == 1 && version->values == 0 &&
+         common->subkeys == 0 && common->values == 1;
 }
 
 // The agent's tree in one view; the install path kept for the next run

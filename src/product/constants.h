@@ -58,8 +58,7 @@ inline constexpr const char* kProfileListKey =
     "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
 inline constexpr const char16_t* kProfileImagePathValue = u"ProfileImagePath";
 inline constexpr const char16_t* kDefaultProfileValue = u"Default";
-inline constexpr const char16_t* kProfilesDirectoryValue =
-    u"ProfilesDirectory";
+inline constexpr const char16_t* kProfilesDirectoryValue = u"ProfilesDirectory";
 
 // Install directory names and the scratch files' extensions, in UTF-16 for
 // the wide file functions.

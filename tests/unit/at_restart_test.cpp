@@ -142,7 +142,7 @@ TEST(DeleteAtRestart, WhatIsScheduledAndWhatTheRunSays) {
       EXPECT_EQ(scheduled, expected);
       // Nothing left of the agent after the restart but what is kept.
       machine->files().restart();
-      for (const std::string& path :
+      for (const char* path :
            {"LOG", "LOG\\agent.log", "LOG\\old", "LOG\\old\\held.log",
             "LOG\\held.log", "LOG\\kept.log", "DRINFO", "DRINFO\\held.inf",
             "agent.log", "run.tmp", "DeIsL1.isu"}) {
