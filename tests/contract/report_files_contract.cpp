@@ -3,6 +3,7 @@
 #include <string>
 
 #include "contract/contract_test.h"
+#include "fake/delete_through_handle.h"
 #include "fake/wide_text.h"
 #include "platform/handles.h"
 
@@ -46,30 +47,6 @@ class ReportFilesContract : public ContractTest {
   }
 };
 
-// Deletes the file at path (UTF-8) through a handle, as the cleanup does:
-// opened by its name in its directory to be deleted on close.
-platform::Error DeleteThroughHandle(platform::Files& files,
-                                    const std::string& path) {
-  const std::size_t slash = path.rfind('\\');
-  platform::EntryOwner directory(files);
-  platform::Error error = files.ntCreateFile(
-      platform::kNoRootDirectory, fake::widen("\\??\\" + path.substr(0, slash)),
-      platform::kFileListDirectory | platform::kSynchronize, 7,
-      platform::kFileOpen,
-      platform::kFileDirectoryFile | platform::kFileSynchronousIoNonalert,
-      directory.receive());
-  if (error != platform::kErrorSuccess) {
-    return error;
-  }
-  platform::EntryOwner file(files);
-  return files.ntCreateFile(
-      directory.get(), fake::widen(path.substr(slash + 1)),
-      platform::kDelete | platform::kSynchronize, 7, platform::kFileOpen,
-      platform::kFileNonDirectoryFile | platform::kFileDeleteOnClose |
-          platform::kFileSynchronousIoNonalert,
-      file.receive());
-}
-
 TEST_F(ReportFilesContract, CreateNewOnAFreshNameWritesWhatWasGiven) {
   const std::string path = Scratch("fresh.log");
   platform::FileOwner file(NewFiles());
@@ -80,7 +57,7 @@ TEST_F(ReportFilesContract, CreateNewOnAFreshNameWritesWhatWasGiven) {
   // Shared for reading: the report can be read while the run goes on.
   EXPECT_EQ(world->readFile(path), "first line\r\nsecond \xC3\xA9 line\r\n");
   // While it is open it cannot be deleted.
-  EXPECT_EQ(DeleteThroughHandle(world->files(), path),
+  EXPECT_EQ(fake::deleteThroughHandle(world->files(), path),
             platform::kErrorSharingViolation);
   EXPECT_EQ(NewFiles().closeHandle(file.release()), platform::kErrorSuccess);
   EXPECT_EQ(world->readFile(path), "first line\r\nsecond \xC3\xA9 line\r\n");

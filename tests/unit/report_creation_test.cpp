@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fake/delete_through_handle.h"
 #include "fake/machine.h"
 #include "fake/wide_text.h"
 #include "product/constants.h"
@@ -249,35 +250,11 @@ TEST_F(ReportCreation,
                                       InTemp(1), InTemp(0)}));
 }
 
-// Deletes the file at path (UTF-8) through a handle, as the cleanup does:
-// opened by its name in its directory to be deleted on close.
-platform::Error DeleteThroughHandle(platform::Files& files,
-                                    const std::string& path) {
-  const std::size_t slash = path.rfind('\\');
-  platform::EntryOwner directory(files);
-  platform::Error error = files.ntCreateFile(
-      platform::kNoRootDirectory, fake::widen("\\??\\" + path.substr(0, slash)),
-      platform::kFileListDirectory | platform::kSynchronize, 7,
-      platform::kFileOpen,
-      platform::kFileDirectoryFile | platform::kFileSynchronousIoNonalert,
-      directory.receive());
-  if (error != platform::kErrorSuccess) {
-    return error;
-  }
-  platform::EntryOwner file(files);
-  return files.ntCreateFile(
-      directory.get(), fake::widen(path.substr(slash + 1)),
-      platform::kDelete | platform::kSynchronize, 7, platform::kFileOpen,
-      platform::kFileNonDirectoryFile | platform::kFileDeleteOnClose |
-          platform::kFileSynchronousIoNonalert,
-      file.receive());
-}
-
 TEST_F(ReportCreation, TheFileCannotBeDeletedWhileTheReportIsOpen) {
   report::Report report = Start();
-  EXPECT_EQ(DeleteThroughHandle(machine.files(), InTemp(0)), 32u);
+  EXPECT_EQ(fake::deleteThroughHandle(machine.files(), InTemp(0)), 32u);
   report.Close();
-  EXPECT_EQ(DeleteThroughHandle(machine.files(), InTemp(0)), 0u);
+  EXPECT_EQ(fake::deleteThroughHandle(machine.files(), InTemp(0)), 0u);
 }
 
 // /LOG: the report goes where asked, under the same rules as in the
