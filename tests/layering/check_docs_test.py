@@ -73,6 +73,7 @@ class CheckDocsTest(unittest.TestCase):
              0),
             ("cmake --build --preset windows", 1),
             ("ctest --preset native -R lint.Docs", 0),
+            ("ctest --preset native -R lint.DocsAndMore", 1),
             ("ctest --preset native -R 'wine\\.fleet_small'", 0),
             ("ctest --preset native -R wine.fleet_large", 1),
             ("ctest --preset native -R '^unit\\.' -j 6", 0),
