@@ -35,9 +35,9 @@ app::Outcome CUninstallApp::Uninstall(const app::RunOptions& options) {
   }
   // The run report: its header now, each step's lines as it acts, its
   // closing lines at the end.
-  report::Report report =
-      report::StartReport(platform.newFiles, platform.systemInfo,
-                          platform.clock, {options.logPath, options.ignored});
+  report::Report report = report::StartReport(
+      platform.newFiles, platform.systemInfo, platform.clock,
+      {options.logPath, options.ignored, options.commandLine});
   // One run at a time on the machine, held to the end of this one.
   const app::SingleRun singleRun(platform.synchronization, platform.clock,
                                  report);

@@ -68,11 +68,12 @@ class Report {
 };
 
 // What the command line asks of the report: where it goes (/LOG; none:
-// the temporary directory), and the arguments the run ignores, which its
-// header lists.
+// the temporary directory); the command line as given and the arguments
+// the run ignores, which its header lists.
 struct ReportRequest {
   std::optional<std::u16string> path;
   std::vector<std::u16string> ignored;
+  std::u16string commandLine;
 };
 
 // Creates the report (CreateReportFile: where asked, or named after the
