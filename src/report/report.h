@@ -80,8 +80,10 @@ struct ReportRequest {
 // local time and the process id in the temporary directory) and writes its
 // header. When it cannot be created nothing else is read or written, and
 // the report returned writes nothing.
-Report StartReport(platform::NewFiles& files, platform::SystemInfo& system,
-                   platform::Clock& clock, const ReportRequest& request = {});
+[[nodiscard]] Report StartReport(platform::NewFiles& files,
+                                 platform::SystemInfo& system,
+                                 platform::Clock& clock,
+                                 const ReportRequest& request = {});
 // Writes the closing line, "Finished: YYYY-MM-DD HH:MM:SS.mmm", and closes
 // the report.
 void FinishReport(Report& report, platform::SystemInfo& system);
