@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/exit_status.h"
+#include "app/kept_for_next_run.h"
 #include "app/run_options.h"
 #include "app/uninstall_app.h"
 #include "platform/platform.h"
@@ -112,6 +113,68 @@ TEST(Outcome, OneValueDecidesStatusLineAndEventInBothModes) {
       EXPECT_EQ(machine->eventLog().entries()[0].eventId, row.eventId);
     }
   }
+}
+
+// The install path stays for the next run while the cleanup kept anything
+// in LOG, DRINFO or among the scratch files; what goes at the restart, a
+// path never read and a cleanup that never ran keep nothing.
+TEST(Outcome, WhatStaysForTheNextRun) {
+  using launch::StartedAs;
+  using registry::InstallPath;
+  struct Case {
+    const char* what;
+    app::FoundToRemain found;
+    bool installPath;
+  };
+  const cleanup::KeptCounts none{};
+  const Case cases[] = {
+      {"nothing kept", {InstallPath::kRead, none, StartedAs::kDetached}, false},
+      {"a file in LOG",
+       {InstallPath::kRead, cleanup::KeptCounts{.log = 1},
+        StartedAs::kDetached},
+       true},
+      {"a file in DRINFO",
+       {InstallPath::kRead, cleanup::KeptCounts{.drinfo = 2},
+        StartedAs::kToWaitFor},
+       true},
+      {"a scratch file, the uninstaller not started",
+       {InstallPath::kRead, cleanup::KeptCounts{.scratch = 1},
+        StartedAs::kNotStarted},
+       true},
+      {"only what goes at the restart",
+       {InstallPath::kRead,
+        cleanup::KeptCounts{
+            .logAtRestart = 1, .drinfoAtRestart = 1, .scratchAtRestart = 1},
+        StartedAs::kDetached},
+       false},
+      {"the cleanup never ran",
+       {InstallPath::kRead, std::nullopt, StartedAs::kDetached},
+       false},
+      {"no path read",
+       {InstallPath::kUnknown, cleanup::KeptCounts{.log = 1},
+        StartedAs::kNotStarted},
+       false},
+      {"nothing installed",
+       {InstallPath::kNoAgent, std::nullopt, StartedAs::kNotStarted},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(app::KeepForNextRun(c.found).installPath, c.installPath);
+  }
+}
+
+// The command line is read once, by the application object: the report's
+// header lists what it read, and reads it no second time.
+TEST(Outcome, TheCommandLineIsReadOnce) {
+  auto machine = test::AgentMachine();
+  machine->systemInfo().setCommandLine(kProgram + u" /S");
+  EXPECT_EQ(test::RunProgram(*machine), 1);
+  EXPECT_EQ(machine->log().count("GetCommandLineW"), 1u);
+  EXPECT_TRUE(test::Has(test::ReportLines(*machine),
+                        "Command line: \"C:\\Deploy\\UninstallAgent.exe\" /S "
+                        "(ignored: \"/S\")"))
+      << test::Joined(test::ReportLines(*machine));
 }
 
 }  // namespace
