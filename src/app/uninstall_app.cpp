@@ -48,27 +48,29 @@ app::Outcome CUninstallApp::Uninstall(const app::RunOptions& options) {
   const app::WindowsDirectory windows =
       app::ReadWindowsDirectory(platform.files);
   app::UninstallState state;
-  // 1. and 2.: the administration window, then the services.
+  // 1. and 2. The administration window is asked to close, then the
+  // services are stopped and deleted.
   state.deletionsAccepted = RemoveServicesPhase(report);
-  // 3.
+  // 3. The setup library's own uninstall entry.
   app::CallSetupLibrary(platform.setupLibrary, report);
-  // 4.
+  // 4. The install directory, from the registry.
   state.installDirectory =
       app::FindInstallDirectory(platform, report, state.deletionsAccepted);
-  // 5.
+  // 5. Its LOG and DRINFO trees and scratch files.
   state.cleaned = app::CleanInstallDirectory(
       platform, report, state.installDirectory, options.deleteAtRestart);
-  // 6.
+  // 6. After the pause, the outside uninstaller.
   const launch::OutsideStart outside = app::StartOutsideUninstaller(
       platform, report, windows, state.installDirectory, state.cleaned,
       options.waitMinutes);
   state.uninstallerStart = outside.as;
-  // 7.: all but what the next run needs.
+  // 7. The registry, all but what the next run needs.
   state.keptForNextRun = app::KeepForNextRun(
       {state.installDirectory.read, state.cleaned.kept, outside.as});
   app::RemoveRegistry(platform, report, state.installDirectory,
                       state.keptForNextRun);
-  // 8.: with "/Wait", what remains is read once it has ended.
+  // 8. With "/Wait", the wait for it: what remains is read once it has
+  // ended.
   state.uninstallerWait = launch::WaitForOutsideUninstaller(
       platform.processes, platform.clock, report, outside);
   // What remains, and the run's close.
