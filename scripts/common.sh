@@ -8,7 +8,8 @@ WINDOWS_BUILD="$ROOT/build/windows"
 export WINEDEBUG=-all
 
 PACKAGES=(cmake make g++ googletest libgtest-dev python3 g++-mingw-w64-i686
-          wine wine32:i386 wine64 xvfb x11-apps x11-utils imagemagick)
+          wine wine32:i386 wine64 xvfb x11-apps x11-utils imagemagick
+          clang-format clang-tidy pyflakes3)
 
 log() { printf '==> %s\n' "$*"; }
 

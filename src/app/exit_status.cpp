@@ -5,6 +5,9 @@
 namespace app {
 
 ExitStatus ExitStatusOf(Outcome outcome, bool standardExitCodes) {
+  if (outcome == Outcome::kUsage) {
+    return {product::kUsageExitStatus, "the usage text; nothing done"};
+  }
   if (outcome == Outcome::kHeldOff) {
     return {product::kSingleRunTimedOutExitStatus,
             "another run held the machine; nothing done; run again later"};
@@ -21,6 +24,7 @@ ExitStatus ExitStatusOf(Outcome outcome, bool standardExitCodes) {
               "complete: nothing was installed"};
     case Outcome::kRestartNeeded:
       return {product::kStandardRestartNeededExitStatus, "restart needed"};
+    case Outcome::kUsage:
     case Outcome::kIncomplete:
     case Outcome::kHeldOff:
       break;

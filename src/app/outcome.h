@@ -7,6 +7,7 @@
 namespace app {
 
 enum class Outcome {
+  kUsage,             // asked for the usage text: nothing else done
   kComplete,          // nothing of the agent remains
   kNothingInstalled,  // nothing of it was there to begin with
   kRestartNeeded,     // what remains goes at the next restart

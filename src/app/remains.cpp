@@ -119,7 +119,8 @@ Part InEachView(const UninstallState& state, Read read) {
   const registry::Views own = {registry::kOwnView};
   Part all{"no", ""};
   for (const registry::RegistryView& view :
-       state.views.empty() ? own : state.views) {
+       state.installDirectory.views.empty() ? own
+                                            : state.installDirectory.views) {
     const Part part = read(view);
     if (part.remaining.empty()) {
       continue;
@@ -193,7 +194,7 @@ Part TreeRemains(const report::Report& report, platform::Registry& registry,
                  const registry::RegistryView& view) {
   Part part =
       KeyRemains(report, registry, view, product::kAgentKey, "registry tree");
-  if (state.installPathKept && view == state.installPathView &&
+  if (state.keptForNextRun.installPath && view == state.installDirectory.view &&
       part.text == "yes" && HoldsOnlyTheKeptPath(registry, view)) {
     part = {"install path kept for the next run",
             "registry install path (kept for the next run)"};
@@ -206,15 +207,15 @@ Part KeptRemains(const UninstallState& state,
                  std::size_t cleanup::KeptCounts::*part,
                  std::size_t cleanup::KeptCounts::*atRestart,
                  const char* name) {
-  if (state.installPathRead == registry::InstallPath::kNoAgent) {
+  if (state.installDirectory.read == registry::InstallPath::kNoAgent) {
     return {"none (nothing installed)", ""};
   }
-  if (!state.kept) {
+  if (!state.cleaned.kept) {
     return {"not cleaned", name};
   }
-  const std::size_t kept = (*state.kept).*part;
+  const std::size_t kept = (*state.cleaned.kept).*part;
   Part counted{std::to_string(kept) + " kept", kept == 0 ? "" : name};
-  const std::size_t later = (*state.kept).*atRestart;
+  const std::size_t later = (*state.cleaned.kept).*atRestart;
   if (later != 0) {
     const std::string atNextRestart =
         std::to_string(later) + " at the next restart";
@@ -250,7 +251,7 @@ Part WindowRemains(const report::Report& report, platform::Desktop& desktop,
 Part ProgramsRemain(const report::Report& report, platform::Platform& platform,
                     const UninstallState& state) {
   services::ProgramsRemain programs =
-      services::ProgramsRemainIn(platform, report, state.directoryPlaces);
+      services::ProgramsRemainIn(platform, report, state.cleaned.places);
   return {std::move(programs.text), std::move(programs.remaining)};
 }
 
@@ -272,10 +273,10 @@ Part UninstallerRemains(const report::Report& report,
     }
     return {text, "outside uninstaller unknown"};
   }
-  if (state.uninstallerStarted) {
+  if (state.uninstallerStart != launch::StartedAs::kNotStarted) {
     return {"started", ""};
   }
-  if (state.installPathRead == registry::InstallPath::kNoAgent) {
+  if (state.installDirectory.read == registry::InstallPath::kNoAgent) {
     return {"not needed (nothing installed)", ""};
   }
   return {"not started", "outside uninstaller not started"};
@@ -333,12 +334,10 @@ Verdict RemainsLines(report::Report& report, platform::Platform& platform,
     }
   }
   report.Line(remains);
-  Verdict verdict = ResultLine(remaining, atRestart);
+  Verdict verdict = ResultLine(
+      remaining, atRestart,
+      state.installDirectory.read == registry::InstallPath::kNoAgent);
   report.Line(verdict.line);
-  if (verdict.outcome == Outcome::kComplete &&
-      state.installPathRead == registry::InstallPath::kNoAgent) {
-    verdict.outcome = Outcome::kNothingInstalled;
-  }
   return verdict;
 }
 

@@ -28,7 +28,8 @@ namespace app {
 // whether or not the report is active: the exit status and the event log
 // entry depend on it. Returns the verdict: kNothingInstalled for a
 // complete run that found no agent.
-Verdict RemainsLines(report::Report& report, platform::Platform& platform,
-                     const UninstallState& state);
+[[nodiscard]] Verdict RemainsLines(report::Report& report,
+                                   platform::Platform& platform,
+                                   const UninstallState& state);
 
 }  // namespace app

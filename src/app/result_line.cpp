@@ -14,7 +14,8 @@ std::string Joined(const std::vector<std::string>& names) {
 }  // namespace
 
 Verdict ResultLine(const std::vector<std::string>& remaining,
-                   const std::vector<std::string>& atRestart) {
+                   const std::vector<std::string>& atRestart,
+                   bool nothingInstalled) {
   if (!remaining.empty()) {
     std::string line = "Result: incomplete: " + Joined(remaining);
     if (!atRestart.empty()) {
@@ -26,7 +27,8 @@ Verdict ResultLine(const std::vector<std::string>& remaining,
     return {Outcome::kRestartNeeded,
             "Result: restart needed: " + Joined(atRestart)};
   }
-  return {Outcome::kComplete, "Result: complete"};
+  return {nothingInstalled ? Outcome::kNothingInstalled : Outcome::kComplete,
+          "Result: complete"};
 }
 
 }  // namespace app

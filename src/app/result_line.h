@@ -14,9 +14,12 @@
 namespace app {
 
 // remaining: the short names of what remains that no restart removes (or
-// is not known); atRestart: of what goes at the next restart. The outcome
-// is kComplete, kRestartNeeded or kIncomplete.
-Verdict ResultLine(const std::vector<std::string>& remaining,
-                   const std::vector<std::string>& atRestart);
+// is not known); atRestart: of what goes at the next restart;
+// nothingInstalled: the run found no agent to remove. The outcome is
+// kComplete, kNothingInstalled (a complete run that found no agent; its
+// line is "Result: complete" too), kRestartNeeded or kIncomplete.
+[[nodiscard]] Verdict ResultLine(const std::vector<std::string>& remaining,
+                                 const std::vector<std::string>& atRestart,
+                                 bool nothingInstalled);
 
 }  // namespace app

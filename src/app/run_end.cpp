@@ -5,14 +5,14 @@
 
 namespace app {
 
-int EndRun(report::Report& report, platform::Platform& platform,
-           bool standardExitCodes, const Verdict& verdict) {
+Outcome EndRun(report::Report& report, platform::Platform& platform,
+               bool standardExitCodes, const Verdict& verdict) {
   const ExitStatus exit = ExitStatusOf(verdict.outcome, standardExitCodes);
   const std::string exitLine = ExitStatusLine(exit);
   WriteRunEvent(platform.eventLog, report, verdict, exitLine);
   report.Line(exitLine);
   report::FinishReport(report, platform.systemInfo);
-  return exit.status;
+  return verdict.outcome;
 }
 
 }  // namespace app

@@ -11,8 +11,10 @@ namespace app {
 // Writes the event log entry and its line, then
 //   Exit status: N (why)
 //   Finished: <local time>
-// closes the report and returns the exit status.
-int EndRun(report::Report& report, platform::Platform& platform,
-           bool standardExitCodes, const Verdict& verdict);
+// closes the report and returns the verdict's outcome, which the
+// application object turns into its exit status (ExitStatusOf).
+[[nodiscard]] Outcome EndRun(report::Report& report,
+                             platform::Platform& platform,
+                             bool standardExitCodes, const Verdict& verdict);
 
 }  // namespace app

@@ -29,6 +29,7 @@ EntryKind KindOf(Outcome outcome) {
               product::kEventRestartNeeded};
     case Outcome::kIncomplete:
       return {platform::kEventlogErrorType, "error", product::kEventIncomplete};
+    case Outcome::kUsage:  // no run, no entry: never written
     case Outcome::kHeldOff:
       break;
   }

@@ -5,8 +5,8 @@
 #include <iterator>
 #include <utility>
 
+#include "app/command_line.h"
 #include "product/constants.h"
-#include "report/command_line.h"
 
 namespace app {
 namespace {
@@ -104,8 +104,8 @@ const Switch* Named(std::u16string_view argument, std::size_t& valueAt) {
 
 RunOptions ParseCommandLine(std::u16string_view commandLine) {
   RunOptions options;
-  const std::vector<std::u16string> arguments =
-      report::ArgumentsOf(commandLine);
+  options.commandLine = commandLine;
+  const std::vector<std::u16string> arguments = ArgumentsOf(commandLine);
   std::vector<const Switch*> seen;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     std::size_t valueAt = std::u16string_view::npos;

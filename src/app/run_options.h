@@ -12,6 +12,8 @@
 namespace app {
 
 struct RunOptions {
+  // The command line as given, for the report's header.
+  std::u16string commandLine;
   // "/?" or "/help": the usage text instead of a run.
   bool usage = false;
   // "/StandardExitCodes": the engines' exit statuses (0, 3010, 1603) in
@@ -37,6 +39,6 @@ struct RunOptions {
 // a switch; "/Wait" takes one only after "=", whole minutes from 1 to a
 // day. The first of a switch counts; one whose value does not fit is
 // ignored.
-RunOptions ParseCommandLine(std::u16string_view commandLine);
+[[nodiscard]] RunOptions ParseCommandLine(std::u16string_view commandLine);
 
 }  // namespace app

@@ -17,7 +17,7 @@
 namespace app {
 
 // The report's single-run line of a run another held past the bound.
-std::string HeldOffLine();
+[[nodiscard]] std::string HeldOffLine();
 
 class SingleRun {
  public:
@@ -35,7 +35,7 @@ class SingleRun {
 
   // False when another run held the machine past the wait's bound: this
   // run then touches nothing.
-  bool GoesOn() const { return goesOn_; }
+  [[nodiscard]] bool GoesOn() const { return goesOn_; }
 
  private:
   platform::Synchronization& synchronization_;

@@ -1,12 +1,14 @@
-// The working record of one uninstall run, owned by the sequence.
+// The working record of one uninstall run, owned by the sequence: what
+// each step returned, for the steps after it and the run's last lines.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/kept_for_next_run.h"
 #include "cleanup/install_directory.h"
-#include "launch/uninstall_command.h"
+#include "launch/outside_uninstaller.h"
 #include "launch/wait_for_uninstaller.h"
 #include "product/constants.h"
 #include "registry/install_path.h"
@@ -15,37 +17,38 @@
 
 namespace app {
 
-struct UninstallState {
-  // Where the outside uninstaller lives; empty when it did not fit.
-  char16_t windowsDirectory[product::kWindowsDirectoryCapacity] = {};
-  // The agent's install directory as read from the registry, UTF-16 as
-  // stored; empty when the key or value is missing or the value does not
-  // fit.
-  char16_t installPath[product::kInstallPathCapacity] = {};
-  // Whether the install directory was read, or why not; the registry views
-  // looked in, and the one it was read from.
-  registry::InstallPath installPathRead = registry::InstallPath::kUnknown;
+// The agent's install directory as the registry gave it.
+struct InstallDirectoryRead {
+  // Whether it was read, or why not; the registry views looked in, and
+  // the one it was read from.
+  registry::InstallPath read = registry::InstallPath::kUnknown;
   registry::Views views;
-  registry::RegistryView installPathView;
-  // The outside uninstaller's command once built, or why there is none.
-  launch::CommandBuild uninstaller;
+  registry::RegistryView view;
+  // UTF-16 as stored; empty when the key or value is missing or the value
+  // does not fit.
+  char16_t path[product::kInstallPathCapacity] = {};
+};
 
-  // For the run's last lines: which service deletions were accepted, what
-  // the cleanup kept (nothing when it did not run), whether the outside
-  // uninstaller started.
-  services::DeletionsAccepted deletionsAccepted{};
+// What the cleanup of the install directory kept (nothing when it did not
+// run), and the places the directory is known by (as written, and where
+// it leads), where running programs are looked for; none when there is no
+// directory to clean.
+struct Cleaned {
   std::optional<cleanup::KeptCounts> kept;
-  // The places the install directory the run cleans is known by (as
-  // written, and where it leads), where running programs are looked for;
-  // none when there is no directory to clean.
-  std::vector<std::u16string> directoryPlaces;
-  bool uninstallerStarted = false;
-  // With "/Wait": the uninstaller started to be waited for, and how the
-  // wait ended.
-  std::optional<launch::Started> waitingFor;
+  std::vector<std::u16string> places;
+};
+
+struct UninstallState {
+  // Which service deletions were accepted.
+  services::DeletionsAccepted deletionsAccepted{};
+  InstallDirectoryRead installDirectory;
+  Cleaned cleaned;
+  // How the outside uninstaller was started, and with "/Wait" how the wait
+  // for it ended.
+  launch::StartedAs uninstallerStart = launch::StartedAs::kNotStarted;
   std::optional<launch::WaitOutcome> uninstallerWait;
-  // Whether the registry removal kept the install path for the next run.
-  bool installPathKept = false;
+  // What the registry removal kept for the next run.
+  KeptForNextRun keptForNextRun;
 };
 
 }  // namespace app

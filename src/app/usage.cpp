@@ -5,13 +5,14 @@
 
 namespace app {
 
-void ShowUsage(frame::CWinApp& app) {
+Outcome ShowUsage(frame::CWinApp& app) {
   platform::Platform& platform = app.GetPlatform();
   if (services::ReadInteractiveDesktop(platform.desktop, platform.systemInfo)
           .SomeoneCanAnswer()) {
     app.AfxMessageBox(IDS_USAGE,
                       platform::kMbIconInformation | platform::kMbOk);
   }
+  return Outcome::kUsage;
 }
 
 }  // namespace app

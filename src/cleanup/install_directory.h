@@ -33,9 +33,8 @@ struct KeptCounts {
 // stayed are returned. With InUse::kAtRestart what is kept only because it
 // is in use is scheduled for deletion at the next restart, and so are the
 // directories of LOG and DRINFO that hold nothing else, after it.
-KeptCounts CleanInstallDirectory(platform::Files& files, platform::Clock& clock,
-                                 report::Report& report,
-                                 const InstallDirectory& directory,
-                                 InUse inUse);
+[[nodiscard]] KeptCounts CleanInstallDirectory(
+    platform::Files& files, platform::Clock& clock, report::Report& report,
+    const InstallDirectory& directory, InUse inUse);
 
 }  // namespace cleanup

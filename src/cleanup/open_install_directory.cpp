@@ -11,23 +11,6 @@ namespace cleanup {
 
 namespace {
 
-bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
-
-bool IsDriveLetter(char16_t c) {
-  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
-}
-
-// "X:\..." or "\\server\...": the two forms that name a place without a
-// current directory. After "\\", a '?' or '.' starts a device path.
-bool IsAbsolute(std::u16string_view path) {
-  if (path.size() >= 3 && IsDriveLetter(path[0]) && path[1] == u':' &&
-      IsSeparator(path[2])) {
-    return true;
-  }
-  return path.size() >= 3 && IsSeparator(path[0]) && IsSeparator(path[1]) &&
-         !IsSeparator(path[2]) && path[2] != u'?' && path[2] != u'.';
-}
-
 // The one line of a skipped cleanup: what was looked at, and why.
 void Skipped(report::Report& report, const std::string& what,
              const std::string& why) {
@@ -50,7 +33,7 @@ std::optional<paths::FullPath> Resolve(platform::Files& files,
     Skipped(report, "no install directory", "");
     return std::nullopt;
   }
-  if (!IsAbsolute(installPath)) {
+  if (!paths::IsGivenFullPath(installPath)) {
     Skipped(report, Quoted(installPath), " is not an absolute path");
     return std::nullopt;
   }

@@ -32,7 +32,8 @@ struct InstallDirectory {
 
 // The places the directory is known by, in the shown form: as written
 // and, where it differs, where it leads.
-std::vector<std::u16string> ShownPlaces(const InstallDirectory& directory);
+[[nodiscard]] std::vector<std::u16string> ShownPlaces(
+    const InstallDirectory& directory);
 
 // What the decision reads: the file system, and where the system keeps its
 // own folders (the registry, the shell's known folders, the environment).
@@ -53,7 +54,7 @@ struct Sources {
 // system directories, Program Files, the program-data and profiles folders,
 // each profile's root: see SystemFolders), by its text or where it leads.
 // When nothing is returned, the report says why.
-std::optional<InstallDirectory> OpenInstallDirectory(
+[[nodiscard]] std::optional<InstallDirectory> OpenInstallDirectory(
     const Sources& sources, report::Report& report,
     std::u16string_view installPath);
 

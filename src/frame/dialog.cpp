@@ -21,6 +21,15 @@ bool AsksForCentring(const platform::DialogTemplateHeader& header) {
 CDialog::CDialog(CWinApp& app, std::uint16_t templateId)
     : m_app(app), m_nIDTemplate(templateId) {}
 
+std::intptr_t CDialog::DoModalAsMainWindow() {
+  m_app.m_pMainWnd = this;
+  const std::intptr_t result = DoModal();
+  if (m_app.m_pMainWnd == this) {
+    m_app.m_pMainWnd = nullptr;
+  }
+  return result;
+}
+
 std::intptr_t CDialog::DoModal() {
   platform::Desktop& desktop = Desktop();
   m_bEnded = false;

@@ -20,6 +20,10 @@ class CDialog : public platform::DialogProcedure {
   // hides and destroys the window. Returns the EndDialog result, or -1 when
   // the dialog could not be created or the loop met a quit request.
   std::intptr_t DoModal();
+  // DoModal with this dialog as the application's main window while it
+  // runs: the window's destruction clears it, and a dialog that never got
+  // a window is not left behind as one either.
+  std::intptr_t DoModalAsMainWindow();
   // The error of the last DoModal's window creation; 0 when it was created.
   platform::Error CreateError() const { return m_nCreateError; }
   void EndDialog(int result);

@@ -41,11 +41,11 @@ CommandBuild BuildUninstallCommand(platform::Desktop& desktop,
                                    std::u16string_view windowsDirectory,
                                    std::u16string_view installPath) {
   if (windowsDirectory.empty()) {
-    return {std::nullopt, NoCommand::kNoWindowsDirectory};
+    return NoCommand::kNoWindowsDirectory;
   }
   const std::u16string uninstaller = desktop.loadStringW(IDS_UNINSTALLER_EXE);
   if (uninstaller.empty()) {
-    return {std::nullopt, NoCommand::kNoUninstallerName};
+    return NoCommand::kNoUninstallerName;
   }
   std::optional<std::u16string> application =
       FormatWithin(platform::kMaxPath, product::kUninstallerPathFormat,
@@ -54,10 +54,9 @@ CommandBuild BuildUninstallCommand(platform::Desktop& desktop,
       product::kCommandLineCapacity, product::kUninstallCommandFormat,
       {windowsDirectory, uninstaller, installPath});
   if (!application || !commandLine) {
-    return {std::nullopt, NoCommand::kTooLong};
+    return NoCommand::kTooLong;
   }
-  return {UninstallCommand{std::move(*application), std::move(*commandLine)},
-          NoCommand::kNoInstallPath};
+  return UninstallCommand{std::move(*application), std::move(*commandLine)};
 }
 
 }  // namespace launch

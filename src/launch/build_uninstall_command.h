@@ -14,8 +14,8 @@ namespace launch {
 // command line holds 511 units at most. Nothing is built when the Windows
 // directory or the uninstaller's name is unknown, or a text would not fit
 // its buffer; the result then says which.
-CommandBuild BuildUninstallCommand(platform::Desktop& desktop,
-                                   std::u16string_view windowsDirectory,
-                                   std::u16string_view installPath);
+[[nodiscard]] CommandBuild BuildUninstallCommand(
+    platform::Desktop& desktop, std::u16string_view windowsDirectory,
+    std::u16string_view installPath);
 
 }  // namespace launch

@@ -10,10 +10,9 @@
 
 namespace launch {
 
-platform::Error CreateUninstaller(platform::Processes& processes,
-                                  const UninstallCommand& command,
-                                  std::uint32_t creationFlags,
-                                  platform::ProcessInformation& information) {
+Created CreateUninstaller(platform::Processes& processes,
+                          const UninstallCommand& command,
+                          std::uint32_t creationFlags) {
   // Process creation may write into the command line: hand it a copy.
   std::vector<char16_t> commandLine(command.commandLine.begin(),
                                     command.commandLine.end());
@@ -24,7 +23,14 @@ platform::Error CreateUninstaller(platform::Processes& processes,
   request.commandLine = commandLine.data();
   request.creationFlags = creationFlags;
   request.startupInfoSize = processes.startupInfoSize();
-  return processes.createProcess(request, information);
+  platform::ProcessInformation information;
+  Created created(processes);
+  created.error = processes.createProcess(request, information);
+  if (created.error == platform::kErrorSuccess) {
+    created.process.reset(information.process);
+    created.thread.reset(information.thread);
+  }
+  return created;
 }
 
 void StartLine(report::Report& report, platform::Error error,
@@ -36,23 +42,30 @@ void StartLine(report::Report& report, platform::Error error,
               "; command line: " + report::Utf8(command.commandLine));
 }
 
+void NotResumedLine(report::Report& report, platform::Error resumed,
+                    platform::Error ended, const UninstallCommand& command) {
+  report.Line(
+      "Outside uninstaller: did not start: created suspended, its resume "
+      "refused " +
+      report.InParens(resumed) +
+      (ended == platform::kErrorSuccess
+           ? std::string("; the suspended process was ended")
+           : "; the suspended process could not be ended " +
+                 report.InParens(ended)) +
+      "; command line: " + report::Utf8(command.commandLine));
+}
+
 namespace {
 
 // Starts the process; its error when it did not start.
 platform::Error Start(platform::Processes& processes,
                       const UninstallCommand& command) {
-  platform::ProcessInformation information;
-  const platform::Error error = CreateUninstaller(
-      processes, command, platform::kDetachedProcess, information);
-  if (error != platform::kErrorSuccess) {
-    return error;
-  }
-  platform::KernelOwner process(processes, information.process);
-  platform::KernelOwner thread(processes, information.thread);
+  Created created =
+      CreateUninstaller(processes, command, platform::kDetachedProcess);
   // Released thread first, then process; the uninstaller is not waited for.
-  thread.reset();
-  process.reset();
-  return platform::kErrorSuccess;
+  created.thread.reset();
+  created.process.reset();
+  return created.error;
 }
 
 std::string NoCommandText(NoCommand reason) {

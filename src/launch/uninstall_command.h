@@ -1,8 +1,8 @@
 // What the outside uninstaller is started with.
 #pragma once
 
-#include <optional>
 #include <string>
+#include <variant>
 
 namespace launch {
 
@@ -25,10 +25,7 @@ enum class NoCommand {
   kTooLong,             // the uninstaller's path or the line did not fit
 };
 
-// The command, or why there is none.
-struct CommandBuild {
-  std::optional<UninstallCommand> command;
-  NoCommand reason = NoCommand::kNoInstallPath;  // when command is empty
-};
+// The command, or why there is none: a built command carries no reason.
+using CommandBuild = std::variant<UninstallCommand, NoCommand>;
 
 }  // namespace launch

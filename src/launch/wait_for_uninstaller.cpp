@@ -1,6 +1,7 @@
 #include "launch/wait_for_uninstaller.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "launch/launch_uninstaller.h"
 #include "platform/synchronization.h"
@@ -46,16 +47,14 @@ std::optional<Started> LaunchUninstallerToWaitFor(
     report::Report& report, const UninstallCommand& command) {
   Started started(processes);
   started.jobError = processes.createJobObject(started.job.receive());
-  platform::ProcessInformation information;
-  const platform::Error error = CreateUninstaller(
+  Created created = CreateUninstaller(
       processes, command,
-      platform::kDetachedProcess | platform::kCreateSuspended, information);
-  StartLine(report, error, command);
-  if (error != platform::kErrorSuccess) {
+      platform::kDetachedProcess | platform::kCreateSuspended);
+  if (created.error != platform::kErrorSuccess) {
+    StartLine(report, created.error, command);
     return std::nullopt;
   }
-  started.process.receive() = information.process;
-  platform::KernelOwner thread(processes, information.thread);
+  started.process = std::move(created.process);
   if (started.job.valid()) {
     started.jobError = processes.assignProcessToJobObject(
         started.job.get(), started.process.get());
@@ -64,7 +63,16 @@ std::optional<Started> LaunchUninstallerToWaitFor(
     }
   }
   started.startedAt = clock.tickCount();
-  processes.resumeThread(thread.get());
+  const platform::Error resumed = processes.resumeThread(created.thread.get());
+  if (resumed != platform::kErrorSuccess) {
+    // A start that failed: the suspended process, which never ran, is
+    // ended, not left behind; its handles and the job close here.
+    const platform::Error ended = processes.terminateProcess(
+        started.process.get(), product::kNotResumedExitCode);
+    NotResumedLine(report, resumed, ended, command);
+    return std::nullopt;
+  }
+  StartLine(report, platform::kErrorSuccess, command);
   return started;
 }
 

@@ -35,7 +35,7 @@ struct Started {
 // Its thread handle is released at once, its process handle kept. The
 // report gets the same line as LaunchUninstaller; none is returned when it
 // did not start.
-std::optional<Started> LaunchUninstallerToWaitFor(
+[[nodiscard]] std::optional<Started> LaunchUninstallerToWaitFor(
     platform::Processes& processes, platform::Clock& clock,
     report::Report& report, const UninstallCommand& command);
 
@@ -57,13 +57,15 @@ struct WaitOutcome {
 // at most minutes from its start; the report says how it ended ("ended with
 // status N after M s", "still running after M minutes") and whether what
 // it started was waited for.
-WaitOutcome WaitForUninstaller(platform::Processes& processes,
-                               platform::Clock& clock, report::Report& report,
-                               const Started& started, std::uint32_t minutes);
+[[nodiscard]] WaitOutcome WaitForUninstaller(platform::Processes& processes,
+                                             platform::Clock& clock,
+                                             report::Report& report,
+                                             const Started& started,
+                                             std::uint32_t minutes);
 
 // The outcome as the Remains line gives it: "ended with status N after M
 // s", "still running after M minutes", "unknown (...)".
-std::string WaitOutcomeText(const report::Report& report,
-                            const WaitOutcome& outcome);
+[[nodiscard]] std::string WaitOutcomeText(const report::Report& report,
+                                          const WaitOutcome& outcome);
 
 }  // namespace launch

@@ -33,7 +33,20 @@ std::u16string_view UncBody(std::u16string_view shown) {
   return shown.substr(kUncShownPrefix.size());
 }
 
+bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+
 }  // namespace
+
+bool IsGivenFullPath(std::u16string_view path) {
+  if (path.size() < 3) {
+    return false;
+  }
+  if (IsDriveLetter(path[0]) && path[1] == u':') {
+    return IsSeparator(path[2]);
+  }
+  return IsSeparator(path[0]) && IsSeparator(path[1]) &&
+         !IsSeparator(path[2]) && path[2] != u'?' && path[2] != u'.';
+}
 
 std::optional<FullPath> FullPath::FromFull(std::u16string_view full) {
   const std::u16string_view path = WithoutTrailingBackslashes(full);

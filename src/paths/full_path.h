@@ -11,6 +11,15 @@
 
 namespace paths {
 
+// The one rule for a path the program is given (the install path read
+// from the registry, the report's /LOG path): it must name a place no
+// current directory changes, a drive's ("X:\..." or "X:/...") or a
+// share's ("\\server\..." or "//server/...", Windows reads both slashes
+// alike). Never a device path ("\\.\...", "\\?\...", in either
+// slash), which can name a device and not a file; never a relative form
+// ("x", "\x", "C:x", "..\x").
+[[nodiscard]] bool IsGivenFullPath(std::u16string_view path);
+
 class FullPath {
  public:
   // A path as GetFullPathNameW resolves it, trailing backslashes dropped;

@@ -66,6 +66,9 @@ class Processes {
 
   // ResumeThread: a thread created suspended (kCreateSuspended) runs.
   virtual Error resumeThread(KernelHandle thread) = 0;
+  // TerminateProcess: the process ends with exitCode, suspended or not.
+  virtual Error terminateProcess(KernelHandle process,
+                                 std::uint32_t exitCode) = 0;
   // WaitForSingleObject on a process: waitResult kWaitObject0 once it has
   // ended, kWaitTimeout when it still runs after milliseconds; kWaitFailed
   // and the error otherwise.

@@ -129,6 +129,10 @@ inline constexpr std::uint32_t kSingleRunWaitMs = 600000;
 // by themselves; never the completed run's 1.
 inline constexpr int kSingleRunTimedOutExitStatus = 1618;
 
+// The exit code of an outside uninstaller created suspended whose resume
+// was refused, as it is ended without having run.
+inline constexpr std::uint32_t kNotResumedExitCode = 1;
+
 // Pause before the outside uninstaller is started.
 inline constexpr std::uint32_t kPauseBeforeLaunchMs = 2000;
 

@@ -40,7 +40,7 @@ struct InstallPathSearch {
 // does. The text is always terminated inside its buffer, a trailing odd
 // byte dropped. The report gets the directory read (and, expanded, as
 // stored), or why there is none, naming any view but the program's own.
-InstallPath ReadInstallPath(
+[[nodiscard]] InstallPath ReadInstallPath(
     platform::Registry& registry, platform::SystemInfo& system,
     report::Report& report, const InstallPathSearch& search,
     char16_t (&installPath)[product::kInstallPathCapacity], RegistryView& from);

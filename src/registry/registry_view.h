@@ -36,7 +36,7 @@ using Views = std::vector<RegistryView>;
 // Windows (IsWow64Process). When that cannot be told, its own view only:
 // on 32-bit Windows the flag names the one registry again, and a second
 // pass would undo what the first kept.
-Views ViewsToRead(platform::SystemInfo& system);
+[[nodiscard]] Views ViewsToRead(platform::SystemInfo& system);
 
 // RegOpenKeyExA below HKLM in the view.
 platform::Error OpenInView(platform::Registry& registry,
@@ -50,6 +50,7 @@ platform::Error DeleteKeyInView(platform::Registry& registry,
                                 platform::KeyHandle parent, const char* subKey);
 // Whether the agent's key opens for reading in the view (or cannot be
 // told: anything but "not present").
-bool AgentTreeIn(platform::Registry& registry, const RegistryView& view);
+[[nodiscard]] bool AgentTreeIn(platform::Registry& registry,
+                               const RegistryView& view);
 
 }  // namespace registry

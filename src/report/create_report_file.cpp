@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "paths/full_path.h"
 #include "product/constants.h"
 #include "report/report_name.h"
 
@@ -19,19 +20,6 @@ std::u16string TempDirectory(platform::NewFiles& files) {
     directory += u'\\';
   }
   return directory;
-}
-
-// "C:\..." or "\\server\share\...": a path no current directory changes;
-// not a device path ("\\?\...", "\\.\..."), which can name a device and
-// not a file.
-bool IsFullPath(const std::u16string& path) {
-  const bool drive = path.size() >= 3 &&
-                     ((path[0] >= u'A' && path[0] <= u'Z') ||
-                      (path[0] >= u'a' && path[0] <= u'z')) &&
-                     path[1] == u':' && (path[2] == u'\\' || path[2] == u'/');
-  const bool share = path.size() >= 3 && path[0] == u'\\' && path[1] == u'\\' &&
-                     path[2] != u'?' && path[2] != u'.';
-  return drive || share;
 }
 
 // Creates name(0), name(1), ... while the name is taken: the error of the
@@ -60,7 +48,7 @@ platform::Error CreateNew(platform::NewFiles& files,
 
 AskedPath CreateAsked(platform::NewFiles& files, const std::u16string& asked,
                       ReportFile& report) {
-  if (!IsFullPath(asked)) {
+  if (!paths::IsGivenFullPath(asked)) {
     return {asked, AskedPath::Use::kNotFullPath};
   }
   const platform::Error error = CreateNew(

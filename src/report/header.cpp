@@ -93,9 +93,9 @@ std::string RegistryView(platform::SystemInfo& system, const bool* wow64,
 }
 
 // The command line as given, and the arguments the run ignores.
-std::string CommandLine(platform::SystemInfo& system,
+std::string CommandLine(const std::u16string& commandLine,
                         const std::vector<std::u16string>& ignored) {
-  std::string text = Utf8(system.getCommandLine());
+  std::string text = Utf8(commandLine);
   for (std::size_t i = 0; i < ignored.size(); ++i) {
     text += (i == 0 ? " (ignored: \"" : ", \"") + Utf8(ignored[i]) + "\"";
   }
@@ -213,7 +213,7 @@ void WriteHeader(Report& report, platform::SystemInfo& system,
       {"Program: ",
        [&] { return Fact(system, &platform::SystemInfo::getModuleFileName); }},
       {"Command line: ",
-       [&] { return CommandLine(system, arguments.ignored); }},
+       [&] { return CommandLine(arguments.commandLine, arguments.ignored); }},
       {"Process: ", [&] { return std::to_string(processId); }},
       {"Report: ",
        [&] { return ReportPlace(report, system, arguments.asked); }},

@@ -24,6 +24,7 @@ std::string UtcOffsetText(const platform::LocalTime& local,
 // What the header tells of the command line: the arguments the run
 // ignores, and what became of a path asked for the report.
 struct HeaderArguments {
+  const std::u16string& commandLine;  // as given
   const std::vector<std::u16string>& ignored;
   const std::optional<AskedPath>& asked;
 };

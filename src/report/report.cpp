@@ -86,7 +86,7 @@ Report StartReport(platform::NewFiles& files, platform::SystemInfo& system,
   if (report.Active()) {
     report.ByteOrderMark();
     WriteHeader(report, system, started, processId,
-                {request.ignored, created.asked});
+                {request.commandLine, request.ignored, created.asked});
     report.StartTiming();
   }
   return report;

@@ -68,19 +68,22 @@ class Report {
 };
 
 // What the command line asks of the report: where it goes (/LOG; none:
-// the temporary directory), and the arguments the run ignores, which its
-// header lists.
+// the temporary directory); the command line as given and the arguments
+// the run ignores, which its header lists.
 struct ReportRequest {
   std::optional<std::u16string> path;
   std::vector<std::u16string> ignored;
+  std::u16string commandLine;
 };
 
 // Creates the report (CreateReportFile: where asked, or named after the
 // local time and the process id in the temporary directory) and writes its
 // header. When it cannot be created nothing else is read or written, and
 // the report returned writes nothing.
-Report StartReport(platform::NewFiles& files, platform::SystemInfo& system,
-                   platform::Clock& clock, const ReportRequest& request = {});
+[[nodiscard]] Report StartReport(platform::NewFiles& files,
+                                 platform::SystemInfo& system,
+                                 platform::Clock& clock,
+                                 const ReportRequest& request = {});
 // Writes the closing line, "Finished: YYYY-MM-DD HH:MM:SS.mmm", and closes
 // the report.
 void FinishReport(Report& report, platform::SystemInfo& system);

@@ -49,7 +49,7 @@ struct ProgramsInDirectory {
 // the shown form: as written and where it leads (every link and short name
 // resolved). This program's own process is left out: administrators may
 // start it from there.
-ProgramsInDirectory FindProgramsInDirectory(
+[[nodiscard]] ProgramsInDirectory FindProgramsInDirectory(
     platform::Processes& processes, platform::SystemInfo& system,
     const std::vector<std::u16string>& directories);
 
@@ -74,8 +74,8 @@ struct ProgramsRemain {
   std::string text;
   std::string remaining;
 };
-ProgramsRemain ProgramsRemainIn(platform::Platform& platform,
-                                const report::Report& report,
-                                const std::vector<std::u16string>& directories);
+[[nodiscard]] ProgramsRemain ProgramsRemainIn(
+    platform::Platform& platform, const report::Report& report,
+    const std::vector<std::u16string>& directories);
 
 }  // namespace services

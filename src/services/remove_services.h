@@ -14,6 +14,7 @@ using DeletionsAccepted = std::array<bool, product::ServiceTable.size()>;
 
 // Stops and deletes each service of the table (see RemoveService), with no
 // window to show them: when the progress dialog cannot.
-DeletionsAccepted RemoveServices(frame::CWinApp& app, report::Report& report);
+[[nodiscard]] DeletionsAccepted RemoveServices(frame::CWinApp& app,
+                                               report::Report& report);
 
 }  // namespace services

@@ -14,9 +14,9 @@ class CRemoveServicesDlg : public frame::CDialog {
   // Once DoModal has returned: whether the dialog removed the services (not
   // when it could not be created or its modal loop ended before the
   // removal ran, and then they must still be removed without it).
-  bool ServicesRemoved() const { return m_bServicesRemoved; }
+  [[nodiscard]] bool ServicesRemoved() const { return m_bServicesRemoved; }
   // Which deletions were accepted, once the services were removed.
-  const services::DeletionsAccepted& DeletionsAccepted() const {
+  [[nodiscard]] const services::DeletionsAccepted& DeletionsAccepted() const {
     return m_accepted;
   }
   // The report's line for the dialog's run: shown, or could not be created

@@ -200,6 +200,37 @@ TEST_F(ProcessesContract, ASuspendedProcessInAJobRunsOnceResumed) {
 }
 
 // A new job counts no process, and its handle closes once.
+// A process created suspended and never resumed is ended where it stands:
+// its wait returns at once and its exit status is the one given.
+TEST_F(ProcessesContract, ASuspendedProcessEndsWhenTerminated) {
+  platform::Processes& processes = world->processes();
+  const Program program = world->programEndingWith(7);
+  const std::u16string application = fake::widen(program.applicationName);
+  std::u16string commandLine = fake::widen(program.commandLine);
+  platform::CreateProcessRequest request;
+  request.applicationName = application.c_str();
+  request.commandLine = commandLine.data();
+  request.creationFlags =
+      platform::kDetachedProcess | platform::kCreateSuspended;
+  request.startupInfoSize = processes.startupInfoSize();
+  platform::ProcessInformation information;
+  ASSERT_EQ(processes.createProcess(request, information),
+            platform::kErrorSuccess);
+  platform::KernelOwner process(processes, information.process);
+  platform::KernelOwner thread(processes, information.thread);
+
+  EXPECT_EQ(processes.terminateProcess(process.get(), 1),
+            platform::kErrorSuccess);
+  std::uint32_t result = platform::kWaitFailed;
+  EXPECT_EQ(processes.waitForSingleObject(process.get(), 30000, result),
+            platform::kErrorSuccess);
+  EXPECT_EQ(result, platform::kWaitObject0);
+  std::uint32_t code = 0;
+  EXPECT_EQ(processes.getExitCodeProcess(process.get(), code),
+            platform::kErrorSuccess);
+  EXPECT_EQ(code, 1u);
+}
+
 TEST_F(ProcessesContract, AJobIsAHandleThatClosesOnce) {
   platform::Processes& processes = world->processes();
   platform::KernelHandle job;

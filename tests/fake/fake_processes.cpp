@@ -86,6 +86,36 @@ platform::Error FakeProcesses::resumeThread(platform::KernelHandle thread) {
   });
 }
 
+// The process ends now with the code given; one still suspended never
+// began, and never will.
+platform::Error FakeProcesses::terminateProcess(platform::KernelHandle process,
+                                                std::uint32_t exitCode) {
+  Invocation call(context_, "TerminateProcess",
+                  {hex(process.value), std::to_string(exitCode)});
+  return call.complete([&] {
+    const auto found = startedHandles_.find(process.value);
+    if (found == startedHandles_.end() ||
+        !context_.handles.isOpen(HandleKind::Process, process.value)) {
+      return platform::kErrorInvalidHandle;
+    }
+    Started& started = lives_[found->second];
+    if (started.endsBy(context_.now)) {
+      return platform::kErrorAccessDenied;  // as Windows: it has ended
+    }
+    for (auto thread = suspendedThreads_.begin();
+         thread != suspendedThreads_.end(); ++thread) {
+      if (thread->second == found->second) {
+        suspendedThreads_.erase(thread);
+        break;
+      }
+    }
+    started.began = started.began.value_or(context_.now);
+    started.life.runsForMs = context_.now - *started.began;
+    started.life.exitCode = exitCode;
+    return platform::kErrorSuccess;
+  });
+}
+
 // The wait passes on the fake clock: to the process's end when that comes
 // within it, else the whole time.
 platform::Error FakeProcesses::waitForSingleObject(

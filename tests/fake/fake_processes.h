@@ -79,6 +79,8 @@ class FakeProcesses final : public platform::Processes {
                                             std::uint32_t flags,
                                             std::u16string& path) override;
   platform::Error resumeThread(platform::KernelHandle thread) override;
+  platform::Error terminateProcess(platform::KernelHandle process,
+                                   std::uint32_t exitCode) override;
   platform::Error waitForSingleObject(platform::KernelHandle process,
                                       std::uint32_t milliseconds,
                                       std::uint32_t& waitResult) override;

@@ -47,6 +47,7 @@ constexpr std::string_view kOperations[] = {
     "OpenProcess",
     "QueryFullProcessImageNameW",
     "ResumeThread",
+    "TerminateProcess",
     "GetExitCodeProcess",
     "CreateJobObjectW",
     "AssignProcessToJobObject",

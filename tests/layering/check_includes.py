@@ -3,7 +3,8 @@
 
 Layers, top first: the Windows entry point and its wiring; the run (app);
 the steps and the dialog (services, cleanup, registry, launch), which never
-include one another; the path value, the run report and the frame; the product's constants;
+include one another; the run report and the frame; the path value (and
+the one rule for a path the program is given); the product's constants;
 the platform port. The Windows implementation (platform/win32) depends on
 the port alone. Prints each include that points up or sideways and exits 1.
 """
@@ -12,15 +13,15 @@ import re
 import sys
 
 RANKS = {
-    "entry": 6,
-    "app": 5,
-    "services": 4,
-    "cleanup": 4,
-    "registry": 4,
-    "launch": 4,
+    "entry": 7,
+    "app": 6,
+    "services": 5,
+    "cleanup": 5,
+    "registry": 5,
+    "launch": 5,
+    "report": 4,
+    "frame": 4,
     "paths": 3,
-    "report": 3,
-    "frame": 3,
     "product": 2,
     "platform": 1,
     "platform/win32": 1,

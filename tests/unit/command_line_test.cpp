@@ -2,7 +2,7 @@
 // read once into the switches the run uses, the usage text as the only
 // answer to "/?" where someone can answer it, every other argument ignored
 // and listed in the report.
-#include "report/command_line.h"
+#include "app/command_line.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ TEST(CommandLine, ArgumentsAreSplitAsTheRuntimeSplitsThem) {
       {u"\"C:\\odd path\\a.exe\"/x", {u"/x"}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(report::ArgumentsOf(c.line), c.arguments)
+    EXPECT_EQ(app::ArgumentsOf(c.line), c.arguments)
         << std::string(c.line.begin(), c.line.end());
   }
 }

@@ -16,13 +16,12 @@
 namespace {
 
 // Reads the path into the state, with no report.
-bool ReadInstallPath(fake::Machine& machine, app::UninstallState& state) {
+bool ReadInstallPath(fake::Machine& machine, app::InstallDirectoryRead& state) {
   report::Report noReport;
   return registry::ReadInstallPath(
              machine.registry(), machine.systemInfo(), noReport,
-             {registry::ViewsToRead(machine.systemInfo()), false},
-             state.installPath,
-             state.installPathView) == registry::InstallPath::kRead;
+             {registry::ViewsToRead(machine.systemInfo()), false}, state.path,
+             state.view) == registry::InstallPath::kRead;
 }
 
 const char* const kCommon = test::kCommonKey;
@@ -73,13 +72,12 @@ TEST(InstallPath, CapacityRulesInUtf16Units) {
     SCOPED_TRACE(c.name);
     fake::Machine machine;
     machine.registry().setWideValue(kCommon, "Path", c.data, 3);
-    app::UninstallState state;
-    std::fill(std::begin(state.installPath), std::end(state.installPath), u'Z');
+    app::InstallDirectoryRead state;
+    std::fill(std::begin(state.path), std::end(state.path), u'Z');
     EXPECT_EQ(ReadInstallPath(machine, state), c.read);
-    ASSERT_NE(std::find(std::begin(state.installPath),
-                        std::end(state.installPath), u'\0'),
-              std::end(state.installPath));
-    EXPECT_EQ(std::u16string(state.installPath), c.path);
+    ASSERT_NE(std::find(std::begin(state.path), std::end(state.path), u'\0'),
+              std::end(state.path));
+    EXPECT_EQ(std::u16string(state.path), c.path);
     EXPECT_EQ(machine.openHandleCount(), 0u);
   }
 }
@@ -88,7 +86,7 @@ TEST(InstallPath, CapacityRulesInUtf16Units) {
 TEST(InstallPath, OpensForReadingAndAsksWideWith255Units) {
   fake::Machine machine;
   machine.registry().setString(kCommon, "Path", "C:\\Agent");
-  app::UninstallState state;
+  app::InstallDirectoryRead state;
   ReadInstallPath(machine, state);
   const std::vector<fake::Call> opens = machine.log().calls("RegOpenKeyExA");
   ASSERT_EQ(opens.size(), 1u);
@@ -103,14 +101,14 @@ TEST(InstallPath, OpensForReadingAndAsksWideWith255Units) {
 
 TEST(InstallPath, MissingKeyOrValueLeavesThePathEmpty) {
   fake::Machine noKey;
-  app::UninstallState state;
+  app::InstallDirectoryRead state;
   EXPECT_FALSE(ReadInstallPath(noKey, state));
-  EXPECT_EQ(std::u16string(state.installPath), u"");
+  EXPECT_EQ(std::u16string(state.path), u"");
 
   fake::Machine noValue;
   noValue.registry().createKey(kCommon);
   EXPECT_FALSE(ReadInstallPath(noValue, state));
-  EXPECT_EQ(std::u16string(state.installPath), u"");
+  EXPECT_EQ(std::u16string(state.path), u"");
   EXPECT_EQ(noValue.openHandleCount(), 0u);
 }
 
@@ -131,14 +129,14 @@ struct Read {
 // The read as the run does it, with its lines.
 Read ReadWithLines(fake::Machine& machine, bool serviceFound = false) {
   report::Report report = test::StartStepReport(machine);
-  app::UninstallState state;
+  app::InstallDirectoryRead state;
   Read read;
   read.outcome = registry::ReadInstallPath(
       machine.registry(), machine.systemInfo(), report,
-      {registry::ViewsToRead(machine.systemInfo()), serviceFound},
-      state.installPath, read.from);
+      {registry::ViewsToRead(machine.systemInfo()), serviceFound}, state.path,
+      read.from);
   report = report::Report();
-  read.path = state.installPath;
+  read.path = state.path;
   read.lines = test::StepLines(machine);
   return read;
 }

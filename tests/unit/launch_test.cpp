@@ -2,6 +2,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <variant>
 
 #include "fake/wide_text.h"
 #include "launch/build_uninstall_command.h"
@@ -13,8 +15,13 @@ namespace {
 std::optional<launch::UninstallCommand> Build(fake::Machine& machine,
                                               const std::u16string& windows,
                                               const std::u16string& install) {
-  return launch::BuildUninstallCommand(machine.desktop(), windows, install)
-      .command;
+  launch::CommandBuild build =
+      launch::BuildUninstallCommand(machine.desktop(), windows, install);
+  if (launch::UninstallCommand* command =
+          std::get_if<launch::UninstallCommand>(&build)) {
+    return std::move(*command);
+  }
+  return std::nullopt;
 }
 
 // Builds the command and launches it with a report of its own, which is
@@ -29,7 +36,7 @@ std::vector<std::string> LaunchLines(test::ProductMachine& machine,
     return {};
   }
   report::Report report = test::StartStepReport(machine);
-  launch::LaunchUninstaller(machine.processes(), report, *command);
+  (void)launch::LaunchUninstaller(machine.processes(), report, *command);
   report.Close();
   return test::StepLines(machine);
 }

@@ -44,6 +44,9 @@ std::string Joined(const std::vector<std::string>& writes, std::size_t n) {
   return text;
 }
 
+// The command line the run read, as the header lists it.
+const std::u16string kCommandLine = u"\"C:\\Deploy\\UninstallAgent.exe\"";
+
 const std::string kHeader = Joined(kHeaderWrites, kHeaderWrites.size());
 
 struct ReportWriter : ::testing::Test {
@@ -51,7 +54,7 @@ struct ReportWriter : ::testing::Test {
 
   report::Report Start() {
     return report::StartReport(machine.newFiles(), machine.systemInfo(),
-                               machine.clock());
+                               machine.clock(), {{}, {}, kCommandLine});
   }
   std::string Content() {
     return machine.newFiles().content(kReport).value_or("(no file)");
@@ -253,8 +256,8 @@ TEST_F(ReportWriter, ABoundedListWritesItsFirstEntriesThenHowManyMore) {
   for (const Case& c : cases) {
     fake::Machine m;
     m.files().addDirectory(test::kTemp);
-    report::Report report =
-        report::StartReport(m.newFiles(), m.systemInfo(), m.clock());
+    report::Report report = report::StartReport(
+        m.newFiles(), m.systemInfo(), m.clock(), {{}, {}, kCommandLine});
     {
       report::BoundedList list(report, c.shown);
       for (int i = 1; i <= c.entries; ++i) {
@@ -295,8 +298,8 @@ TEST_F(ReportWriter, AFailedWriteStopsTheReportSilently) {
     fake::Machine m;
     m.files().addDirectory(test::kTemp);
     m.faults().fail("WriteFile", platform::kErrorDiskFull, "", failing);
-    report::Report report =
-        report::StartReport(m.newFiles(), m.systemInfo(), m.clock());
+    report::Report report = report::StartReport(
+        m.newFiles(), m.systemInfo(), m.clock(), {{}, {}, kCommandLine});
     report.Line("Service: stopped");  // the 13th write
     const std::size_t calls = m.log().calls().size();
     EXPECT_FALSE(report.Active());

@@ -5,6 +5,7 @@
 // comes after the wait. Without the switch the launch is as always.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -144,6 +145,56 @@ TEST(Wait, HowTheWaitEndsAndWhatTheRunSays) {
     EXPECT_LT(job, created);
     EXPECT_LT(created, assigned);
     EXPECT_LT(assigned, resumed);
+    EXPECT_EQ(machine->handles().openHandleCount(), 0u);
+  }
+}
+
+// A resume refused is a start that failed: the line says so, the
+// suspended process is ended rather than left behind, nothing is waited
+// for, and the Result counts the outside uninstaller as not started.
+TEST(Wait, ARefusedResumeIsAStartThatFailed) {
+  struct Refusal {
+    bool endRefused;
+    std::string line;
+  };
+  const Refusal refusals[] = {
+      {false,
+       "Outside uninstaller: did not start: created suspended, its resume "
+       "refused (error 5: Access is denied.); the suspended process was "
+       "ended; command line: "},
+      {true,
+       "Outside uninstaller: did not start: created suspended, its resume "
+       "refused (error 5: Access is denied.); the suspended process could "
+       "not be ended (error 6: The handle is invalid.); command line: "},
+  };
+  for (const Refusal& refusal : refusals) {
+    SCOPED_TRACE(refusal.endRefused ? "not ended" : "ended");
+    auto machine = test::AgentMachine();
+    machine->processes().setLife({std::nullopt, 0, {}});
+    machine->faults().fail("ResumeThread", platform::kErrorAccessDenied);
+    if (refusal.endRefused) {
+      machine->faults().fail("TerminateProcess", platform::kErrorInvalidHandle);
+    }
+    machine->systemInfo().setCommandLine(kProgram + u" /Wait");
+    const std::vector<std::string> lines = test::RunLines(*machine);
+    const auto start =
+        std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+          return line.rfind(refusal.line, 0) == 0;
+        });
+    ASSERT_NE(start, lines.end()) << Joined(lines);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) {
+                              return line.rfind("Outside uninstaller: ", 0) ==
+                                     0;
+                            }),
+              1)
+        << Joined(lines);
+    EXPECT_EQ(machine->processes().startedRunning(),
+              refusal.endRefused ? 1u : 0u);
+    EXPECT_EQ(test::FirstCall(machine->log(), "GetExitCodeProcess"), -1);
+    EXPECT_TRUE(
+        Has(lines, "Result: incomplete: outside uninstaller not started"))
+        << Joined(lines);
     EXPECT_EQ(machine->handles().openHandleCount(), 0u);
   }
 }

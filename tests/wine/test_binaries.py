@@ -5,7 +5,6 @@ read as Windows reads it."""
 
 import os
 import struct
-import sys
 import unittest
 import xml.etree.ElementTree as ElementTree
 

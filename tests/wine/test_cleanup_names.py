@@ -4,8 +4,6 @@ names with trailing dots or spaces, and entries far deeper than 260
 characters; the install path itself is read in the ANSI code page and
 converted once."""
 
-import os
-import sys
 import unittest
 
 from winekit import agent, harness, tree

@@ -4,7 +4,6 @@ directory that is a link is cleaned where it leads, and an install path
 that resolves to a root, or is not absolute, cleans nothing."""
 
 import os
-import sys
 import time
 import unittest
 

@@ -4,7 +4,6 @@ fails; and the same refusal in a run started from a service, where no one
 can see a box: none is shown, and the run goes on to its end."""
 
 import os
-import sys
 import unittest
 
 from winekit import agent, harness, screen, wine_base

@@ -2,8 +2,6 @@
 dialog creation always fails: the service is still stopped and deleted,
 and the rest of the run goes on as usual."""
 
-import os
-import sys
 import unittest
 
 from winekit import agent, harness, tree

@@ -2,9 +2,7 @@
 raising its checkpoint: the program ends by itself once the stop wait's
 bound has passed, and the deletion and everything after it follow."""
 
-import os
 import re
-import sys
 import unittest
 
 from winekit import agent, harness, tree

@@ -4,7 +4,6 @@ removal."""
 
 import os
 import re
-import sys
 import unittest
 
 from winekit import agent, harness, tree

@@ -2,7 +2,6 @@
 texts, its place on the screen, its icon, and a screenshot."""
 
 import os
-import sys
 import time
 import unittest
 

@@ -1,8 +1,6 @@
 """The program's registry removal, on a prefix holding only the agent's
 registry footprint (no service, no admin window)."""
 
-import os
-import sys
 import time
 import unittest
 

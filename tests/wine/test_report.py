@@ -10,12 +10,11 @@ import os
 import re
 import shutil
 import socket
-import sys
 import unittest
 
 from winekit import agent, harness, tree
 from winekit.run_report import HEADER_LINES, all_lines, report_lines, \
-    report_text, reports, split_lines, temp_directory
+    reports, split_lines, temp_directory
 
 
 NAME = re.compile(r"^UninstallAgent-(\d{8})-(\d{6})-(\d+)\.log$")

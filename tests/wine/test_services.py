@@ -8,9 +8,7 @@ Each time bound lies far from both the right behaviour and the fault it
 catches, so the checks hold on a slow, busy machine; the tight figures are
 the benchmarks' business."""
 
-import os
 import re
-import sys
 import time
 import unittest
 

@@ -112,6 +112,13 @@ Error Win32Processes::resumeThread(KernelHandle thread) {
              : kErrorSuccess;
 }
 
+Error Win32Processes::terminateProcess(KernelHandle process,
+                                       std::uint32_t exitCode) {
+  return TerminateProcess(ToNative<HANDLE>(process), exitCode) != FALSE
+             ? kErrorSuccess
+             : GetLastError();
+}
+
 Error Win32Processes::waitForSingleObject(KernelHandle process,
                                           std::uint32_t milliseconds,
                                           std::uint32_t& waitResult) {

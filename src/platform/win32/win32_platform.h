@@ -93,6 +93,7 @@ class Win32Processes final : public Processes {
   Error queryFullProcessImageName(KernelHandle process, std::uint32_t flags,
                                   std::u16string& path) override;
   Error resumeThread(KernelHandle thread) override;
+  Error terminateProcess(KernelHandle process, std::uint32_t exitCode) override;
   Error waitForSingleObject(KernelHandle process, std::uint32_t milliseconds,
                             std::uint32_t& waitResult) override;
   Error getExitCodeProcess(KernelHandle process,

@@ -1,6 +1,6 @@
-#include "report/command_line.h"
+#include "app/command_line.h"
 
-namespace report {
+namespace app {
 
 namespace {
 
@@ -68,4 +68,4 @@ std::vector<std::u16string> ArgumentsOf(std::u16string_view commandLine) {
   }
 }
 
-}  // namespace report
+}  // namespace app

@@ -6,11 +6,12 @@
 #include <string_view>
 #include <vector>
 
-namespace report {
+namespace app {
 
 // The arguments after the program's name: blanks and tabs separate them,
 // double quotes group, backslashes count only before a quote. The name
 // itself ends at its closing quote, or at the first blank when unquoted.
-std::vector<std::u16string> ArgumentsOf(std::u16string_view commandLine);
+[[nodiscard]] std::vector<std::u16string> ArgumentsOf(
+    std::u16string_view commandLine);
 
-}  // namespace report
+}  // namespace app

@@ -1,0 +1,96 @@
+#include "app/steps.h"
+
+#include "cleanup/open_install_directory.h"
+#include "launch/build_uninstall_command.h"
+#include "registry/install_path.h"
+#include "registry/remove_product_registry.h"
+#include "services/programs_in_directory.h"
+
+namespace app {
+namespace {
+
+bool AnyAccepted(const services::DeletionsAccepted& accepted) {
+  for (const bool deletion : accepted) {
+    if (deletion) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+WindowsDirectory ReadWindowsDirectory(platform::Files& files) {
+  WindowsDirectory windows;
+  const std::uint32_t length = files.getWindowsDirectory(
+      windows.path, product::kWindowsDirectoryCapacity);
+  if (length >= product::kWindowsDirectoryCapacity) {
+    windows.path[0] = u'\0';  // did not fit: nothing was written
+  }
+  return windows;
+}
+
+void CallSetupLibrary(platform::SetupLibrary& library, report::Report& report) {
+  library.callEntry101();
+  report.Line(std::string("Setup library ") + product::kSetupLibraryName +
+              ": the product's own uninstall entry (ordinal " +
+              std::to_string(product::kSetupLibraryEntryOrdinal) +
+              ") called; it returned");
+}
+
+InstallDirectoryRead FindInstallDirectory(
+    platform::Platform& platform, report::Report& report,
+    const services::DeletionsAccepted& accepted) {
+  InstallDirectoryRead directory;
+  directory.views = registry::ViewsToRead(platform.systemInfo);
+  directory.read = registry::ReadInstallPath(
+      platform.registry, platform.systemInfo, report,
+      {directory.views, AnyAccepted(accepted)}, directory.path, directory.view);
+  return directory;
+}
+
+Cleaned CleanInstallDirectory(platform::Platform& platform,
+                              report::Report& report,
+                              const InstallDirectoryRead& directory,
+                              bool deleteAtRestart) {
+  Cleaned cleaned;
+  if (const std::optional<cleanup::InstallDirectory> opened =
+          cleanup::OpenInstallDirectory(
+              {platform.files, platform.registry, platform.systemInfo}, report,
+              directory.path)) {
+    cleaned.kept = cleanup::CleanInstallDirectory(
+        platform.files, platform.clock, report, *opened,
+        deleteAtRestart ? cleanup::InUse::kAtRestart : cleanup::InUse::kKept);
+    cleaned.places = cleanup::ShownPlaces(*opened);
+  }
+  return cleaned;
+}
+
+launch::OutsideStart StartOutsideUninstaller(
+    platform::Platform& platform, report::Report& report,
+    const WindowsDirectory& windows, const InstallDirectoryRead& directory,
+    const Cleaned& cleaned, std::optional<std::uint32_t> waitMinutes) {
+  // The initial text "Path" is never run: no command without a read path.
+  const launch::CommandBuild build =
+      directory.read == registry::InstallPath::kRead
+          ? launch::BuildUninstallCommand(platform.desktop, windows.path,
+                                          directory.path)
+          : launch::CommandBuild(launch::NoCommand::kNoInstallPath);
+  platform.clock.sleep(product::kPauseBeforeLaunchMs);
+  // What still runs from the install directory as the outside uninstaller
+  // starts, after the pause that let a closed window's program end.
+  services::ProgramsLine(platform, report, cleaned.places);
+  return launch::StartOutsideUninstaller(platform.processes, platform.clock,
+                                         report, build, waitMinutes);
+}
+
+void RemoveRegistry(platform::Platform& platform, report::Report& report,
+                    const InstallDirectoryRead& directory,
+                    const KeptForNextRun& kept) {
+  registry::RemoveProductRegistry(
+      platform.registry, report,
+      {directory.views,
+       kept.installPath ? std::optional(directory.view) : std::nullopt});
+}
+
+}  // namespace app

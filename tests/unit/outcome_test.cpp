@@ -1,0 +1,180 @@
+// The run's outcome is one value: the sequence returns it, and the exit
+// status, the report's Exit status line and the event all follow from it
+// through ExitStatusOf, in both modes.
+#include "app/outcome.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/exit_status.h"
+#include "app/kept_for_next_run.h"
+#include "app/run_options.h"
+#include "app/uninstall_app.h"
+#include "platform/platform.h"
+#include "product/constants.h"
+#include "support.h"
+
+namespace {
+
+using app::Outcome;
+
+const std::u16string kProgram = u"\"C:\\Deploy\\UninstallAgent.exe\"";
+
+// The application object with the sequence's outcome kept beside the
+// exit status it set.
+struct RecordingApp : CUninstallApp {
+  std::optional<Outcome> outcome;
+  bool InitInstance() override {
+    const app::RunOptions options =
+        app::ParseCommandLine(GetPlatform().systemInfo.getCommandLine());
+    outcome = Uninstall(options);
+    return false;
+  }
+};
+
+struct Row {
+  const char* what;
+  std::function<std::unique_ptr<test::ProductMachine>()> machine;
+  const char16_t* arguments;
+  Outcome outcome;
+  int byDefault;          // the exit status without /StandardExitCodes
+  int standard;           // and with it
+  std::uint32_t eventId;  // 0: no event (and no report)
+};
+
+std::unique_ptr<test::ProductMachine> ServiceRunsOn() {
+  fake::ServiceBehaviour refuses;
+  refuses.acceptsStop = false;
+  return test::AgentMachine({.service = refuses});
+}
+
+std::unique_ptr<test::ProductMachine> FileInUse() {
+  return test::AgentMachine(
+      {.files = {"LOG\\agent.log", "LOG\\held.log", "DeIsL1.isu"},
+       .heldOpen = {"LOG\\held.log"}});
+}
+
+std::unique_ptr<test::ProductMachine> HeldOff() {
+  auto machine = test::AgentMachine();
+  machine->synchronization().anotherProcessTakes(product::kSingleRunMutexName,
+                                                 product::kSingleRunMutexSddl);
+  return machine;
+}
+
+const Row kRows[] = {
+    {"usage", [] { return test::AgentMachine(); }, u" /?", Outcome::kUsage, 0,
+     0, 0},
+    {"nothing installed", test::CleanMachine, u"", Outcome::kNothingInstalled,
+     1, 0, 7101},
+    {"complete", [] { return test::AgentMachine(); }, u"", Outcome::kComplete,
+     1, 0, 7100},
+    {"restart needed", ServiceRunsOn, u"", Outcome::kRestartNeeded, 1, 3010,
+     7102},
+    {"incomplete", FileInUse, u"", Outcome::kIncomplete, 1, 1603, 7103},
+    {"held off", HeldOff, u"", Outcome::kHeldOff, 1618, 1618, 7104},
+};
+
+TEST(Outcome, OneValueDecidesStatusLineAndEventInBothModes) {
+  for (const Row& row : kRows) {
+    for (const bool standard : {false, true}) {
+      SCOPED_TRACE(std::string(row.what) +
+                   (standard ? ", /StandardExitCodes" : ", by default"));
+      auto machine = row.machine();
+      machine->systemInfo().setCommandLine(
+          kProgram + row.arguments + (standard ? u" /StandardExitCodes" : u""));
+      RecordingApp recording;
+      platform::Platform platform = machine->platform();
+      const int status = frame::Run(recording, platform);
+      ASSERT_TRUE(recording.outcome.has_value());
+      EXPECT_EQ(*recording.outcome, row.outcome);
+      // The application object's status is the one function's.
+      const app::ExitStatus exit = app::ExitStatusOf(row.outcome, standard);
+      EXPECT_EQ(exit.status, standard ? row.standard : row.byDefault);
+
+      // The program itself, on a machine set up alike, exits with it.
+      auto again = row.machine();
+      again->systemInfo().setCommandLine(
+          kProgram + row.arguments + (standard ? u" /StandardExitCodes" : u""));
+      EXPECT_EQ(test::RunProgram(*again), exit.status);
+      EXPECT_EQ(status, 0);  // the recording app set none of its own
+
+      if (row.eventId == 0) {
+        EXPECT_TRUE(machine->eventLog().entries().empty());
+        continue;
+      }
+      EXPECT_TRUE(
+          test::Has(test::ReportLines(*machine), app::ExitStatusLine(exit)))
+          << test::Joined(test::ReportLines(*machine));
+      ASSERT_EQ(machine->eventLog().entries().size(), 1u);
+      EXPECT_EQ(machine->eventLog().entries()[0].eventId, row.eventId);
+    }
+  }
+}
+
+// The install path stays for the next run while the cleanup kept anything
+// in LOG, DRINFO or among the scratch files; what goes at the restart, a
+// path never read and a cleanup that never ran keep nothing.
+TEST(Outcome, WhatStaysForTheNextRun) {
+  using launch::StartedAs;
+  using registry::InstallPath;
+  struct Case {
+    const char* what;
+    app::FoundToRemain found;
+    bool installPath;
+  };
+  const cleanup::KeptCounts none{};
+  const Case cases[] = {
+      {"nothing kept", {InstallPath::kRead, none, StartedAs::kDetached}, false},
+      {"a file in LOG",
+       {InstallPath::kRead, cleanup::KeptCounts{.log = 1},
+        StartedAs::kDetached},
+       true},
+      {"a file in DRINFO",
+       {InstallPath::kRead, cleanup::KeptCounts{.drinfo = 2},
+        StartedAs::kToWaitFor},
+       true},
+      {"a scratch file, the uninstaller not started",
+       {InstallPath::kRead, cleanup::KeptCounts{.scratch = 1},
+        StartedAs::kNotStarted},
+       true},
+      {"only what goes at the restart",
+       {InstallPath::kRead,
+        cleanup::KeptCounts{
+            .logAtRestart = 1, .drinfoAtRestart = 1, .scratchAtRestart = 1},
+        StartedAs::kDetached},
+       false},
+      {"the cleanup never ran",
+       {InstallPath::kRead, std::nullopt, StartedAs::kDetached},
+       false},
+      {"no path read",
+       {InstallPath::kUnknown, cleanup::KeptCounts{.log = 1},
+        StartedAs::kNotStarted},
+       false},
+      {"nothing installed",
+       {InstallPath::kNoAgent, std::nullopt, StartedAs::kNotStarted},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(app::KeepForNextRun(c.found).installPath, c.installPath);
+  }
+}
+
+// The command line is read once, by the application object: the report's
+// header lists what it read, and reads it no second time.
+TEST(Outcome, TheCommandLineIsReadOnce) {
+  auto machine = test::AgentMachine();
+  machine->systemInfo().setCommandLine(kProgram + u" /S");
+  EXPECT_EQ(test::RunProgram(*machine), 1);
+  EXPECT_EQ(machine->log().count("GetCommandLineW"), 1u);
+  EXPECT_TRUE(test::Has(test::ReportLines(*machine),
+                        "Command line: \"C:\\Deploy\\UninstallAgent.exe\" /S "
+                        "(ignored: \"/S\")"))
+      << test::Joined(test::ReportLines(*machine));
+}
+
+}  // namespace
