@@ -23,6 +23,7 @@ RUNNER = "Deployment Runner"
 RUNNER_BOUND_S = 60
 STANDARD = "/StandardExitCodes"
 DEBUG_EVENTS = "+eventlog"
+EVENT_SOURCE = "UninstallAgent"
 # The test build whose single-run wait ends after 3 s instead of 10 min.
 SHORT_WAIT = "UninstallAgentShortWait.exe"
 HELD_DIR = r"C:\held"
@@ -59,8 +60,11 @@ def run_from_service(prefix, program, argument, record="runner"):
 
 
 def one_entry(test, run):
+    """The run's one event log entry, written under the program's own
+    source."""
     found = event_log.entries(run.stderr)
     test.assertEqual(len(found), 1, run.stderr)
+    test.assertEqual(found[0].source, EVENT_SOURCE, run.stderr)
     return found[0]
 
 
