@@ -20,7 +20,7 @@ inline constexpr std::uint32_t kStatusCannotDelete = 0xC0000121;
 // to 5, as it does a refusal, yet the walk counts it as going, not as kept.
 // Every other status takes the system's own mapping, systemError (what
 // RtlNtStatusToDosError gives for it).
-constexpr Error ErrorOfFailedOpen(std::uint32_t status, Error systemError) {
+constexpr Error errorOfFailedOpen(std::uint32_t status, Error systemError) {
   return status == kStatusDeletePending ? kErrorDeletePending : systemError;
 }
 

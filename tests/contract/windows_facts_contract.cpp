@@ -82,7 +82,7 @@ TEST_F(WindowsFactsContract, FailedOpensGiveTheWalkItsErrors) {
     SCOPED_TRACE(c.status);
     const auto status = static_cast<NTSTATUS>(c.status);
     EXPECT_EQ(
-        platform::ErrorOfFailedOpen(c.status, RtlNtStatusToDosError(status)),
+        platform::errorOfFailedOpen(c.status, RtlNtStatusToDosError(status)),
         c.error);
   }
   EXPECT_EQ(RtlNtStatusToDosError(

@@ -33,7 +33,7 @@ TEST(FailedOpen, EachStatusTheWalkTellsApartGivesItsOwnError) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(platform::ErrorOfFailedOpen(c.status, c.systemError), c.error);
+    EXPECT_EQ(platform::errorOfFailedOpen(c.status, c.systemError), c.error);
   }
 }
 

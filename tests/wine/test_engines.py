@@ -29,8 +29,8 @@ SHORT_WAIT = "UninstallAgentShortWait.exe"
 HELD_DIR = r"C:\held"
 # A stop long enough for the held-off runs to wait out their bound behind
 # it, however busy the machine.
-HOLDING_STOP = ["--stop-ms", "30000", "--hint-ms", "2000",
-                "--checkpoint-ms", "250"]
+HOLDING_STOP = ["--stop-ms", "30000", "--hint-ms",
+                str(agent.RISING_HINT_MS), "--checkpoint-ms", "250"]
 HELD_OFF = "Single run: waited 600000 ms for another run; nothing done"
 HELD_OFF_EXIT = ("Exit status: 1618 (another run held the machine; "
                  "nothing done; run again later)")

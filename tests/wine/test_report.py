@@ -299,8 +299,8 @@ class ReportLinesTest(unittest.TestCase):
                 lines[3])
             ended = re.match(re.escape(SERVICE) + r"wait ended: stopped, "
                              r"after (\d+) ms; (\d+) status reads, first: "
-                             r"stop pending, checkpoint \d+, wait hint 1000 "
-                             r"ms; last: stopped, checkpoint \d+, wait hint "
+                             r"stop pending, checkpoint \d+, wait hint " +
+                             str(agent.RISING_HINT_MS) + r" ms; last: stopped, checkpoint \d+, wait hint "
                              r"\d+ ms$",
                              one(lines, SERVICE + "wait ended: "))
             self.assertIsNotNone(ended, lines)

@@ -115,7 +115,7 @@ Error Win32Files::ntCreateFile(EntryHandle root, const std::u16string& name,
       NtCreateFile(&handle, access, &attributes, &io, nullptr, 0, shareMode,
                    createDisposition, createOptions, nullptr, 0);
   if (status < 0) {
-    return ErrorOfFailedOpen(static_cast<std::uint32_t>(status),
+    return errorOfFailedOpen(static_cast<std::uint32_t>(status),
                              RtlNtStatusToDosError(status));
   }
   file = FromNative<EntryTag>(handle);
