@@ -55,9 +55,13 @@ PAUSE_MS = 2000
 LARGE_TOP = 10 * make_tree.TOP
 FULL_HINT_MS = agent.LONG_HINT_MS
 PARTS = ("tree", "service", "runs", "demo", "report")
-# The test services the whole runs are timed against.
+# The test services the whole runs are timed against; the rising checkpoints
+# over a 5 s stop, as measured before (the tests' own stand-in stops in 12 s
+# now, with a longer hint).
+RISING_OVER_5_S = ["--stop-ms", "5000", "--hint-ms", str(agent.RISING_HINT_MS),
+                   "--checkpoint-ms", "250"]
 SERVICES = [("stops at once", agent.STOPS_AT_ONCE),
-            ("rising checkpoints", agent.RISING_CHECKPOINTS),
+            ("rising checkpoints", RISING_OVER_5_S),
             ("long hint, quick stop", agent.LONG_HINT_QUICK_STOP)]
 
 

@@ -17,9 +17,14 @@ INSTALL_DIR = r"C:\Agent Files"
 # A waiter that slept a whole long hint would take 30 s.
 LONG_HINT_MS = 30000
 STOPS_AT_ONCE = ["--stop-ms", "0", "--hint-ms", str(LONG_HINT_MS)]
-# Longer than one wait hint, which is eight checkpoints long: only following
-# the checkpoint waits it out, and a busy machine does not miss a hint.
-RISING_CHECKPOINTS = ["--stop-ms", "5000", "--hint-ms", "2000",
+# The wait hint of every service stand-in that raises its checkpoint: far
+# longer than a loaded machine's stall of several seconds. The program does
+# not count a stall of its own against a hint, but cannot see one of the
+# service alone, which a shorter hint would make "no progress".
+RISING_HINT_MS = 10000
+# Longer than one wait hint, in which it raises its checkpoint forty times:
+# only following the checkpoint waits it out.
+RISING_CHECKPOINTS = ["--stop-ms", "12000", "--hint-ms", str(RISING_HINT_MS),
                       "--checkpoint-ms", "250"]
 LONG_HINT_QUICK_STOP = ["--stop-ms", "200", "--hint-ms", str(LONG_HINT_MS)]
 # Never raises its checkpoint: a waiter gives up after one wait hint, longer
@@ -28,18 +33,20 @@ STALLED_HINT_MS = 4000
 STALLED_STOP_MS = 24000
 STALLED_CHECKPOINT = ["--stop-ms", str(STALLED_STOP_MS),
                       "--hint-ms", str(STALLED_HINT_MS)]
-SLOW_STOP = ["--stop-ms", "4000", "--hint-ms", "1000",
+SLOW_STOP = ["--stop-ms", "4000", "--hint-ms", str(RISING_HINT_MS),
              "--checkpoint-ms", "250"]
 # Answers the stop request still running, reports stop-pending 300 ms later
 # from its worker thread, then stops within a second.
 LATE_STOP_PENDING = ["--late-ms", "300", "--stop-ms", "1000", "--hint-ms",
-                     "1000", "--checkpoint-ms", "250"]
+                     str(RISING_HINT_MS), "--checkpoint-ms", "250"]
 # Does not accept the stop control: it runs on, and its deletion only marks
 # it for deletion.
 REFUSES_STOP = ["--refuses-stop"]
 # Never stops, yet raises its checkpoint every 500 ms, well within each
-# hint: only the bound on the whole stop wait ends the wait.
-ENDLESS = ["--endless", "--hint-ms", "2000", "--checkpoint-ms", "500"]
+# hint: only the bound on the whole stop wait, twelve hints long, ends the
+# wait.
+ENDLESS = ["--endless", "--hint-ms", str(RISING_HINT_MS), "--checkpoint-ms",
+           "500"]
 
 
 def install_registry(prefix, install_path=INSTALL_DIR, other_products=None,

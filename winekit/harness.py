@@ -9,6 +9,7 @@ arguments.
 import argparse
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -56,6 +57,16 @@ def windows_path_to_unix(drive_c, path):
     if not path[:3].upper() == "C:\\":
         raise ValueError("not on drive C: " + path)
     return os.path.join(drive_c, *path[3:].split("\\"))
+
+
+def _names_any(pid, names):
+    """Whether the process's command line holds one of the names."""
+    try:
+        with open("/proc/%d/cmdline" % pid, "rb") as file:
+            command = file.read().decode(errors="replace").lower()
+    except OSError:
+        return False
+    return any(name.lower() in command for name in names)
 
 
 class Prefix:
@@ -214,6 +225,52 @@ class Prefix:
             if time.monotonic() > deadline:
                 raise AssertionError("no %r in %s" % (text, path))
             time.sleep(0.05)
+
+    def processes(self):
+        """The ids of the processes of the prefix: every one whose
+        environment names it (its wineserver, its services, its
+        programs)."""
+        wanted = ("WINEPREFIX=" + self.path).encode()
+        found = []
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit() or int(entry) == os.getpid():
+                continue
+            try:
+                with open("/proc/%s/environ" % entry, "rb") as file:
+                    environment = file.read().split(b"\0")
+            except OSError:
+                continue
+            if wanted in environment:
+                found.append(int(entry))
+        return found
+
+    def freeze(self, seconds, last=(), lag=0.5):
+        """Stops every process of the prefix for that long, as a machine
+        that stalls (a busy boot, a paused virtual machine) stops all it
+        runs; those whose command line names one of last (image names) are
+        continued lag seconds after the others, as a busy machine may give
+        one process its turn later. Returns how many were stopped."""
+        stopped = []
+        try:
+            for pid in self.processes():
+                try:
+                    os.kill(pid, signal.SIGSTOP)
+                    stopped.append(pid)
+                except ProcessLookupError:
+                    pass
+            time.sleep(seconds)
+        finally:
+            later = [pid for pid in stopped if _names_any(pid, last)]
+            for group in ([pid for pid in stopped if pid not in later],
+                          later):
+                for pid in group:
+                    try:
+                        os.kill(pid, signal.SIGCONT)
+                    except ProcessLookupError:
+                        pass
+                if later:
+                    time.sleep(lag)
+        return len(stopped)
 
     def set_relay_include(self, functions):
         """Limits a +relay trace to these functions."""

@@ -140,6 +140,10 @@ inline constexpr std::uint32_t kPauseBeforeLaunchMs = 2000;
 // status is re-read at this interval within a hint.
 inline constexpr std::uint32_t kMaxWaitHintMs = 60000;
 inline constexpr std::uint32_t kStatusPollIntervalMs = 100;
+// A poll that took longer than its pause by more than this means the
+// machine stalled (a busy boot, a paused virtual machine), the service with
+// it: that time is not counted against the hint, only against the bound.
+inline constexpr std::uint32_t kStallAllowanceMs = 1000;
 // The whole wait for one service, counted from its stop request (two capped
 // hints): a service that keeps raising its checkpoint is waited for no
 // longer.

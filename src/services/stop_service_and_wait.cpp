@@ -70,6 +70,9 @@ class StatusReader {
   // Whether a read, or the stop's reply, said stop-pending.
   bool SawStopping() const { return sawStopping_; }
   void StoppingSeen() { sawStopping_ = true; }
+  // Time the wait did not watch, because the machine stalled.
+  void Unwatched(std::uint32_t milliseconds) { unwatched_ += milliseconds; }
+  std::uint32_t UnwatchedMs() const { return unwatched_; }
 
  private:
   platform::Services& services_;
@@ -79,6 +82,7 @@ class StatusReader {
   std::string first_;
   std::string last_;
   bool sawStopping_ = false;
+  std::uint32_t unwatched_ = 0;
   platform::Error error_ = platform::kErrorSuccess;
 };
 
@@ -120,24 +124,39 @@ bool AwaitStopping(StatusReader& reader, platform::Clock& clock,
 // at the poll interval (a hint of 0 re-reads once, at once). Returns
 // nothing when the service is still stopping and raised its checkpoint
 // within that time; otherwise why the wait ends: it left stop-pending, made
-// no progress in time (within a hint cut at the bound, the bound), or its
-// status could not be read. Tick differences are unsigned, so a wrap of the
-// tick count changes nothing.
+// no progress in time, reached the bound, or its status could not be read.
+//
+// Only time the wait watched counts against the hint: a poll (its pause
+// and its read) that overran its pause by more than the stall allowance
+// means the machine stalled, and the service with it, so the hint's window
+// moves on by the whole overrun. The bound counts all time. Tick
+// differences are unsigned, so a wrap of the tick count changes nothing.
 std::optional<WaitEnd> ProgressedWithinHint(StatusReader& reader,
                                             platform::Clock& clock,
                                             platform::ServiceStatus& status,
                                             std::uint32_t left) {
   const std::uint32_t checkPoint = status.checkPoint;
-  const std::uint32_t uncut =
-      std::min(status.waitHint, product::kMaxWaitHintMs);
-  const std::uint32_t hint = std::min(uncut, left);
+  const std::uint32_t hint = std::min(status.waitHint, product::kMaxWaitHintMs);
   const std::uint32_t start = clock.tickCount();
+  std::uint32_t unwatched = 0;
   for (;;) {
-    const std::uint32_t elapsed = clock.tickCount() - start;
-    if (elapsed < hint) {
-      clock.sleep(std::min(hint - elapsed, product::kStatusPollIntervalMs));
+    const std::uint32_t pollStart = clock.tickCount();
+    const std::uint32_t elapsed = pollStart - start;
+    const std::uint32_t watched = elapsed - unwatched;
+    const std::uint32_t pause = std::min({hint - std::min(watched, hint),
+                                          left - std::min(elapsed, left),
+                                          product::kStatusPollIntervalMs});
+    if (pause > 0) {
+      clock.sleep(pause);
     }
-    if (!reader.Read(status)) {
+    const bool read = reader.Read(status);
+    const std::uint32_t now = clock.tickCount();
+    const std::uint32_t overrun = now - pollStart - pause;
+    if (now - pollStart >= pause && overrun > product::kStallAllowanceMs) {
+      unwatched += overrun;
+      reader.Unwatched(overrun);
+    }
+    if (!read) {
       return WaitEnd::kUnreadable;
     }
     if (status.currentState != platform::kServiceStopPending) {
@@ -146,8 +165,11 @@ std::optional<WaitEnd> ProgressedWithinHint(StatusReader& reader,
     if (status.checkPoint > checkPoint) {
       return std::nullopt;
     }
-    if (clock.tickCount() - start >= hint) {
-      return left <= uncut ? WaitEnd::kBound : WaitEnd::kNoProgress;
+    if (now - start >= left) {
+      return WaitEnd::kBound;
+    }
+    if (now - start - unwatched >= hint) {
+      return WaitEnd::kNoProgress;
     }
   }
 }
@@ -208,6 +230,15 @@ std::string WaitEndText(const report::Report& report, WaitEnd end,
   return "?";
 }
 
+// After the reads: the time the hints did not count, when there was any.
+std::string UnwatchedText(std::uint32_t unwatched) {
+  if (unwatched == 0) {
+    return {};
+  }
+  return "; " + std::to_string(unwatched) +
+         " ms not counted against the wait hints (the machine stalled)";
+}
+
 // Why a stop was refused, when that is services that depend on it.
 std::string RefusalReason(platform::Error error,
                           const std::string& activeDependents) {
@@ -261,7 +292,8 @@ void StopServiceAndWait(platform::Services& services, platform::Clock& clock,
   const std::uint32_t waited = clock.tickCount() - requested;
   report.Line(prefix + "wait ended: " +
               WaitEndText(report, end, status.currentState, reader.Error()) +
-              ", after " + std::to_string(waited) + " ms; " + reader.Summary());
+              ", after " + std::to_string(waited) + " ms; " + reader.Summary() +
+              UnwatchedText(reader.UnwatchedMs()));
 }
 
 }  // namespace services

@@ -1,13 +1,21 @@
+// The errors the install directory's walk is given for the statuses its
+// native opens fail with, through the system's own mapping; and that
+// mapping gives a delete-pending entry the 5 of a refusal, which is why
+// that status keeps an error of its own.
+//
 // The facts of the report's header as Windows tells them another way: the
 // program is a 32-bit one, so it runs under WOW64 exactly where the
 // machine's own processor is not a 32-bit x86 one; its local time is UTC
 // in the machine's zone. Under Wine these tests run in a zone east of UTC
 // (the contract tests' TZ), so that the two times differ.
 #include <windows.h>
+#include <winternl.h>
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "contract/contract_test.h"
+#include "platform/nt_status.h"
 
 namespace contract {
 namespace {
@@ -55,6 +63,31 @@ TEST_F(WindowsFactsContract, LocalTimeIsUtcInTheMachinesZone) {
   EXPECT_LT(std::llabs(MsBetween(converted, local)), 60000LL)
       << "local time " << MsBetween(utc, local) / 60000 << " min from UTC, "
       << MsBetween(utc, converted) / 60000 << " min in the machine's zone";
+}
+
+TEST_F(WindowsFactsContract, FailedOpensGiveTheWalkItsErrors) {
+  struct Case {
+    std::uint32_t status;
+    platform::Error error;
+  };
+  const Case cases[] = {
+      {platform::kStatusDeletePending, platform::kErrorDeletePending},
+      {platform::kStatusAccessDenied, platform::kErrorAccessDenied},
+      {platform::kStatusCannotDelete, platform::kErrorAccessDenied},
+      {platform::kStatusSharingViolation, platform::kErrorSharingViolation},
+      {platform::kStatusObjectNameNotFound, platform::kErrorFileNotFound},
+      {platform::kStatusObjectPathNotFound, platform::kErrorPathNotFound},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    const auto status = static_cast<NTSTATUS>(c.status);
+    EXPECT_EQ(
+        platform::errorOfFailedOpen(c.status, RtlNtStatusToDosError(status)),
+        c.error);
+  }
+  EXPECT_EQ(RtlNtStatusToDosError(
+                static_cast<NTSTATUS>(platform::kStatusDeletePending)),
+            static_cast<ULONG>(platform::kErrorAccessDenied));
 }
 
 }  // namespace

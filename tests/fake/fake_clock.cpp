@@ -6,7 +6,8 @@ namespace fake {
 
 void FakeClock::sleep(std::uint32_t milliseconds) {
   Invocation call(context_, "Sleep", {std::to_string(milliseconds)}, false);
-  context_.now += milliseconds;
+  const std::uint64_t stalled = stall_ ? stall_(context_.now) : 0;
+  context_.now += milliseconds + stalled;
 }
 
 std::uint32_t FakeClock::tickCount() {

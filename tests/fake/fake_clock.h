@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "fake/context.h"
 #include "platform/clock.h"
@@ -21,9 +23,15 @@ class FakeClock final : public platform::Clock {
   void advance(std::uint64_t milliseconds) { context_.now += milliseconds; }
   // The tick count at virtual time 0, to test the wrap at 2^32.
   void setTickCountAtStart(std::uint32_t ticks) { context_.tickBase = ticks; }
+  // A stalled machine: a sleep asked at virtual time t lasts stall(t) ms
+  // longer than asked (the log still shows what was asked).
+  void setStall(std::function<std::uint64_t(std::uint64_t)> stall) {
+    stall_ = std::move(stall);
+  }
 
  private:
   Context& context_;
+  std::function<std::uint64_t(std::uint64_t)> stall_;
 };
 
 }  // namespace fake

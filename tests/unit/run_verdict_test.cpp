@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "agent_keys.h"
 #include "support.h"
 
 namespace {
@@ -64,6 +65,25 @@ TEST(RunVerdict, AStepThatFellShortMakesTheRunIncomplete) {
        [](test::ProductMachine& m, const std::vector<std::string>&) {
          EXPECT_TRUE(m.files().exists(kAgentDirectory + "\\run.tmp"));
          EXPECT_FALSE(m.files().exists(kAgentDirectory + "\\LOG"));
+       }},
+      // The agent's tree in both views, its deletion refused in the 64-bit
+      // one: the part left is named with its view.
+      {"the tree in the 64-bit view could not be deleted",
+       [](test::ProductMachine& m) {
+         test::AddAgentRegistry(m.registry(), kAgentDirectory,
+                                fake::RegistryView::k64);
+         m.faults().fail("RegDeleteKeyExA", platform::kErrorAccessDenied,
+                         "brimvaleagent");
+       },
+       "Remains: service no, registry tree yes (64-bit view), product entry "
+       "no, LOG 0 kept, DRINFO 0 kept, scratch files 0 kept, administration "
+       "window closed, outside uninstaller started, programs running from "
+       "the install directory none",
+       "Result: incomplete: registry tree (64-bit view)",
+       [](test::ProductMachine& m, const std::vector<std::string>&) {
+         EXPECT_TRUE(
+             m.registry().keyExists(test::kAgentKey, fake::RegistryView::k64));
+         EXPECT_FALSE(m.registry().keyExists(test::kAgentKey));
        }},
       // Where the open directory leads cannot be told, so it could be a
       // drive's root: nothing in it is touched.

@@ -4,9 +4,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "agent_keys.h"
 #include "frame/app.h"
+#include "product/constants.h"
 #include "services/remove_service.h"
 #include "services/stop_service_and_wait.h"
 #include "support.h"
@@ -432,6 +434,80 @@ TEST(StopAndDelete, AnEndlessStopHoldsTheRunForTheBoundOnly) {
   EXPECT_EQ(machine.processes().launches().size(), 1u);
   EXPECT_FALSE(machine.registry().keyExists(test::kMakerKey));
   EXPECT_EQ(machine.openHandleCount(), 0u);
+}
+
+// A machine that stalls (a busy boot, a paused virtual machine) stalls the
+// service with it: the time a poll overran its pause by more than the stall
+// allowance is not counted against the hint, and the report says how much
+// was left out; the bound still counts all time.
+TEST(StopAndDelete, TimeTheMachineStalledIsNotCountedAgainstTheHint) {
+  constexpr std::uint32_t kHint = 2000;
+  // The service was frozen with the machine: the read after the stall shows
+  // the checkpoint before it, the next one a rise, then it stops.
+  const std::vector<platform::ServiceStatus> frozenThenStops = {
+      Status(kPending, 1, kHint), Status(kPending, 1, kHint),
+      Status(kPending, 2, kHint), Status(kStopped, 0, 0)};
+  // Never raises its checkpoint.
+  const std::vector<platform::ServiceStatus> stalled = {
+      Status(kPending, 1, kHint)};
+  const std::vector<platform::ServiceStatus> stalledLongHint = {
+      Status(kPending, 1, product::kMaxWaitHintMs)};
+  struct StallCase {
+    const char* name;
+    std::vector<platform::ServiceStatus> script;
+    std::function<std::uint64_t(std::uint64_t)> stall;
+    std::uint64_t waitedMs;  // virtual time at the wait's end
+    std::string ended;       // the wait-ended line from "wait ended: "
+  };
+  const auto firstSleep = [](std::uint64_t ms) {
+    return [ms](std::uint64_t now) { return now == 0 ? ms : 0; };
+  };
+  const auto everySleep = [](std::uint64_t ms) {
+    return [ms](std::uint64_t) { return ms; };
+  };
+  const StallCase cases[] = {
+      {"a 5 s stall in the first poll: the next read's rise counts",
+       frozenThenStops, firstSleep(5000), 5300,
+       "stopped, after 5300 ms; 3 status reads, first: stop pending, "
+       "checkpoint 1, wait hint 2000 ms; last: stopped, checkpoint 0, wait "
+       "hint 0 ms; 5000 ms not counted against the wait hints (the machine "
+       "stalled)"},
+      {"a stall within the allowance counts as watched time", stalled,
+       firstSleep(900), 2000,
+       "no progress within a wait hint, after 2000 ms; 11 status reads, "
+       "first: stop pending, checkpoint 1, wait hint 2000 ms; last: stop "
+       "pending, checkpoint 1, wait hint 2000 ms"},
+      {"a stalled checkpoint still ends after a hint of watched time", stalled,
+       firstSleep(5000), 7000,
+       "no progress within a wait hint, after 7000 ms; 20 status reads, "
+       "first: stop pending, checkpoint 1, wait hint 2000 ms; last: stop "
+       "pending, checkpoint 1, wait hint 2000 ms; 5000 ms not counted "
+       "against the wait hints (the machine stalled)"},
+      {"every poll stalls: the bound still ends the wait", stalledLongHint,
+       everySleep(4900), 120000,
+       "at the bound of 120 s after the stop request, after 120000 ms; 24 "
+       "status reads, first: stop pending, checkpoint 1, wait hint 60000 "
+       "ms; last: stop pending, checkpoint 1, wait hint 60000 ms; 117600 ms "
+       "not counted against the wait hints (the machine stalled)"},
+  };
+  for (const StallCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto machine = test::CleanMachine();
+    machine->services().add(test::kAgentService,
+                            fake::ServiceBehaviour{.script = c.script});
+    machine->clock().setStall(c.stall);
+    {
+      report::Report report = test::StartStepReport(*machine);
+      const test::OpenedService agent(*machine);
+      services::StopServiceAndWait(machine->services(), machine->clock(),
+                                   report, "S: ", agent.service.get());
+    }
+    EXPECT_EQ(machine->clock().now(), c.waitedMs);
+    const std::vector<std::string> lines = test::StepLines(*machine);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "S: wait ended: " + c.ended);
+    EXPECT_EQ(machine->openHandleCount(), 0u);
+  }
 }
 
 // However often the wait reads the status, the report gets one line about

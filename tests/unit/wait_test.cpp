@@ -222,4 +222,56 @@ TEST(Wait, WithoutTheSwitchTheLaunchIsAsAlways) {
   EXPECT_TRUE(Has(lines, "Result: complete")) << Joined(lines);
 }
 
+// With "/Wait" as without it, an uninstaller that did not start is not
+// started: its line says so, nothing is waited for, the run is incomplete
+// and, with the engines' codes, exits with 1603.
+TEST(Wait, AnUninstallerThatDidNotStartIsNotWaitedFor) {
+  struct StartCase {
+    const char* what;
+    std::u16string switches;
+    int exitStatus;
+  };
+  const StartCase cases[] = {
+      {"/Wait", u"/Wait", 1},
+      {"/Wait=5 with the engines' codes", u"/Wait=5 /StandardExitCodes", 1603},
+      {"the engines' codes without a wait", u"/StandardExitCodes", 1603},
+  };
+  for (const StartCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto machine = test::AgentMachine();
+    machine->processes().setLife({std::nullopt, 0, {}});
+    machine->faults().fail("CreateProcessW", platform::kErrorAccessDenied);
+    machine->systemInfo().setCommandLine(kProgram + u" " + c.switches);
+    EXPECT_EQ(test::RunProgram(*machine), c.exitStatus);
+    const std::vector<std::string> lines = test::ReportLines(*machine);
+    EXPECT_TRUE(Has(lines,
+                    "Outside uninstaller: did not start (error 5: Access is "
+                    "denied.); command line: C:\\windows\\uninst.exe -a "
+                    "-fC:\\Agent\\DeIsL1.isu"))
+        << Joined(lines);
+    for (const std::string& line : lines) {
+      EXPECT_EQ(line.find("Outside uninstaller: ended"), std::string::npos);
+      EXPECT_EQ(line.find("Outside uninstaller: still running"),
+                std::string::npos);
+    }
+    const auto result = std::find_if(
+        lines.begin(), lines.end(),
+        [](const std::string& line) { return line.rfind("Result: ", 0) == 0; });
+    ASSERT_NE(result, lines.end()) << Joined(lines);
+    EXPECT_NE((result - 1)->find(", outside uninstaller not started, "),
+              std::string::npos)
+        << *(result - 1);
+    EXPECT_EQ(*result, "Result: incomplete: outside uninstaller not started");
+    EXPECT_EQ(
+        (result + 2)
+            ->rfind("Exit status: " + std::to_string(c.exitStatus) + " (", 0),
+        0u)
+        << Joined(lines);
+    // Nothing was started, so nothing was resumed nor waited for.
+    EXPECT_EQ(test::FirstCall(machine->log(), "ResumeThread"), -1);
+    EXPECT_EQ(test::FirstCall(machine->log(), "QueryInformationJobObject"), -1);
+    EXPECT_EQ(machine->handles().openHandleCount(), 0u);
+  }
+}
+
 }  // namespace

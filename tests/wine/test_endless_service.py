@@ -3,6 +3,9 @@ raising its checkpoint: the program ends by itself once the stop wait's
 bound has passed, and the deletion and everything after it follow."""
 
 import re
+import sys
+import threading
+import time
 import unittest
 
 from winekit import agent, harness, tree
@@ -16,6 +19,10 @@ CLOCK_SLACK_MS = 50
 # Beyond the bound, for the last poll and a busy machine's delays; a wait
 # without the bound never ends.
 WAIT_MARGIN_MS = 30000
+# A stall of the whole machine, well past the stall allowance and half the
+# service's hint, from this long after the stop request.
+FREEZE_S = 5
+FREEZE_AFTER_S = 10
 # Far beyond the bound and the pause, yet well inside ctest's timeout.
 RUN_TIMEOUT_S = 300
 
@@ -56,14 +63,56 @@ def traced_calls(trace):
 class EndlessServiceTest(unittest.TestCase):
 
     def test_the_stop_wait_ends_at_its_bound(self):
-        with harness.Prefix("service-endless") as prefix:
+        self.check_endless("service-endless")
+
+    def test_a_frozen_machine_does_not_cut_the_wait_short(self):
+        """The whole prefix (the program, the service, the wineserver)
+        stopped for 5 s in the middle of the wait, as a stalled machine
+        stops all it runs, the service continued last: the time is not
+        counted against the service's hint, the report says how much was left out, and the bound still
+        ends the wait."""
+        frozen = []
+
+        def freeze(prefix):
+            prefix.wait_for_record(prefix.record_path("service"),
+                                   "stop-requested", timeout=RUN_TIMEOUT_S)
+            time.sleep(FREEZE_AFTER_S)
+            # The service gets its turn last: the program's first reads
+            # after the stall see its checkpoint from before it.
+            frozen.append(prefix.freeze(FREEZE_S, last=["test_service.exe"]))
+
+        lines = self.check_endless("service-endless-frozen", freeze)
+        self.assertEqual(len(frozen), 1)
+        self.assertGreaterEqual(frozen[0], 3, "processes stopped")
+        ended = [line for line in lines if " wait ended: " in line]
+        stall = re.search(r"; (\d+) ms not counted against the wait hints "
+                          r"\(the machine stalled\)$", ended[0])
+        self.assertIsNotNone(stall, ended[0])
+        print("frozen %d processes for %d s: %s ms not counted" %
+              (frozen[0], FREEZE_S, stall.group(1)))
+        self.assertGreaterEqual(int(stall.group(1)), FREEZE_S * 1000 // 2)
+        self.assertLessEqual(int(stall.group(1)), FREEZE_S * 1000 + 5000)
+
+    def check_endless(self, name, beside=None):
+        """Runs the program against the endless service, with beside(prefix)
+        run in a thread of its own during the run when given; checks the
+        run, the service and the report; returns the report's lines."""
+        with harness.Prefix(name) as prefix:
             install_dir = prefix.unix(agent.INSTALL_DIR)
             tree.lay_out(install_dir, INSTALL_DIR_ENTRIES)
             agent.install_registry(prefix)
             agent.install_service(prefix, agent.ENDLESS)
             prefix.set_relay_include(TRACED)
-            run = prefix.run_program(timeout=RUN_TIMEOUT_S,
-                                     debug="+timestamp,+relay")
+            thread = None
+            if beside:
+                thread = threading.Thread(target=beside, args=(prefix,))
+                thread.start()
+            try:
+                run = prefix.run_program(timeout=RUN_TIMEOUT_S,
+                                         debug="+timestamp,+relay")
+            finally:
+                if thread:
+                    thread.join()
             self.assertEqual(run.status, 1, run.stderr)
             calls = traced_calls(run.stderr)
             # The deletion is asked (and granted) while the service runs.
@@ -97,7 +146,7 @@ class EndlessServiceTest(unittest.TestCase):
 
             self.assertEqual(agent.dump_maker_key(prefix), ["MISSING"])
             self.assertEqual(set(tree.snapshot(install_dir)), KEPT_ENTRIES)
-            self.check_report(prefix)
+            return self.check_report(prefix)
 
     def check_report(self, prefix):
         """The report counts the status reads in one line, says the bound
@@ -122,6 +171,7 @@ class EndlessServiceTest(unittest.TestCase):
             lines[-2])
         self.assertEqual(lines[-1], "Result: restart needed: service marked "
                          "for deletion")
+        return lines
 
 
 if __name__ == "__main__":

@@ -23,13 +23,14 @@ RUNNER = "Deployment Runner"
 RUNNER_BOUND_S = 60
 STANDARD = "/StandardExitCodes"
 DEBUG_EVENTS = "+eventlog"
+EVENT_SOURCE = "UninstallAgent"
 # The test build whose single-run wait ends after 3 s instead of 10 min.
 SHORT_WAIT = "UninstallAgentShortWait.exe"
 HELD_DIR = r"C:\held"
 # A stop long enough for the held-off runs to wait out their bound behind
 # it, however busy the machine.
-HOLDING_STOP = ["--stop-ms", "30000", "--hint-ms", "2000",
-                "--checkpoint-ms", "250"]
+HOLDING_STOP = ["--stop-ms", "30000", "--hint-ms",
+                str(agent.RISING_HINT_MS), "--checkpoint-ms", "250"]
 HELD_OFF = "Single run: waited 600000 ms for another run; nothing done"
 HELD_OFF_EXIT = ("Exit status: 1618 (another run held the machine; "
                  "nothing done; run again later)")
@@ -59,8 +60,11 @@ def run_from_service(prefix, program, argument, record="runner"):
 
 
 def one_entry(test, run):
+    """The run's one event log entry, written under the program's own
+    source."""
     found = event_log.entries(run.stderr)
     test.assertEqual(len(found), 1, run.stderr)
+    test.assertEqual(found[0].source, EVENT_SOURCE, run.stderr)
     return found[0]
 
 

@@ -77,6 +77,29 @@ def report_creations(relay_log):
     return creations
 
 
+WINDOWS_NT = r"HKLM\Software\Microsoft\Windows NT\CurrentVersion"
+REG_VALUE = re.compile(r"^\s+(\w+)\s+REG_\w+\s+(.*)$", re.MULTILINE)
+
+
+def prefix_windows_version(prefix):
+    """The Windows version the prefix gives, as the header writes it:
+    "6.1 build 7601 Service Pack 1", from the registry's CurrentVersion,
+    CurrentBuildNumber and CSDVersion; checked against what "ver" says."""
+    status, output = agent.reg_tool(prefix, "query", WINDOWS_NT)
+    if status != 0:
+        raise AssertionError("cannot read %s: %s" % (WINDOWS_NT, output))
+    values = dict(REG_VALUE.findall(output))
+    version = values["CurrentVersion"].strip()
+    build = values["CurrentBuildNumber"].strip()
+    service_pack = values.get("CSDVersion", "").strip()
+    ver = prefix.wine(["cmd", "/c", "ver"]).stdout
+    if "%s.%s" % (version, build) not in ver:
+        raise AssertionError("ver says %r, the registry %s.%s" %
+                             (ver, version, build))
+    return "%s build %s%s" % (version, build,
+                              " " + service_pack if service_pack else "")
+
+
 def lay_out_agent(prefix):
     install_dir = prefix.unix(agent.INSTALL_DIR)
     tree.lay_out(install_dir, ["LOG/", "LOG/agent.log", "DRINFO/disk.inf",
@@ -135,6 +158,9 @@ class ReportTest(unittest.TestCase):
             self.assertEqual(fields["Elevated"], "yes")
             self.assertRegex(fields["Windows"],
                              r"^\d+\.\d+ build \d+(.*)?, 64-bit$")
+            # The version the machine really is, its parts in their places.
+            self.assertEqual(fields["Windows"],
+                             prefix_windows_version(prefix) + ", 64-bit")
             self.assertEqual(fields["Registry view"],
                              "32-bit (HKLM\\SOFTWARE\\WOW6432Node)")
             self.assertRegex(fields["Command line"],
@@ -272,8 +298,8 @@ class ReportLinesTest(unittest.TestCase):
                 lines[3])
             ended = re.match(re.escape(SERVICE) + r"wait ended: stopped, "
                              r"after (\d+) ms; (\d+) status reads, first: "
-                             r"stop pending, checkpoint \d+, wait hint 1000 "
-                             r"ms; last: stopped, checkpoint \d+, wait hint "
+                             r"stop pending, checkpoint \d+, wait hint " +
+                             str(agent.RISING_HINT_MS) + r" ms; last: stopped, checkpoint \d+, wait hint "
                              r"\d+ ms$",
                              one(lines, SERVICE + "wait ended: "))
             self.assertIsNotNone(ended, lines)

@@ -16,7 +16,8 @@ from winekit.run_report import HEADER_LINES, SINGLE_RUN_ALONE, file_text, \
 # A service stop that keeps the first run busy far longer than the second
 # can take to start, however busy the machine.
 SLOW_STOP_MS = 8000
-LONG_STOP = ["--stop-ms", str(SLOW_STOP_MS), "--hint-ms", "2000",
+LONG_STOP = ["--stop-ms", str(SLOW_STOP_MS), "--hint-ms",
+             str(agent.RISING_HINT_MS),
              "--checkpoint-ms", "250"]
 WAITED = re.compile(r"^Single run: another run held the machine; "
                     r"waited (\d+) ms$")

@@ -23,13 +23,15 @@ UNKNOWN_SUBKEY = agent.CURRENT_KEY + r"\parameters\custom"
 
 SERVICE_BEHAVIOURS = {
     "at_once": agent.STOPS_AT_ONCE,
-    "stop_pending": ["--stop-ms", "1500", "--hint-ms", "1000",
+    "stop_pending": ["--stop-ms", "1500",
+                     "--hint-ms", str(agent.RISING_HINT_MS),
                      "--checkpoint-ms", "250"],
     "late": agent.LATE_STOP_PENDING,
     "refuses_stop": agent.REFUSES_STOP,
     "stalled": agent.STALLED_CHECKPOINT,
     # Long enough to kill a run while it waits.
-    "slow_stop": ["--stop-ms", "6000", "--hint-ms", "2000",
+    "slow_stop": ["--stop-ms", "6000",
+                  "--hint-ms", str(agent.RISING_HINT_MS),
                   "--checkpoint-ms", "250"],
     "never": agent.ENDLESS,
 }

@@ -2,10 +2,12 @@
 #include <windows.h>
 #include <winternl.h>
 
+#include <cstdint>
 #include <cstring>
 #include <cwchar>
 #include <vector>
 
+#include "platform/nt_status.h"
 #include "platform/win32/native_cast.h"
 #include "platform/win32/win32_platform.h"
 
@@ -112,14 +114,9 @@ Error Win32Files::ntCreateFile(EntryHandle root, const std::u16string& name,
   const NTSTATUS status =
       NtCreateFile(&handle, access, &attributes, &io, nullptr, 0, shareMode,
                    createDisposition, createOptions, nullptr, 0);
-  // An entry whose deletion is already under way is told apart from one
-  // that refuses access: RtlNtStatusToDosError maps both to 5.
-  constexpr auto kStatusDeletePending = static_cast<NTSTATUS>(0xC0000056);
-  if (status == kStatusDeletePending) {
-    return ERROR_DELETE_PENDING;
-  }
   if (status < 0) {
-    return RtlNtStatusToDosError(status);
+    return errorOfFailedOpen(static_cast<std::uint32_t>(status),
+                             RtlNtStatusToDosError(status));
   }
   file = FromNative<EntryTag>(handle);
   return kErrorSuccess;
