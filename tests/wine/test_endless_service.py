@@ -3,7 +3,6 @@ raising its checkpoint: the program ends by itself once the stop wait's
 bound has passed, and the deletion and everything after it follow."""
 
 import re
-import sys
 import threading
 import time
 import unittest
