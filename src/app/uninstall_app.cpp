@@ -113,8 +113,9 @@ bool CUninstallApp::InitInstance() {
               state.installPath)) {
     state.kept = cleanup::CleanInstallDirectory(
         platform.files, platform.clock, report, *directory,
-        options.deleteAtRestart ? cleanup::InUse::kAtRestart
-                                : cleanup::InUse::kKept);
+        {options.deleteAtRestart ? cleanup::InUse::kAtRestart
+                                 : cleanup::InUse::kKept,
+         &platform.systemInfo, &platform.registry});
     state.directoryPlaces = cleanup::ShownPlaces(*directory);
   }
   platform.clock.sleep(product::kPauseBeforeLaunchMs);

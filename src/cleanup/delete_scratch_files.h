@@ -19,11 +19,12 @@ namespace cleanup {
 // directory named like a scratch file stays, and so does a file whose name
 // only its short 8.3 name makes look like one ("agent.tmpl",
 // "AGENT~1.TMP"). A file in use is kept, or left to the next restart, as
-// inUse says. Errors are silent; the tally counts what was deleted, kept
+// atRestart decides. Errors are silent; the tally counts what was deleted, kept
 // and left to the restart.
 RemovalTally DeleteScratchFilesIn(platform::Files& files,
                                   platform::Clock& clock,
                                   platform::EntryHandle opened,
-                                  const std::u16string& directory, InUse inUse);
+                                  const std::u16string& directory,
+                                  AtRestart& atRestart);
 
 }  // namespace cleanup

@@ -23,8 +23,8 @@ platform::Error OpenDirectoryByPath(platform::Files& files,
                                     platform::EntryOwner& directory);
 
 // Opens the directory name in the open directory parent with the right to
-// list it, read its attributes and delete it; the link itself when it is
-// one. A file there does not open (267).
+// list it, read its attributes, owner and access list, and delete it; the
+// link itself when it is one. A file there does not open (267).
 platform::Error OpenDirectoryEntry(platform::Files& files,
                                    platform::EntryHandle parent,
                                    const std::u16string& name,
@@ -40,6 +40,14 @@ platform::Error OpenFileToDelete(platform::Files& files,
                                  platform::EntryHandle parent,
                                  const std::u16string& name,
                                  platform::EntryOwner& file);
+
+// Opens the entry name in the open directory parent, a link itself, to
+// read its owner and access list only: READ_CONTROL and its attributes,
+// no right that a holder's sharing refuses.
+platform::Error OpenToReadSecurity(platform::Files& files,
+                                   platform::EntryHandle parent,
+                                   const std::u16string& name,
+                                   platform::EntryOwner& entry);
 
 // A directory and not a reparse point: the only kind of entry walked.
 inline bool IsPlainDirectory(std::uint32_t attributes) {
