@@ -6,6 +6,7 @@
 #include "app/uninstall_app.h"
 
 #include "app/remains.h"
+#include "app/report_place.h"
 #include "app/run_end.h"
 #include "app/run_options.h"
 #include "app/single_run.h"
@@ -78,9 +79,9 @@ bool CUninstallApp::InitInstance() {
   }
   // The run report: its header now, each step's lines as it acts, its
   // closing lines at the end.
-  report::Report report =
-      report::StartReport(platform.newFiles, platform.systemInfo,
-                          platform.clock, {options.logPath, options.ignored});
+  report::Report report = report::StartReport(
+      platform.newFiles, platform.systemInfo, platform.clock,
+      {app::AskedReportPlace(platform, options.logPath), options.ignored});
   // One run at a time on the machine, held to the end of this one.
   const app::SingleRun singleRun(platform.synchronization, platform.clock,
                                  report);

@@ -54,6 +54,11 @@ void Delete(platform::Files& files, platform::Clock& clock,
 
 }  // namespace
 
+bool IsScratchName(std::u16string_view name) {
+  return EndsWithNoCase(name, product::kTmpExtension) ||
+         EndsWithNoCase(name, product::kLogExtension);
+}
+
 RemovalTally DeleteScratchFilesIn(platform::Files& files,
                                   platform::Clock& clock,
                                   platform::EntryHandle opened,

@@ -94,14 +94,21 @@ std::vector<std::u16string> PendingBelow(
   }
   const std::u16string top = place->Long();
   for (const std::u16string& path : pending) {
-    const bool inside = path.size() == top.size() ||
-                        (path.size() > top.size() && path[top.size()] == u'\\');
-    if (inside && system.compareStringOrdinal(path.substr(0, top.size()), top,
-                                              true) == platform::kCstrEqual) {
+    if (IsAtOrBelow(system, path, top)) {
       below.push_back(path);
     }
   }
   return below;
+}
+
+bool IsAtOrBelow(platform::SystemInfo& system, std::u16string_view path,
+                 std::u16string_view directory) {
+  const bool inside =
+      path.size() == directory.size() ||
+      (path.size() > directory.size() && path[directory.size()] == u'\\');
+  return inside &&
+         system.compareStringOrdinal(path.substr(0, directory.size()),
+                                     directory, true) == platform::kCstrEqual;
 }
 
 bool IsPending(platform::SystemInfo& system,

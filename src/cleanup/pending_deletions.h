@@ -26,6 +26,11 @@ std::vector<std::u16string> PendingBelow(
     platform::SystemInfo& system, const std::vector<std::u16string>& pending,
     std::u16string_view directory);
 
+// Whether path (in the long-path form) is directory (the same) or below it,
+// compared as the file system compares names.
+bool IsAtOrBelow(platform::SystemInfo& system, std::u16string_view path,
+                 std::u16string_view directory);
+
 // Whether path is among pending, compared as the file system compares
 // names.
 bool IsPending(platform::SystemInfo& system,
