@@ -130,7 +130,7 @@ std::string ReportPlace(const Report& report, platform::SystemInfo& system,
              ", not used: " + asked->reason + ")";
     case AskedPath::Use::kNoDiskFile:
       return text + " (/LOG asked for " + path +
-             ", not used: it opened a device, not a file on a disk)";
+             ", not used: what it opened is no file on a disk)";
     case AskedPath::Use::kFailed:
       break;
   }
