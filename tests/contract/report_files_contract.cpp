@@ -135,7 +135,9 @@ TEST_F(ReportFilesContract, GetFileTypeTellsADiskFileFromADevice) {
   EXPECT_EQ(NewFiles().getFileType(device.get(), type),
             platform::kErrorSuccess);
   EXPECT_EQ(type, platform::kFileTypeChar);
-  EXPECT_FALSE(world->entryExists(Scratch("NUL")));
+  // Nothing took the name: it opens the device again, new as before.
+  platform::FileOwner again(NewFiles());
+  EXPECT_EQ(CreateNew(Scratch("NUL"), again), platform::kErrorSuccess);
 }
 
 }  // namespace
