@@ -294,6 +294,7 @@ TEST(PendingDeletions, ThoseBelowTheInstallDirectory) {
   const std::vector<std::u16string> below =
       cleanup::PendingBelow(machine->systemInfo(), pending, u"C:\\Agent");
   std::vector<std::string> found;
+  found.reserve(below.size());
   for (const std::u16string& path : below) {
     found.push_back(fake::narrow(path));
   }
