@@ -16,8 +16,8 @@
 namespace cleanup {
 
 // Opens a directory by its full path to list it, read its owner and access
-// list and open its entries, through a link if it is one: the install directory, which is cleaned
-// where it leads. A file there does not open (267).
+// list and open its entries, through a link if it is one: the install
+// directory, which is cleaned where it leads. A file there does not open (267).
 platform::Error OpenDirectoryByPath(platform::Files& files,
                                     const paths::FullPath& path,
                                     platform::EntryOwner& directory);
