@@ -78,6 +78,37 @@ class SwapTest(unittest.TestCase):
             self.assertEqual(pending, "")
 
 
+class PendingOnceTest(unittest.TestCase):
+
+    def test_runs_before_the_restart_ask_for_each_deletion_once(self):
+        """Two runs that keep the install path (a read-only file stays)
+        before the restart: the second finds the held file already pending
+        in the value Wine writes, and asks nothing again."""
+        with harness.Prefix("restart-pending-once") as prefix:
+            install_dir = prefix.unix(agent.INSTALL_DIR)
+            tree.lay_out(install_dir, ["LOG/held.log", "LOG/locked.log",
+                                       "DeIsL1.isu"])
+            os.chmod(os.path.join(install_dir, "LOG", "locked.log"), 0o444)
+            agent.install_registry(prefix)
+            held = agent.INSTALL_DIR + r"\LOG\held.log"
+            record = prefix.record_path("holder")
+            prefix.spawn([prefix.standin("file_holder"), "--record", record,
+                          "--until", prefix.record_path("holder.release"),
+                          held])
+            prefix.wait_for_record(record, "held 1")
+            for line in ("  Scheduled for deletion at the next restart: ",
+                         "  Already pending for deletion at the next "
+                         "restart: "):
+                run = prefix.run_program(arguments=["/DeleteAtRestart"])
+                self.assertEqual(run.status, 1, run.stderr)
+                self.assertIn(line + held, run_report.report_lines(prefix))
+                for report in run_report.reports(prefix.drive_c):
+                    os.remove(report)
+            pending = pending_renames(prefix).split("REG_MULTI_SZ")[-1]
+            names = [name for name in pending.strip().split("\\0") if name]
+            self.assertEqual(names, ["\\??\\" + held], pending)
+
+
 class ReportPlaceTest(unittest.TestCase):
 
     def run_with_log(self, prefix, asked):
