@@ -196,6 +196,23 @@ TEST(DeleteAtRestart, NothingIsScheduledThroughWhatOthersCanChange) {
   }
 }
 
+// What cannot be checked is not scheduled either.
+TEST(DeleteAtRestart, AnEntryThatCannotBeCheckedIsKept) {
+  auto machine = test::AgentMachine({.files = {"LOG\\held.log", "DeIsL1.isu"},
+                                     .heldOpen = {"LOG\\held.log"}});
+  machine->faults().fail("GetSecurityInfo", platform::kErrorAccessDenied);
+  machine->systemInfo().setCommandLine(kProgram);
+  EXPECT_EQ(test::RunProgram(*machine), 1603);
+  EXPECT_EQ(test::FirstCall(machine->log(), "MoveFileExW"), -1);
+  const std::vector<std::string> lines = test::ReportLines(*machine);
+  EXPECT_TRUE(Has(lines, "    kept: " + Below("LOG\\held.log") +
+                             " (in use (error 32: The process cannot access "
+                             "the file because it is being used by another "
+                             "process.); not scheduled: C:\\Agent could not "
+                             "be checked (error 5: Access is denied.))"))
+      << Joined(lines);
+}
+
 // The run's own account counts as the administrators do: under Wine every
 // entry is owned by it.
 TEST(DeleteAtRestart, TheRunsOwnAccountIsTrusted) {
