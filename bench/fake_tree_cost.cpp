@@ -34,8 +34,9 @@ int main() {
     return 2;
   }
   const auto start = std::chrono::steady_clock::now();
+  cleanup::AtRestart kept;  // what is in use stays
   cleanup::DeleteSubtree(machine.files(), machine.clock(), tree->opened.get(),
-                         tree->path.Long(), u"LOG", cleanup::InUse::kKept);
+                         tree->path.Long(), u"LOG", kept);
   const auto end = std::chrono::steady_clock::now();
   const double ns =
       std::chrono::duration<double, std::nano>(end - start).count();

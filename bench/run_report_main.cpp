@@ -100,6 +100,10 @@ class TimedNewFiles final : public platform::NewFiles {
     }
     return error;
   }
+  platform::Error getFileType(platform::FileHandle file,
+                              std::uint32_t& type) override {
+    return t_.timed(kNewFile, [&] { return real_.getFileType(file, type); });
+  }
   platform::Error closeHandle(platform::FileHandle file) override {
     return t_.timed(kNewFile, [&] { return real_.closeHandle(file); });
   }
@@ -130,6 +134,9 @@ class TimedSystemInfo final : public platform::SystemInfo {
   }
   platform::Error getTokenElevation(bool& elevated) override {
     return t_.timed(kFacts, [&] { return real_.getTokenElevation(elevated); });
+  }
+  platform::Error getTokenUser(std::u16string& sid) override {
+    return t_.timed(kFacts, [&] { return real_.getTokenUser(sid); });
   }
   // The usage check reads it before the report starts.
   std::u16string getCommandLine() override {

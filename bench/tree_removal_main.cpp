@@ -40,9 +40,9 @@ int main(int argc, char** argv) {
   LARGE_INTEGER end{};
   QueryPerformanceFrequency(&frequency);
   QueryPerformanceCounter(&start);
+  cleanup::AtRestart kept;  // what is in use stays
   cleanup::DeleteSubtree(files, clock, parent->opened.get(),
-                         parent->path.Long(), path.substr(slash + 1),
-                         cleanup::InUse::kKept);
+                         parent->path.Long(), path.substr(slash + 1), kept);
   QueryPerformanceCounter(&end);
   const double ms = 1000.0 *
                     static_cast<double>(end.QuadPart - start.QuadPart) /

@@ -60,7 +60,8 @@ Cleaned CleanInstallDirectory(platform::Platform& platform,
               directory.path)) {
     cleaned.kept = cleanup::CleanInstallDirectory(
         platform.files, platform.clock, report, *opened,
-        deleteAtRestart ? cleanup::InUse::kAtRestart : cleanup::InUse::kKept);
+        {deleteAtRestart ? cleanup::InUse::kAtRestart : cleanup::InUse::kKept,
+         &platform.systemInfo, &platform.registry});
     cleaned.places = cleanup::ShownPlaces(*opened);
   }
   return cleaned;

@@ -7,6 +7,7 @@
 #include "app/exit_status.h"
 #include "app/kept_for_next_run.h"
 #include "app/remains.h"
+#include "app/report_place.h"
 #include "app/run_end.h"
 #include "app/single_run.h"
 #include "app/steps.h"
@@ -37,7 +38,8 @@ app::Outcome CUninstallApp::Uninstall(const app::RunOptions& options) {
   // closing lines at the end.
   report::Report report = report::StartReport(
       platform.newFiles, platform.systemInfo, platform.clock,
-      {options.logPath, options.ignored, options.commandLine});
+      {app::AskedReportPlace(platform, options.logPath), options.ignored,
+       options.commandLine});
   // One run at a time on the machine, held to the end of this one.
   const app::SingleRun singleRun(platform.synchronization, platform.clock,
                                  report);

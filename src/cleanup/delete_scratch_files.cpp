@@ -32,32 +32,40 @@ bool EndsWithNoCase(std::u16string_view name, std::u16string_view suffix) {
   return true;
 }
 
-void Delete(platform::Files& files, platform::Clock& clock, InUse inUse,
-            platform::EntryHandle directory,
-            const std::u16string& directoryPath,
+void Delete(platform::Files& files, platform::Clock& clock,
+            AtRestart& atRestart, const PlacesOnPath& places,
             const platform::DirectoryInfo& entry, RemovalTally& tally) {
+  const platform::EntryHandle directory = places.back().handle;
+  const std::u16string& directoryPath = places.back().path;
   std::u16string path;
   if (!JoinPath(path, directoryPath, entry.fileName)) {
     return;
   }
   platform::EntryOwner file(files);
-  CountFile(files, inUse, tally, path,
-            RetriedWhileBusy(clock,
-                             [&] {
-                               return OpenFileToDelete(files, directory,
-                                                       entry.fileName, file);
-                             }),
-            entry.fileAttributes);
+  atRestart.CountFile(tally, places, entry.fileName, path,
+                      RetriedWhileBusy(clock,
+                                       [&] {
+                                         return OpenFileToDelete(
+                                             files, directory, entry.fileName,
+                                             file);
+                                       }),
+                      entry.fileAttributes);
 }  // the file goes as its handle closes
 
 }  // namespace
+
+bool IsScratchName(std::u16string_view name) {
+  return EndsWithNoCase(name, product::kTmpExtension) ||
+         EndsWithNoCase(name, product::kLogExtension);
+}
 
 RemovalTally DeleteScratchFilesIn(platform::Files& files,
                                   platform::Clock& clock,
                                   platform::EntryHandle opened,
                                   const std::u16string& directory,
-                                  InUse inUse) {
+                                  AtRestart& atRestart) {
   RemovalTally tally;
+  const PlacesOnPath places = {{opened, directory}};
   // One listing: the ".tmp" files go as they come, the ".log" files after.
   std::vector<platform::DirectoryInfo> logs;
   DirectoryListing listing(files, opened);
@@ -66,13 +74,13 @@ RemovalTally DeleteScratchFilesIn(platform::Files& files,
       continue;
     }
     if (EndsWithNoCase(entry->fileName, product::kTmpExtension)) {
-      Delete(files, clock, inUse, opened, directory, *entry, tally);
+      Delete(files, clock, atRestart, places, *entry, tally);
     } else if (EndsWithNoCase(entry->fileName, product::kLogExtension)) {
       logs.push_back(*entry);
     }
   }
   for (const platform::DirectoryInfo& entry : logs) {
-    Delete(files, clock, inUse, opened, directory, entry, tally);
+    Delete(files, clock, atRestart, places, entry, tally);
   }
   tally.searchError = listing.Error();
   return tally;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "cleanup/at_restart.h"
 #include "cleanup/removal_tally.h"
@@ -19,11 +20,16 @@ namespace cleanup {
 // directory named like a scratch file stays, and so does a file whose name
 // only its short 8.3 name makes look like one ("agent.tmpl",
 // "AGENT~1.TMP"). A file in use is kept, or left to the next restart, as
-// inUse says. Errors are silent; the tally counts what was deleted, kept
+// atRestart decides. Errors are silent; the tally counts what was deleted, kept
 // and left to the restart.
+// Whether a file of that name at the install directory's top is one of the
+// scratch files this removes: its name ends in ".tmp" or ".log".
+bool IsScratchName(std::u16string_view name);
+
 RemovalTally DeleteScratchFilesIn(platform::Files& files,
                                   platform::Clock& clock,
                                   platform::EntryHandle opened,
-                                  const std::u16string& directory, InUse inUse);
+                                  const std::u16string& directory,
+                                  AtRestart& atRestart);
 
 }  // namespace cleanup

@@ -23,7 +23,7 @@ RemovalTally Unreachable(const std::u16string& path, platform::Error error) {
 RemovalTally DeleteSubtree(platform::Files& files, platform::Clock& clock,
                            platform::EntryHandle parent,
                            const std::u16string& parentPath,
-                           const std::u16string& name, InUse inUse) {
+                           const std::u16string& name, AtRestart& atRestart) {
   RemovalTally tally;
   std::u16string path;
   if (!JoinPath(path, parentPath, name)) {
@@ -59,8 +59,8 @@ RemovalTally DeleteSubtree(platform::Files& files, platform::Clock& clock,
   }
   std::uint32_t held = 0;
   if (listedPlain && HoldsPlainDirectory(files, opened.get(), held)) {
-    DeleteOpenTree(files, clock, inUse, std::move(opened), std::move(path),
-                   tally);
+    DeleteOpenTree(files, clock, atRestart, {{parent, parentPath}},
+                   std::move(opened), std::move(path), tally);
     return tally;
   }
   // A link itself, never its target; or an empty directory.

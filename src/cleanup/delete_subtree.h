@@ -20,11 +20,12 @@ namespace cleanup {
 // asked to go. One that is a file, or whose attributes cannot be read, is
 // not walked either; it is only asked to go as a directory, which fails
 // unless it is an empty directory or a link. A missing one is not present.
-// What is in use is kept, or left to the next restart, as inUse says.
+// What is in use is kept, or left to the next restart, as atRestart
+// decides; parent is the install directory.
 RemovalTally DeleteSubtree(platform::Files& files, platform::Clock& clock,
                            platform::EntryHandle parent,
                            const std::u16string& parentPath,
-                           const std::u16string& name, InUse inUse);
+                           const std::u16string& name, AtRestart& atRestart);
 
 // The tally of a directory at path whose parent could not be opened:
 // nothing there when the path leads nowhere (2, 3), else kept with the

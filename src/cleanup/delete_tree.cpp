@@ -47,9 +47,13 @@ std::size_t AtRestartSoFar(const RemovalTally& tally) {
 
 class TreeWalk {
  public:
-  TreeWalk(platform::Files& files, platform::Clock& clock, InUse inUse,
-           RemovalTally& tally)
-      : files_(files), clock_(clock), inUse_(inUse), tally_(tally) {}
+  TreeWalk(platform::Files& files, platform::Clock& clock, AtRestart& atRestart,
+           PlacesOnPath above, RemovalTally& tally)
+      : files_(files),
+        clock_(clock),
+        atRestart_(atRestart),
+        places_(std::move(above)),
+        tally_(tally) {}
 
   void Run(platform::EntryOwner directory, std::u16string path) {
     Enter(std::move(directory), std::move(path));
@@ -60,6 +64,7 @@ class TreeWalk {
 
  private:
   void Enter(platform::EntryOwner directory, std::u16string path) {
+    places_.push_back({directory.get(), path});
     levels_.push_back(
         std::make_unique<Level>(files_, std::move(directory), std::move(path),
                                 KeptSoFar(tally_), AtRestartSoFar(tally_)));
@@ -75,6 +80,7 @@ class TreeWalk {
     }
     const std::unique_ptr<Level> done = std::move(levels_.back());
     levels_.pop_back();
+    places_.pop_back();
     // Entries deleted through handles that others still hold go as those
     // close: a directory not yet empty is tried again, unless it holds
     // what the walk kept or left to the restart.
@@ -92,8 +98,9 @@ class TreeWalk {
       tally_.Kept(true, done->path, KeptReason::kUnlisted,
                   done->listing.Error());
     } else {
-      CountDirectory(files_, inUse_, tally_, done->path, error,
-                     keptNothing && holdsScheduled);
+      atRestart_.CountDirectory(tally_, places_, done->directory.get(),
+                                done->path, error,
+                                keptNothing && holdsScheduled);
     }
   }  // its handle closes here, and the directory goes
 
@@ -111,14 +118,14 @@ class TreeWalk {
     }
     platform::EntryOwner opened(files_);
     if (!isDirectory) {  // it goes as its handle closes, here
-      CountFile(files_, inUse_, tally_, path,
-                RetriedWhileBusy(clock_,
-                                 [&] {
-                                   return OpenFileToDelete(
-                                       files_, level.directory.get(),
-                                       entry.fileName, opened);
-                                 }),
-                entry.fileAttributes);
+      atRestart_.CountFile(tally_, places_, entry.fileName, path,
+                           RetriedWhileBusy(clock_,
+                                            [&] {
+                                              return OpenFileToDelete(
+                                                  files_, level.directory.get(),
+                                                  entry.fileName, opened);
+                                            }),
+                           entry.fileAttributes);
       return;
     }
     const platform::Error error = RetriedWhileBusy(clock_, [&] {
@@ -144,17 +151,21 @@ class TreeWalk {
 
   platform::Files& files_;
   platform::Clock& clock_;
-  InUse inUse_;
+  AtRestart& atRestart_;
+  // The install directory, then each directory the walk is in, down to
+  // the deepest: what a deletion at the restart goes through.
+  PlacesOnPath places_;
   RemovalTally& tally_;
   std::vector<std::unique_ptr<Level>> levels_;
 };
 
 }  // namespace
 
-void DeleteOpenTree(platform::Files& files, platform::Clock& clock, InUse inUse,
+void DeleteOpenTree(platform::Files& files, platform::Clock& clock,
+                    AtRestart& atRestart, const PlacesOnPath& above,
                     platform::EntryOwner directory, std::u16string path,
                     RemovalTally& tally) {
-  TreeWalk(files, clock, inUse, tally)
+  TreeWalk(files, clock, atRestart, above, tally)
       .Run(std::move(directory), std::move(path));
 }
 

@@ -29,11 +29,14 @@ namespace cleanup {
 // file that cannot be deleted (read-only, in use) stays, and with it every
 // directory on its path; with InUse::kAtRestart a file kept only because
 // it is in use is scheduled for deletion at the next restart instead, and
-// a directory that holds nothing else after it (see CountDirectory). The
+// a directory that holds nothing else after it (see AtRestart). The
 // walk keeps its levels on the heap, so no
 // depth can exhaust the stack. Errors are silent; what was deleted and
 // kept is counted in the tally.
-void DeleteOpenTree(platform::Files& files, platform::Clock& clock, InUse inUse,
+// above holds the directories from the install directory down to the
+// directory's parent, for the checks before a deletion at the restart.
+void DeleteOpenTree(platform::Files& files, platform::Clock& clock,
+                    AtRestart& atRestart, const PlacesOnPath& above,
                     platform::EntryOwner directory, std::u16string path,
                     RemovalTally& tally);
 

@@ -28,7 +28,7 @@ platform::Error OpenDirectoryByPath(platform::Files& files,
   return files.ntCreateFile(
       platform::kNoRootDirectory, path.Nt(),
       platform::kFileListDirectory | platform::kFileReadAttributes |
-          platform::kSynchronize,
+          platform::kReadControl | platform::kSynchronize,
       kShareAll, platform::kFileOpen,
       platform::kFileDirectoryFile | platform::kFileOpenForBackupIntent |
           platform::kFileSynchronousIoNonalert,
@@ -40,9 +40,10 @@ platform::Error OpenDirectoryEntry(platform::Files& files,
                                    const std::u16string& name,
                                    platform::EntryOwner& directory) {
   return files.ntCreateFile(
-      parent, name, kEntryAccess | platform::kFileListDirectory, kShareAll,
-      platform::kFileOpen, kEntryOptions | platform::kFileDirectoryFile,
-      directory.receive());
+      parent, name,
+      kEntryAccess | platform::kFileListDirectory | platform::kReadControl,
+      kShareAll, platform::kFileOpen,
+      kEntryOptions | platform::kFileDirectoryFile, directory.receive());
 }
 
 // Deleted on close, a file needs no call of its own to go: under Wine that
@@ -56,6 +57,17 @@ platform::Error OpenFileToDelete(platform::Files& files,
                             kEntryOptions | platform::kFileNonDirectoryFile |
                                 platform::kFileDeleteOnClose,
                             file.receive());
+}
+
+platform::Error OpenToReadSecurity(platform::Files& files,
+                                   platform::EntryHandle parent,
+                                   const std::u16string& name,
+                                   platform::EntryOwner& entry) {
+  return files.ntCreateFile(
+      parent, name,
+      platform::kReadControl | platform::kFileReadAttributes |
+          platform::kSynchronize,
+      kShareAll, platform::kFileOpen, kEntryOptions, entry.receive());
 }
 
 bool HoldsPlainDirectory(platform::Files& files, platform::EntryHandle entry,

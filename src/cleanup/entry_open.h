@@ -15,16 +15,16 @@
 
 namespace cleanup {
 
-// Opens a directory by its full path to list it and open its entries,
-// through a link if it is one: the install directory, which is cleaned
-// where it leads. A file there does not open (267).
+// Opens a directory by its full path to list it, read its owner and access
+// list and open its entries, through a link if it is one: the install
+// directory, which is cleaned where it leads. A file there does not open (267).
 platform::Error OpenDirectoryByPath(platform::Files& files,
                                     const paths::FullPath& path,
                                     platform::EntryOwner& directory);
 
 // Opens the directory name in the open directory parent with the right to
-// list it, read its attributes and delete it; the link itself when it is
-// one. A file there does not open (267).
+// list it, read its attributes, owner and access list, and delete it; the
+// link itself when it is one. A file there does not open (267).
 platform::Error OpenDirectoryEntry(platform::Files& files,
                                    platform::EntryHandle parent,
                                    const std::u16string& name,
@@ -40,6 +40,14 @@ platform::Error OpenFileToDelete(platform::Files& files,
                                  platform::EntryHandle parent,
                                  const std::u16string& name,
                                  platform::EntryOwner& file);
+
+// Opens the entry name in the open directory parent, a link itself, to
+// read its owner and access list only: READ_CONTROL and its attributes,
+// no right that a holder's sharing refuses.
+platform::Error OpenToReadSecurity(platform::Files& files,
+                                   platform::EntryHandle parent,
+                                   const std::u16string& name,
+                                   platform::EntryOwner& entry);
 
 // A directory and not a reparse point: the only kind of entry walked.
 inline bool IsPlainDirectory(std::uint32_t attributes) {

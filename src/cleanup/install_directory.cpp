@@ -61,7 +61,7 @@ KeptCounts NotOpened(report::Report& report, const std::u16string& directory,
 KeptCounts CleanInstallDirectory(platform::Files& files, platform::Clock& clock,
                                  report::Report& report,
                                  const InstallDirectory& directory,
-                                 InUse inUse) {
+                                 const RestartRule& rule) {
   report.Line("Install directory cleanup: " +
               report::Utf8(directory.path.Shown()));
   const std::u16string path = directory.path.Long();
@@ -69,19 +69,23 @@ KeptCounts CleanInstallDirectory(platform::Files& files, platform::Clock& clock,
     return NotOpened(report, path, directory.openError);
   }
   const platform::EntryHandle opened = directory.opened.get();
+  AtRestart atRestart =
+      rule.system != nullptr && rule.registry != nullptr
+          ? AtRestart({files, *rule.system, *rule.registry, report}, rule.inUse)
+          : AtRestart();
   KeptCounts kept;
   const RemovalTally log = DeleteSubtree(files, clock, opened, path,
-                                         product::kLogDirectoryName, inUse);
+                                         product::kLogDirectoryName, atRestart);
   TallyLines(report, "LOG", log, false);
   kept.log = KeptOf(log);
   kept.logAtRestart = AtRestartOf(log);
   const RemovalTally drinfo = DeleteSubtree(
-      files, clock, opened, path, product::kDrinfoDirectoryName, inUse);
+      files, clock, opened, path, product::kDrinfoDirectoryName, atRestart);
   TallyLines(report, "DRINFO", drinfo, false);
   kept.drinfo = KeptOf(drinfo);
   kept.drinfoAtRestart = AtRestartOf(drinfo);
   const RemovalTally scratch =
-      DeleteScratchFilesIn(files, clock, opened, path, inUse);
+      DeleteScratchFilesIn(files, clock, opened, path, atRestart);
   TallyLines(report, kScratchFiles, scratch, true);
   kept.scratch = scratch.filesKept;
   kept.scratchAtRestart = scratch.filesAtRestart;

@@ -23,6 +23,13 @@ struct KeptCounts {
   std::size_t scratchAtRestart = 0;
 };
 
+// Whether what is in use is left to the restart, and what that reads.
+struct RestartRule {
+  InUse inUse = InUse::kKept;
+  platform::SystemInfo* system = nullptr;  // both needed with kAtRestart
+  platform::Registry* registry = nullptr;
+};
+
 // Removes the "LOG" and "DRINFO" subtrees and the top-level scratch files of
 // the install directory that OpenInstallDirectory decided on and opened.
 // Everything else in it stays, "DeIsL1.isu" included. Everything in it is
@@ -33,8 +40,10 @@ struct KeptCounts {
 // stayed are returned. With InUse::kAtRestart what is kept only because it
 // is in use is scheduled for deletion at the next restart, and so are the
 // directories of LOG and DRINFO that hold nothing else, after it.
+// The system information and registry are read for the deletions at the
+// restart only (who the run runs as, what is already pending).
 [[nodiscard]] KeptCounts CleanInstallDirectory(
     platform::Files& files, platform::Clock& clock, report::Report& report,
-    const InstallDirectory& directory, InUse inUse);
+    const InstallDirectory& directory, const RestartRule& rule);
 
 }  // namespace cleanup

@@ -44,6 +44,9 @@ std::string KeptText(const report::Report& report, const KeptEntry& kept) {
     text += "; its deletion at the next restart refused " +
             report.InParens(kept.restartError);
   }
+  if (!kept.notScheduled.empty()) {
+    text += "; not scheduled: " + kept.notScheduled;
+  }
   return text;
 }
 

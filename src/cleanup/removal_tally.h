@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/types.h"
@@ -31,6 +32,10 @@ struct KeptEntry {
   // was asked for.
   platform::Error restartError = platform::kErrorSuccess;
   bool directory = false;
+  // Why its deletion at the next restart was not asked for, when it would
+  // have been: who can change what is on its path ("LOG\a can be changed
+  // by Users"), as the report gives it.
+  std::string notScheduled;
 };
 
 // What stood at the path a removal was given.
@@ -82,10 +87,12 @@ struct RemovalTally {
   }
   void Kept(bool directory, const std::u16string& path, KeptReason reason,
             platform::Error error,
-            platform::Error restartError = platform::kErrorSuccess) {
+            platform::Error restartError = platform::kErrorSuccess,
+            std::string notScheduled = {}) {
     ++(directory ? directoriesKept : filesKept);
     if (kept.size() < product::kReportListEntries) {
-      kept.push_back({path, reason, error, restartError, directory});
+      kept.push_back({path, reason, error, restartError, directory,
+                      std::move(notScheduled)});
     }
   }
   void AtRestart(bool directory, const std::u16string& path, KeptReason reason,
@@ -93,7 +100,7 @@ struct RemovalTally {
     ++(directory ? directoriesAtRestart : filesAtRestart);
     if (atRestart.size() < product::kReportListEntries) {
       atRestart.push_back(
-          {path, reason, error, platform::kErrorSuccess, directory});
+          {path, reason, error, platform::kErrorSuccess, directory, {}});
     }
   }
 };

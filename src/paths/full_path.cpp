@@ -78,6 +78,15 @@ std::optional<FullPath> FullPath::FromLong(std::u16string_view longForm) {
   return std::nullopt;
 }
 
+std::optional<FullPath> FullPath::FromNt(std::u16string_view nt) {
+  const std::u16string_view prefix = product::kNtPathPrefix;
+  if (!StartsWith(nt, prefix)) {
+    return std::nullopt;
+  }
+  return FromLong(product::kLongPathPrefix +
+                  std::u16string(nt.substr(prefix.size())));
+}
+
 std::u16string FullPath::Long() const {
   if (unc_) {
     return product::kLongUncPrefix + std::u16string(UncBody(shown_));

@@ -29,6 +29,9 @@ class FullPath {
   // A path in the long-path form, as GetFinalPathNameByHandleW gives it;
   // nothing for any other text.
   static std::optional<FullPath> FromLong(std::u16string_view longForm);
+  // An NT name as the system keeps it for the restart ("\??\C:\Agent",
+  // "\??\UNC\server\share"); nothing for any other text.
+  static std::optional<FullPath> FromNt(std::u16string_view nt);
 
   const std::u16string& Shown() const { return shown_; }
   std::u16string Long() const;

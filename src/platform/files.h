@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,38 @@ struct DirectoryInfo {
 // closes.
 struct FileDispositionInfo {
   bool deleteFile = false;
+};
+
+// GetSecurityInfo's SECURITY_INFORMATION bits the program asks for.
+inline constexpr std::uint32_t kOwnerSecurityInformation = 0x1;
+inline constexpr std::uint32_t kDaclSecurityInformation = 0x4;
+
+// ACE types (ACE_HEADER.AceType) that deny: every other type in a
+// discretionary list allows.
+inline constexpr std::uint8_t kAccessDeniedAceType = 1;
+inline constexpr std::uint8_t kAccessDeniedObjectAceType = 6;
+inline constexpr std::uint8_t kAccessDeniedCallbackAceType = 10;
+inline constexpr std::uint8_t kAccessDeniedCallbackObjectAceType = 12;
+// ACE_HEADER.AceFlags: the entry is only inherited, it does not apply to
+// the object that holds it.
+inline constexpr std::uint8_t kInheritOnlyAce = 0x08;
+
+// One entry of a discretionary access list: its header's type and flags,
+// its access mask and its account as ConvertSidToStringSidW writes it
+// ("S-1-5-32-545"); empty for a type whose entry holds no plain SID.
+struct AccessAce {
+  std::uint8_t type = 0;
+  std::uint8_t flags = 0;
+  std::uint32_t mask = 0;
+  std::u16string sid;
+  friend bool operator==(const AccessAce&, const AccessAce&) = default;
+};
+
+// What GetSecurityInfo read: the owner's SID as text and the discretionary
+// list, none for a NULL list (which grants everyone everything).
+struct SecurityInfo {
+  std::u16string owner;
+  std::optional<std::vector<AccessAce>> dacl;
 };
 
 // KNOWNFOLDERID: the GUID that names one of the system's own folders.
@@ -138,6 +171,11 @@ class Files {
   // in the long-path form ("\\?\C:\Agent", "\\?\UNC\server\share").
   virtual Error getFinalPathNameByHandle(EntryHandle file,
                                          std::u16string& path) = 0;
+  // GetSecurityInfo(file, SE_FILE_OBJECT, securityInfo, ...) of what the
+  // handle holds (it needs READ_CONTROL, else 5): the owner and the
+  // discretionary list, as far as securityInfo asks for them.
+  virtual Error getSecurityInfo(EntryHandle file, std::uint32_t securityInfo,
+                                SecurityInfo& info) = 0;
   virtual Error closeHandle(EntryHandle file) = 0;
   // MoveFileExW(existing, NULL, kMovefileDelayUntilReboot): the entry is
   // deleted by its path when the system next starts, before anything can

@@ -19,6 +19,11 @@ inline constexpr FileHandle kInvalidFileHandle{~std::uintptr_t{0}};
 inline constexpr std::uint32_t kGenericWrite = 0x40000000;
 inline constexpr std::uint32_t kCreateNew = 1;
 
+// GetFileType's answers the program tells apart.
+inline constexpr std::uint32_t kFileTypeUnknown = 0;
+inline constexpr std::uint32_t kFileTypeDisk = 1;
+inline constexpr std::uint32_t kFileTypeChar = 2;
+
 class NewFiles {
  public:
   virtual ~NewFiles() = default;
@@ -36,6 +41,10 @@ class NewFiles {
   // WriteFile, synchronous: written tells how many bytes went.
   virtual Error writeFile(FileHandle file, const void* data, std::uint32_t size,
                           std::uint32_t& written) = 0;
+  // GetFileType: what the handle writes to (kFileTypeDisk for a file on a
+  // disk, kFileTypeChar for a device such as NUL or CON); kFileTypeUnknown
+  // with the error when it cannot tell.
+  virtual Error getFileType(FileHandle file, std::uint32_t& type) = 0;
   virtual Error closeHandle(FileHandle file) = 0;
 };
 

@@ -62,6 +62,9 @@ class SystemInfo {
   // GetTokenInformation(TokenElevation) of the process's own token (opened
   // with OpenProcessToken for TOKEN_QUERY): whether it runs elevated.
   virtual Error getTokenElevation(bool& elevated) = 0;
+  // GetTokenInformation(TokenUser) of the process's own token: the
+  // account it runs as, its SID as ConvertSidToStringSidW writes it.
+  virtual Error getTokenUser(std::u16string& sid) = 0;
   // GetCommandLineW: the command line the process was started with.
   virtual std::u16string getCommandLine() = 0;
   // GetComputerNameW: the computer's name.

@@ -94,6 +94,7 @@ inline constexpr std::uint32_t kKeyWow6432Key = 0x0200;
 // Registry value types.
 inline constexpr std::uint32_t kRegSz = 1;
 inline constexpr std::uint32_t kRegExpandSz = 2;
+inline constexpr std::uint32_t kRegMultiSz = 7;
 
 // Service control manager.
 inline constexpr std::uint32_t kScManagerAllAccess = 0xF003F;
@@ -122,6 +123,7 @@ inline constexpr std::uint32_t kMaxPath = 260;
 inline constexpr std::uint32_t kFileListDirectory = 0x0001;
 inline constexpr std::uint32_t kFileReadAttributes = 0x0080;
 inline constexpr std::uint32_t kDelete = 0x00010000;
+inline constexpr std::uint32_t kReadControl = 0x00020000;
 inline constexpr std::uint32_t kSynchronize = 0x00100000;
 inline constexpr std::uint32_t kFileShareRead = 0x1;
 inline constexpr std::uint32_t kFileShareWrite = 0x2;

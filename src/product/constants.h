@@ -76,6 +76,31 @@ inline constexpr const char16_t* kLongUncPrefix = u"\\\\?\\UNC\\";
 inline constexpr const char16_t* kNtPathPrefix = u"\\??\\";
 inline constexpr std::uint32_t kMaxLongPathLength = 32767;
 
+// Where Windows keeps what MoveFileExW leaves to the next restart: a
+// REG_MULTI_SZ of pairs, each an NT name ("\??\C:\Agent\LOG\a.log") and
+// its new name, empty for a deletion. Not redirected under WOW64.
+inline constexpr const char* kSessionManagerKey =
+    "SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+inline constexpr const char16_t* kPendingRenamesValue =
+    u"PendingFileRenameOperations";
+
+// Well-known accounts, as ConvertSidToStringSidW writes their SIDs: those
+// trusted to change what is deleted at the restart, and those a report
+// names by name.
+inline constexpr const char16_t* kSidSystem = u"S-1-5-18";
+inline constexpr const char16_t* kSidAdministrators = u"S-1-5-32-544";
+inline constexpr const char16_t* kSidTrustedInstaller =
+    u"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
+inline constexpr const char16_t* kSidUsers = u"S-1-5-32-545";
+inline constexpr const char16_t* kSidEveryone = u"S-1-1-0";
+inline constexpr const char16_t* kSidAuthenticatedUsers = u"S-1-5-11";
+inline constexpr const char16_t* kSidInteractive = u"S-1-5-4";
+inline constexpr const char16_t* kSidGuests = u"S-1-5-32-546";
+// OWNER RIGHTS: the rights of whoever owns the object.
+inline constexpr const char16_t* kSidOwnerRights = u"S-1-3-4";
+// CREATOR OWNER: only a model for what is created inside; no account.
+inline constexpr const char16_t* kSidCreatorOwner = u"S-1-3-0";
+
 // The waits before each new try of an entry that another program holds
 // open (32) or a directory that is not yet empty (145), while what held it
 // lets go: 370 ms in all per entry, then it is kept.

@@ -46,21 +46,55 @@ platform::Error CreateNew(platform::NewFiles& files,
   return error;
 }
 
-AskedPath CreateAsked(platform::NewFiles& files, const std::u16string& asked,
-                      ReportFile& report) {
-  if (!paths::IsGivenFullPath(asked)) {
-    return {asked, AskedPath::Use::kNotFullPath};
+// Whether what the handle writes to is a file on a disk.
+bool IsDiskFile(platform::NewFiles& files, const platform::FileOwner& file) {
+  std::uint32_t type = platform::kFileTypeUnknown;
+  return files.getFileType(file.get(), type) == platform::kErrorSuccess &&
+         type == platform::kFileTypeDisk;
+}
+
+AskedPath CreateAsked(platform::NewFiles& files,
+                      const platform::LocalTime& time, std::uint32_t processId,
+                      const AskedPlace& place, ReportFile& report) {
+  const std::u16string& asked = place.asked;
+  if (place.kind == AskedPlace::Kind::kRefused) {
+    return {asked, AskedPath::Use::kRefused, platform::kErrorSuccess,
+            place.reason};
   }
-  const platform::Error error = CreateNew(
-      files, [&](unsigned attempt) { return NameBeside(asked, attempt); },
-      report);
+  if (!paths::IsGivenFullPath(place.where)) {
+    return {asked, AskedPath::Use::kNotFullPath, platform::kErrorSuccess, {}};
+  }
+  const platform::Error error =
+      place.kind == AskedPlace::Kind::kDirectory
+          ? CreateNew(
+                files,
+                [&](unsigned attempt) {
+                  return place.where + ReportName(time, processId, attempt);
+                },
+                report)
+          : CreateNew(
+                files,
+                [&](unsigned attempt) {
+                  return NameBeside(place.where, attempt);
+                },
+                report);
+  if (error == platform::kErrorSuccess && !IsDiskFile(files, report.file)) {
+    report.file.reset();
+    report.path.clear();
+    return {asked, AskedPath::Use::kNoDiskFile, platform::kErrorSuccess, {}};
+  }
   if (error == platform::kErrorSuccess) {
-    return {asked, AskedPath::Use::kUsed};
+    return {asked,
+            place.kind == AskedPlace::Kind::kDirectory
+                ? AskedPath::Use::kInDirectory
+                : AskedPath::Use::kUsed,
+            platform::kErrorSuccess,
+            {}};
   }
   if (error == platform::kErrorFileExists) {
-    return {asked, AskedPath::Use::kAllTaken};
+    return {asked, AskedPath::Use::kAllTaken, platform::kErrorSuccess, {}};
   }
-  return {asked, AskedPath::Use::kFailed, error};
+  return {asked, AskedPath::Use::kFailed, error, {}};
 }
 
 }  // namespace
@@ -68,11 +102,12 @@ AskedPath CreateAsked(platform::NewFiles& files, const std::u16string& asked,
 ReportFile CreateReportFile(platform::NewFiles& files,
                             const platform::LocalTime& time,
                             std::uint32_t processId,
-                            const std::optional<std::u16string>& asked) {
+                            const std::optional<AskedPlace>& asked) {
   ReportFile report{platform::FileOwner(files), {}, {}};
   if (asked) {
-    report.asked = CreateAsked(files, *asked, report);
-    if (report.asked->use == AskedPath::Use::kUsed) {
+    report.asked = CreateAsked(files, time, processId, *asked, report);
+    if (report.asked->use == AskedPath::Use::kUsed ||
+        report.asked->use == AskedPath::Use::kInDirectory) {
       return report;
     }
   }

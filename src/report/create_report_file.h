@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/handles.h"
 #include "platform/new_files.h"
@@ -17,17 +18,45 @@
 
 namespace report {
 
+// How the run takes the path the command line asked for (/LOG), decided
+// before the report is created.
+struct AskedPlace {
+  enum class Kind {
+    kFile,       // the report's own file
+    kDirectory,  // a directory: the report goes in it, under its usual name
+    kRefused,    // not used, for the reason given
+  };
+  // A file's path, taken as it is.
+  AskedPlace(std::u16string path)  // NOLINT(google-explicit-constructor)
+      : asked(path), where(std::move(path)) {}
+  AskedPlace(std::u16string path, Kind how, std::u16string at,
+             std::string why = {})
+      : asked(std::move(path)),
+        kind(how),
+        where(std::move(at)),
+        reason(std::move(why)) {}
+
+  std::u16string asked;  // as given
+  Kind kind = Kind::kFile;
+  std::u16string where;  // the file, or the directory ending in a backslash
+  std::string reason;    // why it is refused, as the header gives it
+};
+
 // What became of the path the command line asked for.
 struct AskedPath {
   enum class Use {
     kUsed,         // the report is there, or beside it
+    kInDirectory,  // the report is in the directory asked for
     kNotFullPath,  // not a drive's or a share's full path: not tried
     kAllTaken,     // it and every name beside it already taken
     kFailed,       // its creation failed with error
+    kRefused,      // decided against before any creation: reason says why
+    kNoDiskFile,   // it opened something that is no file on a disk
   };
   std::u16string path;
   Use use = Use::kUsed;
   platform::Error error = platform::kErrorSuccess;
+  std::string reason;
 };
 
 struct ReportFile {
@@ -37,12 +66,15 @@ struct ReportFile {
 };
 
 // Tries the path asked for, when absolute, and NameBeside it while the name
-// is taken; when that fails, or none was asked for, ReportName(time,
-// processId, 0), 1, ... in the temporary directory. At most
-// kReportNameAttempts names each; stops at once on any other error.
+// is taken; for a directory, ReportName(time, processId, 0), 1, ... in it;
+// when that fails, or none was asked for, or the place was refused, the
+// same names in the temporary directory. At most kReportNameAttempts names
+// each; stops at once on any other error. What the asked path opened must
+// be a file on a disk (GetFileType on its handle): a device's handle is
+// closed and the temporary directory used.
 ReportFile CreateReportFile(platform::NewFiles& files,
                             const platform::LocalTime& time,
                             std::uint32_t processId,
-                            const std::optional<std::u16string>& asked);
+                            const std::optional<AskedPlace>& asked);
 
 }  // namespace report

@@ -123,6 +123,14 @@ std::string ReportPlace(const Report& report, platform::SystemInfo& system,
       return text + " (/LOG asked for " + path + ", not used: it and " +
              std::to_string(product::kReportNameAttempts - 1) +
              " names beside it are taken)";
+    case AskedPath::Use::kInDirectory:
+      return text + " (in the directory /LOG asked for)";
+    case AskedPath::Use::kRefused:
+      return text + " (/LOG asked for " + path +
+             ", not used: " + asked->reason + ")";
+    case AskedPath::Use::kNoDiskFile:
+      return text + " (/LOG asked for " + path +
+             ", not used: what it opened is no file on a disk)";
     case AskedPath::Use::kFailed:
       break;
   }

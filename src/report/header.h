@@ -44,8 +44,8 @@ struct HeaderArguments {
 //   Process: 4242
 //   Report: C:\Windows\Temp\UninstallAgent-20240517-140309-4242.log
 // the last with what became of a path /LOG asked for: "(as /LOG asked)",
-// "(/LOG asked for <path>, a name already taken)" or "(/LOG asked for
-// <path>, not used: <why>)".
+// "(in the directory /LOG asked for)", "(/LOG asked for <path>, a name
+// already taken)" or "(/LOG asked for <path>, not used: <why>)".
 void WriteHeader(Report& report, platform::SystemInfo& system,
                  const platform::LocalTime& started, std::uint32_t processId,
                  const HeaderArguments& arguments);

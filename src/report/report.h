@@ -15,6 +15,7 @@
 #include "platform/new_files.h"
 #include "platform/system_info.h"
 #include "platform/types.h"
+#include "report/create_report_file.h"
 
 namespace report {
 
@@ -67,11 +68,11 @@ class Report {
   std::u16string path_;
 };
 
-// What the command line asks of the report: where it goes (/LOG; none:
-// the temporary directory); the command line as given and the arguments
-// the run ignores, which its header lists.
+// What the command line asks of the report: where it goes (/LOG, as the
+// run takes it; none: the temporary directory); the command line as given
+// and the arguments the run ignores, which its header lists.
 struct ReportRequest {
-  std::optional<std::u16string> path;
+  std::optional<AskedPlace> path;
   std::vector<std::u16string> ignored;
   std::u16string commandLine;
 };

@@ -96,6 +96,11 @@ class FakeWorld final : public World {
                            const std::string& target) override {
     machine_.files().addDirectoryLink(path, target);
   }
+  void grantEveryone(const std::string& path) override {
+    platform::SecurityInfo security = fake::FakeFiles::defaultSecurity();
+    security.dacl->push_back({0, 0, 0x1F01FF, u"S-1-1-0"});
+    machine_.files().setSecurity(path, security);
+  }
   bool pathExists(const std::string& path) override {
     return machine_.files().exists(path);
   }

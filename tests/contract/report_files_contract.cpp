@@ -120,5 +120,25 @@ TEST_F(ReportFilesContract, TempPathEndsInABackslashAndNamesADirectory) {
   EXPECT_TRUE(world->pathExists(directory)) << directory;
 }
 
+// A disk file is told from a device on its handle: a device's name in any
+// directory ("NUL", and under Windows 10 and Wine "nul.log" too) opens the
+// device, even for CREATE_NEW, and nothing is created.
+TEST_F(ReportFilesContract, GetFileTypeTellsADiskFileFromADevice) {
+  platform::FileOwner file(NewFiles());
+  ASSERT_EQ(CreateNew(Scratch("report.log"), file), platform::kErrorSuccess);
+  std::uint32_t type = platform::kFileTypeUnknown;
+  EXPECT_EQ(NewFiles().getFileType(file.get(), type), platform::kErrorSuccess);
+  EXPECT_EQ(type, platform::kFileTypeDisk);
+
+  platform::FileOwner device(NewFiles());
+  ASSERT_EQ(CreateNew(Scratch("NUL"), device), platform::kErrorSuccess);
+  EXPECT_EQ(NewFiles().getFileType(device.get(), type),
+            platform::kErrorSuccess);
+  EXPECT_EQ(type, platform::kFileTypeChar);
+  // Nothing took the name: it opens the device again, new as before.
+  platform::FileOwner again(NewFiles());
+  EXPECT_EQ(CreateNew(Scratch("NUL"), again), platform::kErrorSuccess);
+}
+
 }  // namespace
 }  // namespace contract

@@ -4,6 +4,9 @@
 // /bin/ln, since Wine 8's CreateSymbolicLinkA reports success without
 // creating anything.
 #include <windows.h>
+// After windows.h, which they need.
+#include <aclapi.h>
+#include <sddl.h>
 
 #include <atomic>
 #include <memory>
@@ -217,6 +220,7 @@ class Win32World final : public World {
   void holdOpen(const std::string& path) override;
   void createDirectoryLink(const std::string& path,
                            const std::string& target) override;
+  void grantEveryone(const std::string& path) override;
   bool pathExists(const std::string& path) override { return exists(path); }
   void renameEntry(const std::string& from, const std::string& to) override {
     require(
@@ -461,6 +465,25 @@ void Win32World::makeReadOnly(const std::string& path) {
   require(SetFileAttributesW(longPath(path).c_str(), FILE_ATTRIBUTE_READONLY) !=
               FALSE,
           "SetFileAttributesW " + path);
+}
+
+void Win32World::grantEveryone(const std::string& path) {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  require(ConvertStringSecurityDescriptorToSecurityDescriptorW(
+              L"D:(A;;FA;;;SY)(A;;FA;;;BA)(A;;FA;;;WD)", SDDL_REVISION_1,
+              &descriptor, nullptr) != FALSE,
+          "ConvertStringSecurityDescriptorToSecurityDescriptorW");
+  BOOL present = FALSE;
+  BOOL defaulted = FALSE;
+  PACL dacl = nullptr;
+  GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted);
+  std::wstring name = longPath(path);
+  const DWORD error = SetNamedSecurityInfoW(
+      name.data(), SE_FILE_OBJECT,
+      DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
+      nullptr, dacl, nullptr);
+  LocalFree(descriptor);
+  require(error == ERROR_SUCCESS, "SetNamedSecurityInfoW " + path);
 }
 
 void Win32World::holdOpen(const std::string& path) {

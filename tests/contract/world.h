@@ -99,6 +99,10 @@ class World {
   // symbolic link on Windows, a Unix symbolic link under Wine.
   virtual void createDirectoryLink(const std::string& path,
                                    const std::string& target) = 0;
+  // Replaces the entry's access list by one that lets Everyone do
+  // anything (the system and the administrators keep theirs), as a
+  // careless installer or a hostile owner would set it.
+  virtual void grantEveryone(const std::string& path) = 0;
   virtual bool pathExists(const std::string& path) = 0;
   // Renames an entry, as a rival process would swap one for another; open
   // handles that share deletion do not keep it from moving.

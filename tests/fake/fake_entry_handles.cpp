@@ -21,6 +21,8 @@
 //   at the open for a read-only entry and a drive's root (5, from
 //   STATUS_CANNOT_DELETE); it sets the disposition when its handle closes,
 //   silently not where the disposition would be refused.
+// - GetSecurityInfo needs READ_CONTROL (else 5) and gives the entry's
+//   owner and access list as set up, or the default.
 #include <algorithm>
 
 #include "fake/fake_files.h"
@@ -323,6 +325,32 @@ platform::Error FakeFiles::getFinalPathNameByHandle(platform::EntryHandle file,
     }
     path = at.rfind(u"\\\\", 0) == 0 ? u"\\\\?\\UNC\\" + at.substr(2)
                                      : u"\\\\?\\" + at;
+    return platform::kErrorSuccess;
+  });
+}
+
+platform::Error FakeFiles::getSecurityInfo(platform::EntryHandle file,
+                                           std::uint32_t securityInfo,
+                                           platform::SecurityInfo& info) {
+  Invocation call(context_, "GetSecurityInfo",
+                  {describe(file), hex(securityInfo)});
+  info = {};
+  return call.complete([&] {
+    const OpenEntry* entry = openEntry(file);
+    if (entry == nullptr) {
+      return platform::kErrorInvalidHandle;
+    }
+    if ((entry->access & platform::kReadControl) == 0) {
+      return platform::kErrorAccessDenied;
+    }
+    const platform::SecurityInfo held =
+        entry->node->security.value_or(defaultSecurity());
+    if ((securityInfo & platform::kOwnerSecurityInformation) != 0) {
+      info.owner = held.owner;
+    }
+    if ((securityInfo & platform::kDaclSecurityInformation) != 0) {
+      info.dacl = held.dacl;
+    }
     return platform::kErrorSuccess;
   });
 }

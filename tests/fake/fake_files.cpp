@@ -4,7 +4,9 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "fake/registry_data.h"
 #include "fake/wide_text.h"
+#include "product/constants.h"
 
 namespace fake {
 namespace {}  // namespace
@@ -58,9 +60,63 @@ platform::Error FakeFiles::getFileAttributes(const std::u16string& path,
   });
 }
 
+std::vector<std::u16string> FakeFiles::pendingNtNames() const {
+  if (registry_ == nullptr) {
+    return pendingDeletions_;
+  }
+  const std::optional<std::vector<std::uint8_t>> data = registry_->wideValue(
+      product::kSessionManagerKey, narrow(product::kPendingRenamesValue),
+      RegistryView::k64);
+  // Pairs of strings, each ended by a NUL: a name and its new name.
+  std::vector<std::u16string> strings(1);
+  for (const char16_t unit : data ? utf16Units(*data) : std::u16string()) {
+    if (unit == u'\0') {
+      strings.emplace_back();
+    } else {
+      strings.back() += unit;
+    }
+  }
+  std::vector<std::u16string> names;
+  for (std::size_t i = 0; i + 1 < strings.size(); i += 2) {
+    if (strings[i].empty()) {
+      break;  // the list's end
+    }
+    if (strings[i + 1].empty()) {
+      names.push_back(strings[i]);
+    }
+  }
+  return names;
+}
+
+void FakeFiles::setPendingNtNames(const std::vector<std::u16string>& names) {
+  if (registry_ == nullptr) {
+    pendingDeletions_ = names;
+    return;
+  }
+  std::u16string text;
+  for (const std::u16string& name : names) {
+    text += name;
+    text += u'\0';
+    text += u'\0';  // no new name: a deletion
+  }
+  text += u'\0';
+  registry_->setWideValue(
+      product::kSessionManagerKey, narrow(product::kPendingRenamesValue),
+      utf16Bytes(text), platform::kRegMultiSz, RegistryView::k64);
+}
+
+std::vector<std::u16string> FakeFiles::pendingDeletions() const {
+  std::vector<std::u16string> paths;
+  for (const std::u16string& name : pendingNtNames()) {
+    paths.push_back(u"\\\\?\\" + name.substr(4));
+  }
+  return paths;
+}
+
 // Only the deletion at the next restart is modelled: a move, or a new name
 // with the flag, is refused as not modelled (87). Windows does not look at
-// the entry now; the request needs administrator rights, which a fault of
+// the entry now, and writes its NT name as it is given, again when it is
+// already pending; the request needs administrator rights, which a fault of
 // 5 stands for.
 platform::Error FakeFiles::moveFileEx(const std::u16string& existing,
                                       const char16_t* newName,
@@ -72,20 +128,31 @@ platform::Error FakeFiles::moveFileEx(const std::u16string& existing,
     if (newName != nullptr || flags != platform::kMovefileDelayUntilReboot) {
       return platform::kErrorInvalidParameter;
     }
-    pendingDeletions_.push_back(existing);
+    const std::u16string longPrefix = u"\\\\?\\";
+    std::vector<std::u16string> names = pendingNtNames();
+    names.push_back(u"\\??\\" + (existing.rfind(longPrefix, 0) == 0
+                                     ? existing.substr(longPrefix.size())
+                                     : existing));
+    setPendingNtNames(names);
     return platform::kErrorSuccess;
   });
 }
 
 void FakeFiles::restart() {
-  for (const std::u16string& path : pendingDeletions_) {
+  for (const std::u16string& path : pendingDeletions()) {
     const FileLookup found = tree_.find(apiPath(path), false);
     if (found.node != nullptr && !found.node->isRoot() &&
         (found.node->isLink() || found.node->children.empty())) {
       FileTree::remove(*found.node);
     }
   }
+  // Windows removes the value once it has done what it held.
   pendingDeletions_.clear();
+  if (registry_ != nullptr) {
+    registry_->removeValue(product::kSessionManagerKey,
+                           narrow(product::kPendingRenamesValue),
+                           RegistryView::k64);
+  }
 }
 
 FileNode& FakeFiles::existing(std::string_view path) {
@@ -94,6 +161,21 @@ FileNode& FakeFiles::existing(std::string_view path) {
     throw std::invalid_argument("no such path: " + std::string(path));
   }
   return *node;
+}
+
+platform::SecurityInfo FakeFiles::defaultSecurity() {
+  constexpr std::uint32_t kFullControl = 0x1F01FF;
+  constexpr std::uint32_t kReadAndExecute = 0x1200A9;
+  return {product::kSidAdministrators,
+          std::vector<platform::AccessAce>{
+              {0, 0, kFullControl, product::kSidSystem},
+              {0, 0, kFullControl, product::kSidAdministrators},
+              {0, 0, kReadAndExecute, product::kSidUsers}}};
+}
+
+void FakeFiles::setSecurity(std::string_view path,
+                            platform::SecurityInfo security) {
+  existing(path).security = std::move(security);
 }
 
 void FakeFiles::addDirectory(std::string_view path) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "fake/context.h"
+#include "fake/fake_registry.h"
 #include "fake/file_tree.h"
 #include "platform/files.h"
 
@@ -26,7 +27,10 @@ using platform::kErrorDirectory;
 
 class FakeFiles final : public platform::Files {
  public:
-  explicit FakeFiles(Context& context) : context_(context) {}
+  // With a registry, the deletions left to the restart are kept where
+  // Windows keeps them: its PendingFileRenameOperations value.
+  explicit FakeFiles(Context& context, FakeRegistry* registry = nullptr)
+      : context_(context), registry_(registry) {}
 
   std::uint32_t getWindowsDirectory(char16_t* buffer,
                                     std::uint32_t size) override;
@@ -54,16 +58,19 @@ class FakeFiles final : public platform::Files {
       const platform::FileDispositionInfo& info) override;
   platform::Error getFinalPathNameByHandle(platform::EntryHandle file,
                                            std::u16string& path) override;
+  platform::Error getSecurityInfo(platform::EntryHandle file,
+                                  std::uint32_t securityInfo,
+                                  platform::SecurityInfo& info) override;
   platform::Error closeHandle(platform::EntryHandle file) override;
   platform::Error moveFileEx(const std::u16string& existing,
                              const char16_t* newName,
                              std::uint32_t flags) override;
 
-  // The deletions left to the next restart, in the order asked, as the
-  // paths were given (the registry's PendingFileRenameOperations).
-  const std::vector<std::u16string>& pendingDeletions() const {
-    return pendingDeletions_;
-  }
+  // The deletions left to the next restart, in the order asked, in the
+  // long-path form ("\\?\C:\Agent\LOG"): the registry's
+  // PendingFileRenameOperations, its NT names read back, set up there or
+  // asked by MoveFileExW.
+  std::vector<std::u16string> pendingDeletions() const;
   // The next start of the system: every holder is gone, and each pending
   // deletion is done by its path, in order, the last part not followed (a
   // directory only when it is empty by then); the list is emptied.
@@ -90,6 +97,11 @@ class FakeFiles final : public platform::Files {
   // A junction: the link lists the target's content; removing the link
   // leaves the target alone.
   void addDirectoryLink(std::string_view path, std::string_view target);
+  // The owner and access list GetSecurityInfo reads; an entry never given
+  // one has kDefaultSecurity: owned by the administrators, changed only by
+  // them and the system, read by users.
+  void setSecurity(std::string_view path, platform::SecurityInfo security);
+  static platform::SecurityInfo defaultSecurity();
   // Makes removing a link fail with 145, as Wine does.
   void linkRemovalRefused(bool refused) { linkRemovalRefused_ = refused; }
   // In UTF-8, as every set-up path.
@@ -160,7 +172,12 @@ class FakeFiles final : public platform::Files {
                           const platform::FileDispositionInfo& info) const;
   FileNode& existing(std::string_view path);
 
+  // The NT names of the pending deletions, and their new value.
+  std::vector<std::u16string> pendingNtNames() const;
+  void setPendingNtNames(const std::vector<std::u16string>& names);
+
   Context& context_;
+  FakeRegistry* registry_ = nullptr;
   FileTree tree_;
   std::string windowsDirectory_ = "C:\\windows";
   std::u16string currentDirectory_ = u"C:\\windows\\system32";
@@ -181,7 +198,7 @@ class FakeFiles final : public platform::Files {
   };
   std::map<std::uintptr_t, OpenEntry> entries_;
   OpenHook openHook_;
-  std::vector<std::u16string> pendingDeletions_;
+  std::vector<std::u16string> pendingDeletions_;  // NT names, no registry
 };
 
 }  // namespace fake

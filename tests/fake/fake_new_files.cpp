@@ -2,12 +2,34 @@
 
 #include "fake/file_path.h"
 #include "fake/text.h"
+#include "fake/wide_text.h"
 
 namespace fake {
 namespace {
 
 std::string logPath(const char16_t* path) {
   return path == nullptr ? "(null)" : NewFileTree::treePath(path);
+}
+
+// The devices every directory holds, as Windows 10 names them: the name
+// before any extension, trailing spaces dropped, in any case.
+bool isDeviceName(std::u16string_view path) {
+  const std::size_t slash = path.find_last_of(u"\\/");
+  std::u16string base(
+      path.substr(slash == std::u16string_view::npos ? 0 : slash + 1));
+  base = base.substr(0, base.find(u'.'));
+  while (!base.empty() && base.back() == u' ') {
+    base.pop_back();
+  }
+  const std::string name = narrow(upper(base));
+  for (const char* device : {"NUL", "CON", "PRN", "AUX", "CONIN$", "CONOUT$"}) {
+    if (name == device) {
+      return true;
+    }
+  }
+  return name.size() == 4 &&
+         (name.rfind("COM", 0) == 0 || name.rfind("LPT", 0) == 0) &&
+         name[3] >= '1' && name[3] <= '9';
 }
 
 }  // namespace
@@ -46,6 +68,11 @@ platform::Error FakeNewFiles::createFile(const char16_t* path,
     if (path == nullptr || creationDisposition != platform::kCreateNew) {
       return platform::kErrorInvalidParameter;
     }
+    if (isDeviceName(path)) {
+      file.value = context_.handles.open(HandleKind::File);
+      open_[file.value] = {path, desiredAccess, false, true};
+      return platform::kErrorSuccess;
+    }
     const platform::Error error = tree_.create(path);
     if (error != 0) {
       return error;
@@ -80,9 +107,31 @@ platform::Error FakeNewFiles::writeFile(platform::FileHandle file,
     if (data == nullptr && size != 0) {
       return platform::kErrorInvalidParameter;
     }
+    written = size;
+    if (found->second.device) {
+      return platform::kErrorSuccess;  // NUL takes it and keeps nothing
+    }
     const char* bytes = static_cast<const char*>(data);
     contents_[key(found->second.path)].append(bytes, size);
     written = size;
+    return platform::kErrorSuccess;
+  });
+}
+
+platform::Error FakeNewFiles::getFileType(platform::FileHandle file,
+                                          std::uint32_t& type) {
+  const auto found = open_.find(file.value);
+  Invocation call(
+      context_, "GetFileType",
+      {found == open_.end() ? hex(file.value)
+                            : NewFileTree::treePath(found->second.path)});
+  type = platform::kFileTypeUnknown;
+  return call.complete([&] {
+    if (found == open_.end()) {
+      return platform::kErrorInvalidHandle;
+    }
+    type = found->second.device ? platform::kFileTypeChar
+                                : platform::kFileTypeDisk;
     return platform::kErrorSuccess;
   });
 }

@@ -1,6 +1,9 @@
 // New files on a fake machine: a settable temporary directory, and files
 // created in the same tree as the file area's, with their written bytes
-// kept for tests to read. Only CREATE_NEW is modelled.
+// kept for tests to read. Only CREATE_NEW is modelled. A path whose last
+// part is a device's name ("NUL", "con", "COM1.log", as Windows 10 reads
+// them) opens that device: nothing is created, what is written is lost,
+// and GetFileType says it is no disk file.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +32,8 @@ class FakeNewFiles final : public platform::NewFiles {
   platform::Error writeFile(platform::FileHandle file, const void* data,
                             std::uint32_t size,
                             std::uint32_t& written) override;
+  platform::Error getFileType(platform::FileHandle file,
+                              std::uint32_t& type) override;
   platform::Error closeHandle(platform::FileHandle file) override;
 
   // Set-up and inspection. The temporary path is given as set; an empty one,
@@ -46,6 +51,7 @@ class FakeNewFiles final : public platform::NewFiles {
     std::u16string path;
     std::uint32_t access = 0;
     bool held = false;
+    bool device = false;  // a device's name: no file at all
   };
 
   static std::string key(std::u16string_view path);

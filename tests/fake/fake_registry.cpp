@@ -406,4 +406,22 @@ std::optional<std::vector<std::uint8_t>> FakeRegistry::value(
   return ansiFromKept(found->type, found->data);
 }
 
+void FakeRegistry::removeValue(std::string_view path, std::string_view name,
+                               View view) {
+  const std::shared_ptr<RegistryKey> key = hive(view).find(path);
+  if (RegistryValue* found = key ? key->value(name) : nullptr) {
+    key->values.erase(key->values.begin() + (found - key->values.data()));
+  }
+}
+
+std::optional<std::vector<std::uint8_t>> FakeRegistry::wideValue(
+    std::string_view path, std::string_view name, View view) const {
+  const std::shared_ptr<RegistryKey> key = hive(view).find(path);
+  const RegistryValue* found = key ? key->value(name) : nullptr;
+  if (found == nullptr) {
+    return std::nullopt;
+  }
+  return found->data;
+}
+
 }  // namespace fake

@@ -77,6 +77,9 @@ class FakeRegistry final : public platform::Registry {
   void setWideValue(std::string_view path, std::string_view name,
                     std::vector<std::uint8_t> data, std::uint32_t type,
                     View view = View::k32);
+  // Another program's deletion of the value; nothing when it is missing.
+  void removeValue(std::string_view path, std::string_view name,
+                   View view = View::k32);
   // Opens of the key asking for more than granted fail with 5; so does
   // deleting it unless granted includes DELETE (0x10000).
   void denyAccess(std::string_view path, std::uint32_t granted,
@@ -88,6 +91,11 @@ class FakeRegistry final : public platform::Registry {
   std::optional<std::vector<std::uint8_t>> value(std::string_view path,
                                                  std::string_view name,
                                                  View view = View::k32) const;
+  // The value's data as kept (a string as UTF-16), as the wide query
+  // gives it.
+  std::optional<std::vector<std::uint8_t>> wideValue(
+      std::string_view path, std::string_view name,
+      View view = View::k32) const;
   std::vector<std::string> snapshot(View view = View::k32) const {
     return hive(view).snapshot();
   }

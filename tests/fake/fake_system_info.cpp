@@ -114,6 +114,15 @@ platform::Error FakeSystemInfo::getTokenElevation(bool& elevated) {
   });
 }
 
+platform::Error FakeSystemInfo::getTokenUser(std::u16string& sid) {
+  Invocation call(context_, "GetTokenInformation", {"TokenUser"});
+  sid.clear();
+  return call.complete([&] {
+    sid = tokenUser_;
+    return platform::kErrorSuccess;
+  });
+}
+
 std::u16string FakeSystemInfo::getCommandLine() {
   Invocation call(context_, "GetCommandLineW", {}, false);
   return commandLine_;

@@ -28,6 +28,7 @@ class FakeSystemInfo final : public platform::SystemInfo {
   platform::Error rtlGetVersion(platform::OsVersion& version) override;
   platform::Error isWow64Process(bool& wow64) override;
   platform::Error getTokenElevation(bool& elevated) override;
+  platform::Error getTokenUser(std::u16string& sid) override;
   std::u16string getCommandLine() override;
   platform::Error getComputerName(std::u16string& name) override;
   platform::Error getUserName(std::u16string& name) override;
@@ -59,6 +60,8 @@ class FakeSystemInfo final : public platform::SystemInfo {
   // 64-bit Windows (the default) or 32-bit; the registry follows it.
   void setWow64(bool wow64) { context_.windows64 = wow64; }
   void setElevated(bool elevated) { elevated_ = elevated; }
+  // The account the program runs as: by default the system's.
+  void setTokenUser(std::u16string sid) { tokenUser_ = std::move(sid); }
   void setCommandLine(std::u16string line) { commandLine_ = std::move(line); }
   void setComputerName(std::u16string name) { computerName_ = std::move(name); }
   void setUserName(std::u16string name) { userName_ = std::move(name); }
@@ -81,6 +84,7 @@ class FakeSystemInfo final : public platform::SystemInfo {
   platform::LocalTime systemTime_{2024, 5, 5, 17, 12, 3, 9, 250};
   platform::OsVersion version_{10, 0, 19045, u""};
   bool elevated_ = true;
+  std::u16string tokenUser_ = u"S-1-5-18";
   std::u16string commandLine_ = u"\"C:\\Deploy\\UninstallAgent.exe\"";
   std::u16string computerName_ = u"WORKSTATION7";
   std::u16string userName_ = u"SYSTEM";

@@ -9,11 +9,13 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "fake/file_path.h"
+#include "platform/files.h"
 #include "platform/types.h"
 
 namespace fake {
@@ -33,6 +35,8 @@ struct FileNode {
   bool drive = false;           // a drive or a share, at the top of the tree
   std::size_t openHandles = 0;  // handles of the handle-based operations
   bool deletePending = false;   // goes when its last handle closes
+  // Its owner and access list; none: kDefaultSecurity.
+  std::optional<platform::SecurityInfo> security;
 
   FileNode() = default;
   FileNode(const FileNode&) = delete;

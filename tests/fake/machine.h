@@ -99,7 +99,7 @@ class Machine {
   Context context_;
   FakeRegistry registry_{context_};
   FakeServices services_{context_};
-  FakeFiles files_{context_};
+  FakeFiles files_{context_, &registry_};
   FakeProcesses processes_{context_};
   FakeClock clock_{context_};
   FakeDesktop desktop_{context_};

@@ -38,6 +38,7 @@ constexpr std::string_view kOperations[] = {
     "SetFileInformationByHandle",
     "GetFinalPathNameByHandleW",
     "MoveFileExW",
+    "GetSecurityInfo",
     // processes and time
     "CreateProcessW",
     "CloseHandle",
@@ -88,6 +89,7 @@ constexpr std::string_view kOperations[] = {
     "GetTempPathW",
     "CreateFileW",
     "WriteFile",
+    "GetFileType",
     "GetLocalTime",
     "GetSystemTime",
     "RtlGetVersion",

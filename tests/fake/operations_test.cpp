@@ -40,7 +40,9 @@ const std::set<std::string> kHelperCalls = {
     "SetLastError",       // cleared before CreateMutexExW, which sets 183
     "InitializeObjectAttributes",  // NtCreateFile's name and root, set up
     "RtlNtStatusToDosError",       // its status, as the error the API gives
-    "CoTaskMemFree",  // SHGetKnownFolderPath's path, freed once copied
+    "CoTaskMemFree",           // SHGetKnownFolderPath's path, freed once copied
+    "GetAce",                  // an access list's entries, read one by one
+    "ConvertSidToStringSidW",  // an account, as text
 };
 
 // "Win32Desktop::hideWindow" -> {"Desktop", "hideWindow"}, and so for

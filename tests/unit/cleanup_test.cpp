@@ -34,25 +34,26 @@ cleanup::RemovalTally DeleteTree(fake::Machine& machine,
   const std::size_t slash = path.rfind('\\');
   const cleanup::InstallDirectory parent =
       Opened(machine, path.substr(0, slash));
-  return cleanup::DeleteSubtree(
-      machine.files(), machine.clock(), parent.opened.get(), parent.path.Long(),
-      fake::widen(path.substr(slash + 1)), cleanup::InUse::kKept);
+  cleanup::AtRestart kept;  // what is in use stays
+  return cleanup::DeleteSubtree(machine.files(), machine.clock(),
+                                parent.opened.get(), parent.path.Long(),
+                                fake::widen(path.substr(slash + 1)), kept);
 }
 
 cleanup::RemovalTally DeleteScratchFiles(fake::Machine& machine,
                                          const std::string& directory) {
   const cleanup::InstallDirectory opened = Opened(machine, directory);
+  cleanup::AtRestart kept;
   return cleanup::DeleteScratchFilesIn(machine.files(), machine.clock(),
                                        opened.opened.get(), opened.path.Long(),
-                                       cleanup::InUse::kKept);
+                                       kept);
 }
 
 cleanup::KeptCounts CleanInstallDirectory(fake::Machine& machine,
                                           report::Report& report,
                                           const std::string& directory) {
   return cleanup::CleanInstallDirectory(machine.files(), machine.clock(),
-                                        report, Opened(machine, directory),
-                                        cleanup::InUse::kKept);
+                                        report, Opened(machine, directory), {});
 }
 
 struct Cleanup : ::testing::Test {
@@ -173,7 +174,8 @@ TEST_F(Cleanup, EveryEntryIsOpenedByNameInItsParentNeverThroughALink) {
     const bool directory = path.find('.') == std::string::npos;
     SCOPED_TRACE(path);
     EXPECT_EQ(call.args.at(2),
-              fake::hex(directory ? kAccess | platform::kFileListDirectory
+              fake::hex(directory ? kAccess | platform::kFileListDirectory |
+                                        platform::kReadControl
                                   : kAccess));
     EXPECT_EQ(call.args.at(3), "0x7");  // shared as DeleteFileW shares
     EXPECT_EQ(call.args.at(4), std::to_string(platform::kFileOpen));

@@ -1,5 +1,8 @@
 #include <shlobj.h>
 #include <windows.h>
+// After windows.h, which they need.
+#include <aclapi.h>
+#include <sddl.h>
 #include <winternl.h>
 
 #include <cstdint>
@@ -46,6 +49,49 @@ struct TaskText {
   TaskText& operator=(const TaskText&) = delete;
   ~TaskText() { CoTaskMemFree(text); }
 };
+
+// Frees what GetSecurityInfo and ConvertSidToStringSidW allocated.
+template <typename Pointer>
+struct LocalText {
+  Pointer data = nullptr;
+  LocalText() = default;
+  LocalText(const LocalText&) = delete;
+  LocalText& operator=(const LocalText&) = delete;
+  ~LocalText() { LocalFree(static_cast<HLOCAL>(data)); }
+};
+
+// The SID as text; empty when it cannot be written.
+std::u16string SidText(PSID sid) {
+  LocalText<LPWSTR> text;
+  if (sid == nullptr || !ConvertSidToStringSidW(sid, &text.data)) {
+    return {};
+  }
+  return FromWide(text.data);
+}
+
+// The entries of a list; the SID of the types laid out as
+// ACCESS_ALLOWED_ACE (allowed, denied and their callback forms).
+std::vector<AccessAce> Entries(const ACL& list) {
+  std::vector<AccessAce> entries;
+  for (DWORD index = 0; index < list.AceCount; ++index) {
+    void* ace = nullptr;
+    if (!GetAce(const_cast<ACL*>(&list), index, &ace)) {
+      break;
+    }
+    const auto* header = static_cast<const ACE_HEADER*>(ace);
+    const auto* plain = static_cast<const ACCESS_ALLOWED_ACE*>(ace);
+    const bool plainLayout =
+        header->AceType == ACCESS_ALLOWED_ACE_TYPE ||
+        header->AceType == ACCESS_DENIED_ACE_TYPE ||
+        header->AceType == ACCESS_ALLOWED_CALLBACK_ACE_TYPE ||
+        header->AceType == ACCESS_DENIED_CALLBACK_ACE_TYPE;
+    entries.push_back({header->AceType, header->AceFlags, plain->Mask,
+                       plainLayout
+                           ? SidText(const_cast<DWORD*>(&plain->SidStart))
+                           : std::u16string()});
+  }
+  return entries;
+}
 
 }  // namespace
 
@@ -175,6 +221,25 @@ Error Win32Files::getFinalPathNameByHandle(EntryHandle file,
     }
     path.assign(length, u'\0');
   }
+}
+
+Error Win32Files::getSecurityInfo(EntryHandle file, std::uint32_t securityInfo,
+                                  SecurityInfo& info) {
+  info = {};
+  PSID owner = nullptr;
+  PACL dacl = nullptr;
+  LocalText<PSECURITY_DESCRIPTOR> descriptor;
+  const DWORD error =
+      GetSecurityInfo(ToNative<HANDLE>(file), SE_FILE_OBJECT, securityInfo,
+                      &owner, nullptr, &dacl, nullptr, &descriptor.data);
+  if (error != ERROR_SUCCESS) {
+    return error;
+  }
+  info.owner = SidText(owner);
+  if (dacl != nullptr) {
+    info.dacl = Entries(*dacl);
+  }
+  return kErrorSuccess;
 }
 
 Error Win32Files::closeHandle(EntryHandle file) {

@@ -44,6 +44,11 @@ Error Win32NewFiles::writeFile(FileHandle file, const void* data,
   return error;
 }
 
+Error Win32NewFiles::getFileType(FileHandle file, std::uint32_t& type) {
+  type = GetFileType(ToNative<HANDLE>(file));
+  return type == FILE_TYPE_UNKNOWN ? GetLastError() : kErrorSuccess;
+}
+
 Error Win32NewFiles::closeHandle(FileHandle file) {
   return LastErrorUnless(CloseHandle(ToNative<HANDLE>(file)));
 }

@@ -1,4 +1,6 @@
 #include <windows.h>
+// After windows.h, which it needs.
+#include <sddl.h>
 
 #include "platform/win32/native_cast.h"
 #include "platform/win32/win32_platform.h"
@@ -76,6 +78,33 @@ Error Win32SystemInfo::getTokenElevation(bool& elevated) {
       token, TokenElevation, &elevation, sizeof elevation, &size));
   CloseHandle(token);
   elevated = error == kErrorSuccess && elevation.TokenIsElevated != 0;
+  return error;
+}
+
+Error Win32SystemInfo::getTokenUser(std::u16string& sid) {
+  sid.clear();
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+    return GetLastError();
+  }
+  // TOKEN_USER and the SID it points to; a SID is at most 68 bytes.
+  union {
+    TOKEN_USER user;
+    BYTE bytes[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+  } buffer{};
+  DWORD size = 0;
+  Error error = LastErrorUnless(
+      GetTokenInformation(token, TokenUser, &buffer, sizeof buffer, &size));
+  CloseHandle(token);
+  LPWSTR text = nullptr;
+  if (error == kErrorSuccess) {
+    error =
+        LastErrorUnless(ConvertSidToStringSidW(buffer.user.User.Sid, &text));
+  }
+  if (text != nullptr) {
+    sid = FromWide(text);
+    LocalFree(text);
+  }
   return error;
 }
 

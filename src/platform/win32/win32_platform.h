@@ -73,6 +73,8 @@ class Win32Files final : public Files {
                                    const FileDispositionInfo& info) override;
   Error getFinalPathNameByHandle(EntryHandle file,
                                  std::u16string& path) override;
+  Error getSecurityInfo(EntryHandle file, std::uint32_t securityInfo,
+                        SecurityInfo& info) override;
   Error closeHandle(EntryHandle file) override;
   Error moveFileEx(const std::u16string& existing, const char16_t* newName,
                    std::uint32_t flags) override;
@@ -195,6 +197,7 @@ class Win32NewFiles final : public NewFiles {
                    std::uint32_t flagsAndAttributes, FileHandle& file) override;
   Error writeFile(FileHandle file, const void* data, std::uint32_t size,
                   std::uint32_t& written) override;
+  Error getFileType(FileHandle file, std::uint32_t& type) override;
   Error closeHandle(FileHandle file) override;
 };
 
@@ -205,6 +208,7 @@ class Win32SystemInfo final : public SystemInfo {
   Error rtlGetVersion(OsVersion& version) override;
   Error isWow64Process(bool& wow64) override;
   Error getTokenElevation(bool& elevated) override;
+  Error getTokenUser(std::u16string& sid) override;
   std::u16string getCommandLine() override;
   Error getComputerName(std::u16string& name) override;
   Error getUserName(std::u16string& name) override;
