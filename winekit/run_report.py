@@ -68,8 +68,9 @@ def all_lines(prefix):
 
 
 # The report's last lines, in order: the event log's line, the exit
-# status's and the closing line.
-CLOSING = ("Event log: ", "Exit status: ", "Finished: ")
+# status's, the summary file's, the summary and the closing line.
+CLOSING = ("Event log: ", "Exit status: ", "Summary file: ", "Summary: ",
+           "Finished: ")
 
 
 def closing_lines(lines):
@@ -77,7 +78,7 @@ def closing_lines(lines):
     closing = lines[-len(CLOSING):]
     if len(closing) != len(CLOSING) or not all(
             line.startswith(start) for line, start in zip(closing, CLOSING)):
-        raise AssertionError("no closing lines: %s" % lines[-4:])
+        raise AssertionError("no closing lines: %s" % lines[-6:])
     return closing
 
 
