@@ -37,6 +37,8 @@ HELD_OFF_EXIT = ("Exit status: 1618 (another run held the machine; "
 DEFAULT_EXIT = ("Exit status: 1 (the run got to its end; the Result line "
                 "tells what remains)")
 LOG_DIR = r"C:\logs"
+# A directory named outside ASCII: its path in the summary file is escaped.
+JOURNAL_DIR = LOG_DIR + "\\\u0436\u0443\u0440\u043d\u0430\u043b"
 VERSION = "1.0.0.1"
 # The outcome's keyword by the Result line's start.
 KEYWORDS = (("Result: complete", "complete"),
@@ -207,10 +209,13 @@ class LogSwitchTest(unittest.TestCase):
     def test_both_forms_put_the_report_where_asked(self):
         with harness.Prefix("engines-log-where-asked") as prefix:
             os.makedirs(prefix.unix(LOG_DIR + r"\my logs"))
+            os.makedirs(prefix.unix(JOURNAL_DIR))
             temp = temp_directory(prefix)
             asked = [(["/LOG=" + LOG_DIR + r"\u.log"], LOG_DIR + r"\u.log"),
                      (["/log", LOG_DIR + r"\my logs\u.log"],
-                      LOG_DIR + r"\my logs\u.log")]
+                      LOG_DIR + r"\my logs\u.log"),
+                     (["/LOG=" + JOURNAL_DIR + r"\u.log"],
+                      JOURNAL_DIR + r"\u.log")]
             for arguments, path in asked:
                 run = prefix.run_program(arguments=arguments,
                                          debug=DEBUG_EVENTS)
@@ -226,6 +231,11 @@ class LogSwitchTest(unittest.TestCase):
                 self.assertEqual(entry.strings, [
                     "nothing-installed", "1", VERSION, path,
                     "Result: complete"])
+                # Beside the report, its path whole, escaped as ASCII.
+                summary = summary_file(prefix.unix(path))
+                self.assertEqual(summary["report"], path)
+                self.assertEqual(summary_fields(closing_lines(lines)[3]),
+                                 summary)
             self.assertEqual(reports(temp), [])
 
     def test_a_taken_name_a_link_and_a_missing_directory(self):
