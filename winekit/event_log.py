@@ -29,14 +29,17 @@ class Entry:
 
 
 def _unescape(text):
-    """Wine's debugstr_w form of a string: backslash escapes, \\xNNNN for
-    what is not printable ASCII."""
-    return re.sub(r"\\(x[0-9a-fA-F]{4}|.)",
-                  lambda m: chr(int(m.group(1)[1:], 16))
-                  if m.group(1).startswith("x") and len(m.group(1)) == 5
-                  else {"n": "\n", "r": "\r", "t": "\t"}.get(m.group(1),
-                                                             m.group(1)),
-                  text)
+    """Wine's debugstr_w form of a string: backslash escapes, \\xNN for a
+    character below U+0100 that is not printable ASCII, \\NNNN (four hex
+    digits) for one above."""
+    def one(match):
+        escape = match.group(1)
+        if escape.startswith("x") and len(escape) == 3:
+            return chr(int(escape[1:], 16))
+        if len(escape) == 4:
+            return chr(int(escape, 16))
+        return {"n": "\n", "r": "\r", "t": "\t"}.get(escape, escape)
+    return re.sub(r"\\(x[0-9a-fA-F]{2}|[0-9a-fA-F]{4}|.)", one, text)
 
 
 def entries(stderr):

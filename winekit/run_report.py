@@ -2,6 +2,7 @@
 file in the account's temporary directory of a prefix."""
 
 import glob
+import json
 import os
 import re
 
@@ -68,8 +69,9 @@ def all_lines(prefix):
 
 
 # The report's last lines, in order: the event log's line, the exit
-# status's and the closing line.
-CLOSING = ("Event log: ", "Exit status: ", "Finished: ")
+# status's, the summary file's, the summary and the closing line.
+CLOSING = ("Event log: ", "Exit status: ", "Summary file: ", "Summary: ",
+           "Finished: ")
 
 
 def closing_lines(lines):
@@ -77,7 +79,7 @@ def closing_lines(lines):
     closing = lines[-len(CLOSING):]
     if len(closing) != len(CLOSING) or not all(
             line.startswith(start) for line, start in zip(closing, CLOSING)):
-        raise AssertionError("no closing lines: %s" % lines[-4:])
+        raise AssertionError("no closing lines: %s" % lines[-6:])
     return closing
 
 
@@ -90,3 +92,40 @@ def report_lines(prefix):
     if lines[HEADER_LINES] != SINGLE_RUN_ALONE:
         raise AssertionError("single-run line: %r" % lines[HEADER_LINES])
     return lines[HEADER_LINES + 1:-len(CLOSING)]
+
+
+# A field of the Summary line: a key, "=", and a value without blanks or a
+# double-quoted one (the report's path).
+SUMMARY_FIELD = re.compile(r'(\w+)=("[^"]*"|[^ "]*)(?: |$)')
+
+
+def summary_fields(line):
+    """The Summary line's fields as a dict: each list split at its commas
+    ("none" as none), restartNeeded as a bool, status as a number, the
+    path without its quotes; the same as the summary file's JSON."""
+    if not line.startswith("Summary: "):
+        raise AssertionError("not a Summary line: %r" % line)
+    text = line[len("Summary: "):]
+    fields, at = {}, 0
+    while at < len(text):
+        field = SUMMARY_FIELD.match(text, at)
+        if field is None:
+            raise AssertionError("a Summary line that does not split at "
+                                 "%d: %r" % (at, line))
+        key, value = field.groups()
+        fields[key] = value
+        at = field.end()
+    for key in ("remains", "unknown", "atRestart"):
+        fields[key] = [] if fields[key] == "none" else fields[key].split(",")
+    fields["status"] = int(fields["status"])
+    fields["restartNeeded"] = {"yes": True, "no": False}[
+        fields["restartNeeded"]]
+    fields["report"] = fields["report"][1:-1]
+    return fields
+
+
+def summary_file(report_path):
+    """The summary file beside a report, parsed (its text must be ASCII)."""
+    path = re.sub(r"(?i)\.log$", "", report_path) + ".json"
+    with open(path, "rb") as file:
+        return json.loads(file.read().decode("ascii"))

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <string>
+#include <utility>
+
+#include "app/remaining_kinds.h"
 
 namespace app {
 
@@ -16,10 +19,16 @@ enum class Outcome {
 };
 
 // The outcome and the report's line that tells it: the Result line, or
-// the single-run line of a run held off.
+// the single-run line of a run held off; and what remains by kind (none
+// read for a run held off).
 struct Verdict {
+  Verdict() = default;
+  Verdict(Outcome ended, std::string told, RemainingKinds found = {})
+      : outcome(ended), line(std::move(told)), kinds(std::move(found)) {}
+
   Outcome outcome = Outcome::kIncomplete;
   std::string line;
+  RemainingKinds kinds;
 };
 
 }  // namespace app

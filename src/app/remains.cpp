@@ -324,7 +324,9 @@ Verdict RemainsLines(report::Report& report, platform::Platform& platform,
   std::string remains = "Remains: ";
   std::vector<std::string> remaining;
   std::vector<std::string> atRestart;
+  RemainingKinds kinds;
   for (const auto& [label, part] : parts) {
+    kinds.Add(label, part.remaining, part.atRestart);
     remains += (remains.size() > 9 ? ", " : "") + label + " " + part.text;
     if (!part.remaining.empty()) {
       remaining.push_back(part.remaining);
@@ -338,6 +340,7 @@ Verdict RemainsLines(report::Report& report, platform::Platform& platform,
       remaining, atRestart,
       state.installDirectory.read == registry::InstallPath::kNoAgent);
   report.Line(verdict.line);
+  verdict.kinds = std::move(kinds);
   return verdict;
 }
 

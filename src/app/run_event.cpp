@@ -36,16 +36,15 @@ EntryKind KindOf(Outcome outcome) {
   return {platform::kEventlogErrorType, "error", product::kEventHeldOff};
 }
 
-std::string ReportPathText(const report::Report& report) {
-  return report.Path().empty() ? "Report: none (it could not be created)"
-                               : "Report: " + report::Utf8(report.Path());
+std::string ReportPathText(const std::u16string& path) {
+  return path.empty() ? product::kNoReportWord : report::Utf8(path);
 }
 
 }  // namespace
 
 void WriteRunEvent(platform::EventLog& eventLog, report::Report& report,
-                   const Verdict& verdict, const std::string& exitStatusLine) {
-  const EntryKind kind = KindOf(verdict.outcome);
+                   const RunSummary& summary, const std::string& line) {
+  const EntryKind kind = KindOf(summary.outcome);
   const std::string source = report::Utf8(product::kEventSourceName);
   platform::EventSourceOwner handle(eventLog);
   const platform::Error registered =
@@ -56,9 +55,11 @@ void WriteRunEvent(platform::EventLog& eventLog, report::Report& report,
     return;
   }
   const std::vector<std::u16string> strings = {
-      report::Utf16(report::VisibleLine(verdict.line)),
-      report::Utf16(report::VisibleLine(exitStatusLine)),
-      report::Utf16(report::VisibleLine(ReportPathText(report)))};
+      report::Utf16(OutcomeKeyword(summary.outcome)),
+      report::Utf16(std::to_string(summary.status)),
+      report::Utf16(ProgramVersion()),
+      report::Utf16(report::VisibleLine(ReportPathText(summary.report))),
+      report::Utf16(report::VisibleLine(line))};
   const platform::Error written =
       eventLog.reportEvent(handle.get(), kind.type, 0, kind.eventId, strings);
   if (written != platform::kErrorSuccess) {

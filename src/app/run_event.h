@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/outcome.h"
+#include "app/run_summary.h"
 #include "platform/event_log.h"
 #include "report/report.h"
 
@@ -14,11 +14,13 @@ namespace app {
 
 // Writes the entry: its type by the outcome (information when complete or
 // nothing was installed, warning when a restart is needed, error when
-// incomplete or held off), an event id per outcome, and three strings: the
-// verdict's line, the exit status line and "Report: <its path>". Writes
-// the report's line: the entry written, or why it was not; nothing else of
-// the run depends on it.
+// incomplete or held off), an event id per outcome, and five strings, each
+// one value, in this order: the outcome's keyword (OutcomeKeyword), the
+// exit status as a number, the program's version, the report's path
+// ("none" without one) and the verdict's line (the Result line, or the
+// single-run line of a run held off). Writes the report's line: the entry
+// written, or why it was not; nothing else of the run depends on it.
 void WriteRunEvent(platform::EventLog& eventLog, report::Report& report,
-                   const Verdict& verdict, const std::string& exitStatusLine);
+                   const RunSummary& summary, const std::string& line);
 
 }  // namespace app

@@ -224,6 +224,16 @@ inline constexpr std::uint32_t kEventNothingInstalled = 7101;
 inline constexpr std::uint32_t kEventRestartNeeded = 7102;
 inline constexpr std::uint32_t kEventIncomplete = 7103;
 inline constexpr std::uint32_t kEventHeldOff = 7104;
+// The run's summary: its report line's text is at most this many bytes
+// (UTF-8; a line's time before it adds at most 13), under the 2,048
+// characters of a line that device management's scripts keep. The report's
+// path is shortened in it to fit; the summary file beside the report holds
+// the same fields with the path whole, named as the report with this
+// extension in place of kReportNameExtension.
+inline constexpr std::size_t kSummaryLineBytes = 2000;
+inline constexpr const char16_t* kSummaryFileExtension = u".json";
+// The event's report string when there is no report.
+inline constexpr const char* kNoReportWord = "none";
 // Entries of one list (status reads, kept paths) written before the rest
 // are only counted.
 inline constexpr std::size_t kReportListEntries = 10;

@@ -32,13 +32,7 @@ platform::Error CreateNew(platform::NewFiles& files,
                              error == platform::kErrorFileExists;
        ++attempt) {
     std::u16string path = name(attempt);
-    // CREATE_NEW never opens an existing name; with the reparse-point flag
-    // not even a link's target is reached.
-    error = files.createFile(
-        path.c_str(), platform::kGenericWrite, platform::kFileShareRead,
-        platform::kCreateNew,
-        platform::kFileAttributeNormal | platform::kFileFlagOpenReparsePoint,
-        report.file.receive());
+    error = CreateNewFile(files, path, report.file);
     if (error == platform::kErrorSuccess) {
       report.path = std::move(path);
     }
@@ -98,6 +92,18 @@ AskedPath CreateAsked(platform::NewFiles& files,
 }
 
 }  // namespace
+
+platform::Error CreateNewFile(platform::NewFiles& files,
+                              const std::u16string& path,
+                              platform::FileOwner& file) {
+  // CREATE_NEW never opens an existing name; with the reparse-point flag
+  // not even a link's target is reached.
+  return files.createFile(
+      path.c_str(), platform::kGenericWrite, platform::kFileShareRead,
+      platform::kCreateNew,
+      platform::kFileAttributeNormal | platform::kFileFlagOpenReparsePoint,
+      file.receive());
+}
 
 ReportFile CreateReportFile(platform::NewFiles& files,
                             const platform::LocalTime& time,

@@ -65,6 +65,13 @@ struct ReportFile {
   std::optional<AskedPath> asked;  // none when no path was asked for
 };
 
+// Creates the file at path for writing, as the report is created: never
+// an existing name (a file, a directory, a link whether or not it leads
+// anywhere), others allowed to read it while it is open.
+platform::Error CreateNewFile(platform::NewFiles& files,
+                              const std::u16string& path,
+                              platform::FileOwner& file);
+
 // Tries the path asked for, when absolute, and NameBeside it while the name
 // is taken; for a directory, ReportName(time, processId, 0), 1, ... in it;
 // when that fails, or none was asked for, or the place was refused, the

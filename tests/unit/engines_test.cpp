@@ -19,8 +19,8 @@ namespace {
 using test::Joined;
 
 const std::u16string kProgram = u"\"C:\\Deploy\\UninstallAgent.exe\"";
-const std::string kReport =
-    "Report: C:\\windows\\Temp\\UninstallAgent-20240517-140309-4242.log";
+const std::u16string kReport =
+    u"C:\\windows\\Temp\\UninstallAgent-20240517-140309-4242.log";
 const std::string kHeldOff =
     "Single run: waited 600000 ms for another run; nothing done";
 
@@ -66,6 +66,7 @@ struct Case {
   std::string why;      // with /StandardExitCodes
   std::uint16_t type;
   std::uint32_t eventId;
+  const char* keyword;  // the event's first string
 };
 
 const std::string kDefaultWhy =
@@ -75,22 +76,22 @@ const std::string kHeldOffWhy =
 
 const Case kCases[] = {
     {"complete", [] { return test::AgentMachine(); }, "Result: complete", 0,
-     "complete", platform::kEventlogInformationType, 7100},
+     "complete", platform::kEventlogInformationType, 7100, "complete"},
     {"nothing installed", test::CleanMachine, "Result: complete", 0,
      "complete: nothing was installed", platform::kEventlogInformationType,
-     7101},
+     7101, "nothing-installed"},
     {"restart needed", ServiceRunsOn,
      "Result: restart needed: service marked for deletion", 3010,
-     "restart needed", platform::kEventlogWarningType, 7102},
+     "restart needed", platform::kEventlogWarningType, 7102, "restart-needed"},
     {"incomplete", FileInUse,
      "Result: incomplete: registry install path (kept for the next run), LOG",
-     1603, "incomplete", platform::kEventlogErrorType, 7103},
+     1603, "incomplete", platform::kEventlogErrorType, 7103, "incomplete"},
     {"incomplete, and a restart needed", FileInUseAndServiceRunsOn,
      "Result: incomplete: registry install path (kept for the next run), "
      "LOG; goes at the restart: service marked for deletion",
-     1603, "incomplete", platform::kEventlogErrorType, 7103},
+     1603, "incomplete", platform::kEventlogErrorType, 7103, "incomplete"},
     {"held off", HeldOff, kHeldOff, 1618, kHeldOffWhy,
-     platform::kEventlogErrorType, 7104},
+     platform::kEventlogErrorType, 7104, "held-off"},
 };
 
 TEST(Engines, EachOutcomeInBothModes) {
@@ -132,10 +133,13 @@ TEST(Engines, EachOutcomeInBothModes) {
       EXPECT_EQ(entry.type, c.type);
       EXPECT_EQ(entry.category, 0u);
       EXPECT_EQ(entry.eventId, c.eventId);
-      EXPECT_EQ(entry.strings,
-                (std::vector<std::u16string>{report::Utf16(c.verdict),
-                                             report::Utf16(exitLine),
-                                             report::Utf16(kReport)}));
+      // One value each: the outcome, the status, the version, the report
+      // and the verdict's line.
+      EXPECT_EQ(
+          entry.strings,
+          (std::vector<std::u16string>{
+              report::Utf16(c.keyword), report::Utf16(std::to_string(status)),
+              u"1.0.0.1", kReport, report::Utf16(c.verdict)}));
       EXPECT_EQ(machine->openHandleCount(), 0u);
     }
   }

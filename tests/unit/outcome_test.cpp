@@ -1,6 +1,6 @@
 // The run's outcome is one value: the sequence returns it, and the exit
-// status, the report's Exit status line and the event all follow from it
-// through ExitStatusOf, in both modes.
+// status, the report's Exit status line, the event's strings, the Summary
+// line and the summary file all follow from it, in both modes.
 #include "app/outcome.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/exit_status.h"
 #include "app/kept_for_next_run.h"
@@ -16,6 +17,7 @@
 #include "app/uninstall_app.h"
 #include "platform/platform.h"
 #include "product/constants.h"
+#include "report/report_text.h"
 #include "support.h"
 
 namespace {
@@ -44,7 +46,23 @@ struct Row {
   int byDefault;          // the exit status without /StandardExitCodes
   int standard;           // and with it
   std::uint32_t eventId;  // 0: no event (and no report)
+  // The event's first string and its last, the line that tells the
+  // outcome; the summary's fields from remains to restartNeeded, as the
+  // Summary line shows them and as JSON.
+  const char* keyword;
+  const char* told;
+  const char* kinds;
+  const char* jsonKinds;
 };
+
+constexpr const char* kNoKinds =
+    "remains=none unknown=none atRestart=none restartNeeded=no";
+constexpr const char* kNoJsonKinds =
+    R"("remains":[],"unknown":[],"atRestart":[],"restartNeeded":false)";
+constexpr const char16_t* kSummaryPath =
+    u"C:\\windows\\Temp\\UninstallAgent-20240517-140309-4242.json";
+constexpr const char* kReportUtf8 =
+    "C:\\\\windows\\\\Temp\\\\UninstallAgent-20240517-140309-4242";
 
 std::unique_ptr<test::ProductMachine> ServiceRunsOn() {
   fake::ServiceBehaviour refuses;
@@ -67,16 +85,55 @@ std::unique_ptr<test::ProductMachine> HeldOff() {
 
 const Row kRows[] = {
     {"usage", [] { return test::AgentMachine(); }, u" /?", Outcome::kUsage, 0,
-     0, 0},
+     0, 0, "usage", "", kNoKinds, kNoJsonKinds},
     {"nothing installed", test::CleanMachine, u"", Outcome::kNothingInstalled,
-     1, 0, 7101},
+     1, 0, 7101, "nothing-installed", "Result: complete", kNoKinds,
+     kNoJsonKinds},
     {"complete", [] { return test::AgentMachine(); }, u"", Outcome::kComplete,
-     1, 0, 7100},
+     1, 0, 7100, "complete", "Result: complete", kNoKinds, kNoJsonKinds},
     {"restart needed", ServiceRunsOn, u"", Outcome::kRestartNeeded, 1, 3010,
-     7102},
-    {"incomplete", FileInUse, u"", Outcome::kIncomplete, 1, 1603, 7103},
-    {"held off", HeldOff, u"", Outcome::kHeldOff, 1618, 1618, 7104},
+     7102, "restart-needed",
+     "Result: restart needed: service marked for deletion",
+     "remains=none unknown=none atRestart=service restartNeeded=yes",
+     R"("remains":[],"unknown":[],"atRestart":["service"],)"
+     R"("restartNeeded":true)"},
+    {"incomplete", FileInUse, u"", Outcome::kIncomplete, 1, 1603, 7103,
+     "incomplete",
+     "Result: incomplete: registry install path (kept for the next run), LOG",
+     "remains=install-path-kept,log unknown=none atRestart=none "
+     "restartNeeded=no",
+     R"("remains":["install-path-kept","log"],"unknown":[],"atRestart":[],)"
+     R"("restartNeeded":false)"},
+    {"held off", HeldOff, u"", Outcome::kHeldOff, 1618, 1618, 7104, "held-off",
+     "Single run: waited 600000 ms for another run; nothing done", kNoKinds,
+     kNoJsonKinds},
 };
+
+// The run's event strings, Summary line and summary file as the row and
+// the mode call for.
+void ExpectSummaries(const Row& row, const app::ExitStatus& exit,
+                     fake::Machine& machine) {
+  const std::string status = std::to_string(exit.status);
+  ASSERT_EQ(machine.eventLog().entries().size(), 1u);
+  EXPECT_EQ(machine.eventLog().entries()[0].strings,
+            (std::vector<std::u16string>{
+                report::Utf16(row.keyword), report::Utf16(status), u"1.0.0.1",
+                test::kReportPath, report::Utf16(row.told)}));
+  const std::vector<std::string> lines = test::ReportLines(machine);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines.end()[-3],
+            "Summary file: C:\\windows\\Temp\\UninstallAgent-20240517-"
+            "140309-4242.json");
+  EXPECT_EQ(lines.end()[-2], std::string("Summary: outcome=") + row.keyword +
+                                 " status=" + status + " " + row.kinds +
+                                 " version=1.0.0.1 report=\"" +
+                                 report::Utf8(test::kReportPath) + "\"");
+  EXPECT_EQ(machine.newFiles().content(kSummaryPath),
+            std::string("{\"outcome\":\"") + row.keyword +
+                "\",\"status\":" + status + "," + row.jsonKinds +
+                ",\"version\":\"1.0.0.1\",\"report\":\"" + kReportUtf8 +
+                ".log\"}\r\n");
+}
 
 TEST(Outcome, OneValueDecidesStatusLineAndEventInBothModes) {
   for (const Row& row : kRows) {
@@ -104,6 +161,7 @@ TEST(Outcome, OneValueDecidesStatusLineAndEventInBothModes) {
 
       if (row.eventId == 0) {
         EXPECT_TRUE(machine->eventLog().entries().empty());
+        EXPECT_FALSE(machine->newFiles().content(kSummaryPath).has_value());
         continue;
       }
       EXPECT_TRUE(
@@ -111,6 +169,7 @@ TEST(Outcome, OneValueDecidesStatusLineAndEventInBothModes) {
           << test::Joined(test::ReportLines(*machine));
       ASSERT_EQ(machine->eventLog().entries().size(), 1u);
       EXPECT_EQ(machine->eventLog().entries()[0].eventId, row.eventId);
+      ExpectSummaries(row, exit, *machine);
     }
   }
 }

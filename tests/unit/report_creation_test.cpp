@@ -403,8 +403,9 @@ TEST(ReportWhereAsked, TheRunIsTheSameWithTheReportElsewhere) {
     EXPECT_NE(content.find(" Result: complete\r\n"), std::string::npos);
     EXPECT_NE(content.find(" Finished: "), std::string::npos);
     ASSERT_EQ(machine->eventLog().entries().size(), 1u);
-    EXPECT_EQ(machine->eventLog().entries()[0].strings.at(2),
-              u"Report: C:\\logs\\u.log");
+    EXPECT_EQ(machine->eventLog().entries()[0].strings.at(3),
+              u"C:\\logs\\u.log");
+    EXPECT_TRUE(machine->newFiles().content(u"C:\\logs\\u.json"));
   }
 }
 

@@ -702,12 +702,13 @@ TEST(ReportLines, TheRemainsReadsOnlyRead) {
           "Process32FirstW(0x107C) -> 18",
           "RegisterEventSourceW((null), UninstallAgent) -> 0",
           "ReportEventW(" + source +
-              ", 0x4, 0, 7100, Result: complete, "
-              "Exit status: 1 (the run got to its end; the Result line "
-              "tells what remains), Report: "
-              "C:\\windows\\Temp\\UninstallAgent-20240517-140309-4242.log)"
-              " -> 0",
+              ", 0x4, 0, 7100, complete, 1, 1.0.0.1, "
+              "C:\\windows\\Temp\\UninstallAgent-20240517-140309-4242.log, "
+              "Result: complete) -> 0",
           "DeregisterEventSource(" + source + ") -> 0",
+          // The summary file, created new beside the report.
+          "CreateFileW(C:\\windows\\Temp\\UninstallAgent-20240517-140309-"
+          "4242.json, 0x40000000, 0x1, 1, 0x200080) -> 0",
       }))
       << machine->log().text();
   EXPECT_EQ(machine->openHandleCount(), 0u);

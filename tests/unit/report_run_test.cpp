@@ -164,7 +164,8 @@ TEST(ReportRun, AReportThatCannotBeMadeOrWrittenChangesNothingElse) {
     c.arrange(*machine);
     Outcome outcome = RunAndObserve(*machine);
     if (std::string(c.what) == "closing fails") {
-      outcome.openHandles -= 1;  // the report's own handle, refused closing
+      // The report's own handle and the summary file's, refused closing.
+      outcome.openHandles -= 2;
     }
     EXPECT_EQ(outcome.status, expected.status) << c.what;
     EXPECT_EQ(outcome.calls, expected.calls) << c.what;
@@ -183,11 +184,17 @@ TEST(ReportRun, AReportThatCannotBeMadeOrWrittenChangesNothingElse) {
     const fake::EventRecord& entry = machine->eventLog().entries()[0];
     EXPECT_EQ(entry.eventId, event.eventId) << c.what;
     EXPECT_EQ(entry.type, event.type) << c.what;
-    EXPECT_EQ(entry.strings.at(0), event.strings.at(0)) << c.what;
-    EXPECT_EQ(entry.strings.at(1), event.strings.at(1)) << c.what;
-    EXPECT_EQ(entry.strings.at(2),
-              c.created ? event.strings.at(2)
-                        : u"Report: none (it could not be created)")
+    for (const std::size_t same : {0u, 1u, 2u, 4u}) {
+      EXPECT_EQ(entry.strings.at(same), event.strings.at(same)) << c.what;
+    }
+    EXPECT_EQ(entry.strings.at(3), c.created ? event.strings.at(3) : u"none")
+        << c.what;
+    // The summary file only beside a report that was created.
+    EXPECT_EQ(machine->newFiles()
+                  .content(u"C:\\windows\\Temp\\UninstallAgent-20240517-"
+                           u"140309-4242.json")
+                  .has_value(),
+              c.created)
         << c.what;
   }
 }

@@ -161,6 +161,8 @@ std::vector<std::string> RunLines(fake::Machine& machine) {
   EXPECT_EQ(lines[closing].rfind("Event log: ", 0), 0u) << Joined(lines);
   EXPECT_EQ(lines[closing + 1].rfind("Exit status: 1 (", 0), 0u)
       << Joined(lines);
+  EXPECT_EQ(lines[closing + 2].rfind("Summary file: ", 0), 0u) << Joined(lines);
+  EXPECT_EQ(lines[closing + 3].rfind("Summary: ", 0), 0u) << Joined(lines);
   EXPECT_EQ(lines.back().rfind("Finished: ", 0), 0u) << Joined(lines);
   return {lines.begin() + kHeaderLines + 1,
           lines.begin() + static_cast<std::ptrdiff_t>(closing)};

@@ -83,8 +83,9 @@ std::vector<std::string> StepLines(fake::Machine& machine);
 // run) and the closing lines checked.
 std::vector<std::string> RunLines(fake::Machine& machine);
 // The report's closing lines, one after another: the event log's line,
-// "Exit status: ..." and "Finished: ..."; checked to be there.
-inline constexpr std::size_t kClosingLines = 3;
+// "Exit status: ...", "Summary file: ...", "Summary: ..." and
+// "Finished: ..."; checked to be there.
+inline constexpr std::size_t kClosingLines = 5;
 // Whether the call is one of the report's own: its file, its writes and
 // the facts of its header (the tick count it times its lines by is read by
 // other steps too, and is not one).

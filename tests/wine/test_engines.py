@@ -14,7 +14,8 @@ import unittest
 
 from winekit import agent, event_log, harness, tree, wine_base
 from winekit.run_report import HEADER_LINES, all_lines, closing_lines, \
-    file_text, report_lines, reports, split_lines, temp_directory
+    file_text, report_lines, reports, split_lines, summary_fields, \
+    summary_file, temp_directory
 
 # A deployment engine's service, which starts the program in the services'
 # window station and waits for it for at most 60 s (the test service's
@@ -37,6 +38,13 @@ HELD_OFF_EXIT = ("Exit status: 1618 (another run held the machine; "
 DEFAULT_EXIT = ("Exit status: 1 (the run got to its end; the Result line "
                 "tells what remains)")
 LOG_DIR = r"C:\logs"
+# A directory named outside ASCII: its path in the summary file is escaped.
+JOURNAL_DIR = LOG_DIR + "\\\u0436\u0443\u0440\u043d\u0430\u043b"
+VERSION = "1.0.0.1"
+# The outcome's keyword by the Result line's start.
+KEYWORDS = (("Result: complete", "complete"),
+            ("Result: restart needed: ", "restart-needed"),
+            ("Result: incomplete: ", "incomplete"))
 
 
 def lay_out_agent(prefix, extra=()):
@@ -57,6 +65,17 @@ def run_from_service(prefix, program, argument, record="runner"):
     _, outcome = prefix.wait_for_record(record, "run-ended",
                                         timeout=RUNNER_BOUND_S + 30)
     return outcome
+
+
+def windows_path(prefix, path):
+    """The Windows path of a file found in the prefix."""
+    return "C:\\" + os.path.relpath(path, prefix.drive_c).replace("/", "\\")
+
+
+def keyword_of(result):
+    (keyword,) = [word for start, word in KEYWORDS
+                  if result.startswith(start)]
+    return keyword
 
 
 def one_entry(test, run):
@@ -83,29 +102,51 @@ class StandardExitCodesTest(unittest.TestCase):
             closing = closing_lines(all_lines(prefix))
             self.assertTrue(closing[1].startswith(
                 "Exit status: %d (" % status), closing)
-            return lines
+            # The summary file beside the report parses, and says what the
+            # Result line and the status the service read say; the Summary
+            # line holds the same fields.
+            (path,) = reports(prefix.drive_c)
+            summary = summary_file(path)
+            self.assertEqual(summary["outcome"], keyword_of(result))
+            self.assertEqual(summary["status"], status)
+            self.assertEqual(summary["restartNeeded"],
+                             "goes at the restart" in result or
+                             result.startswith("Result: restart needed"))
+            self.assertEqual(summary["version"], VERSION)
+            self.assertEqual(summary["report"].lower(),
+                             windows_path(prefix, path).lower())
+            self.assertEqual(summary_fields(closing[3]), summary)
+            self.assertEqual(closing[2], "Summary file: " +
+                             summary["report"][:-len(".log")] + ".json")
+            return summary
 
     def test_a_clean_footprint_gives_0(self):
         def arrange(prefix):
             lay_out_agent(prefix)
             agent.install_service(prefix, agent.STOPS_AT_ONCE)
-        self.check("engines-standard-clean", arrange, 0, "Result: complete")
+        summary = self.check("engines-standard-clean", arrange, 0,
+                             "Result: complete")
+        self.assertEqual((summary["remains"], summary["atRestart"]), ([], []))
 
     def test_a_read_only_file_kept_gives_1603(self):
         def arrange(prefix):
             install_dir = lay_out_agent(prefix, ["LOG/locked.log"])
             os.chmod(os.path.join(install_dir, "LOG", "locked.log"), 0o444)
             agent.install_service(prefix, agent.STOPS_AT_ONCE)
-        self.check("engines-standard-read-only", arrange, 1603,
-                   "Result: incomplete: registry install path (kept for the "
-                   "next run), LOG")
+        summary = self.check("engines-standard-read-only", arrange, 1603,
+                             "Result: incomplete: registry install path "
+                             "(kept for the next run), LOG")
+        self.assertEqual(summary["remains"], ["install-path-kept", "log"])
 
     def test_a_service_running_when_deleted_gives_3010(self):
         def arrange(prefix):
             lay_out_agent(prefix)
             agent.install_service(prefix, agent.REFUSES_STOP)
-        self.check("engines-standard-service-runs-on", arrange, 3010,
-                   "Result: restart needed: service marked for deletion")
+        summary = self.check("engines-standard-service-runs-on", arrange,
+                             3010, "Result: restart needed: service marked "
+                             "for deletion")
+        self.assertEqual((summary["remains"], summary["atRestart"]),
+                         ([], ["service"]))
 
 
 class HeldOffTest(unittest.TestCase):
@@ -143,7 +184,7 @@ class HeldOffTest(unittest.TestCase):
                         if lines[HEADER_LINES] == HELD_OFF]
             self.assertEqual(len(held_off), 2, written)
             for lines in held_off:
-                self.assertEqual(len(lines), HEADER_LINES + 4, lines)
+                self.assertEqual(len(lines), HEADER_LINES + 6, lines)
                 closing = closing_lines(lines)
                 self.assertEqual(closing[0], "Event log: Application entry "
                                  "7104 (error) written, source "
@@ -152,9 +193,10 @@ class HeldOffTest(unittest.TestCase):
             entry = one_entry(self, out)
             self.assertEqual((entry.type, entry.event_id, entry.channels),
                              ("error", 7104, {"error"}))
-            self.assertEqual(entry.strings[:2], [HELD_OFF, HELD_OFF_EXIT])
-            self.assertRegex(entry.strings[2], r"^Report: C:\\.*\\Temp\\"
+            self.assertEqual(entry.strings[:3], ["held-off", "1618", VERSION])
+            self.assertRegex(entry.strings[3], r"^C:\\.*\\Temp\\"
                              r"UninstallAgent-\d{8}-\d{6}-\d+\.log$")
+            self.assertEqual(entry.strings[4:], [HELD_OFF])
             # The holder did the whole uninstall.
             self.assertEqual(list(tree.snapshot(install_dir)), ["DeIsL1.isu"])
 
@@ -171,10 +213,13 @@ class LogSwitchTest(unittest.TestCase):
     def test_both_forms_put_the_report_where_asked(self):
         with harness.Prefix("engines-log-where-asked") as prefix:
             os.makedirs(prefix.unix(LOG_DIR + r"\my logs"))
+            os.makedirs(prefix.unix(JOURNAL_DIR))
             temp = temp_directory(prefix)
             asked = [(["/LOG=" + LOG_DIR + r"\u.log"], LOG_DIR + r"\u.log"),
                      (["/log", LOG_DIR + r"\my logs\u.log"],
-                      LOG_DIR + r"\my logs\u.log")]
+                      LOG_DIR + r"\my logs\u.log"),
+                     (["/LOG=" + JOURNAL_DIR + r"\u.log"],
+                      JOURNAL_DIR + r"\u.log")]
             for arguments, path in asked:
                 run = prefix.run_program(arguments=arguments,
                                          debug=DEBUG_EVENTS)
@@ -182,13 +227,19 @@ class LogSwitchTest(unittest.TestCase):
                 lines = self.report_at(prefix, path)
                 self.assertEqual(lines[HEADER_LINES - 1],
                                  "Report: %s (as /LOG asked)" % path)
-                self.assertEqual(lines[-2], DEFAULT_EXIT)
+                self.assertEqual(closing_lines(lines)[1], DEFAULT_EXIT)
                 entry = one_entry(self, run)
                 self.assertEqual((entry.type, entry.event_id,
                                   entry.channels),
                                  ("information", 7101, {"information"}))
                 self.assertEqual(entry.strings, [
-                    "Result: complete", DEFAULT_EXIT, "Report: " + path])
+                    "nothing-installed", "1", VERSION, path,
+                    "Result: complete"])
+                # Beside the report, its path whole, escaped as ASCII.
+                summary = summary_file(prefix.unix(path))
+                self.assertEqual(summary["report"], path)
+                self.assertEqual(summary_fields(closing_lines(lines)[3]),
+                                 summary)
             self.assertEqual(reports(temp), [])
 
     def test_a_taken_name_a_link_and_a_missing_directory(self):
@@ -232,8 +283,11 @@ class LogSwitchTest(unittest.TestCase):
                              r"\d{6}-\d+\.log \(/LOG asked for "
                              r"C:\\nodir\\u\.log, not used: error 3: .+\)$")
             self.assertFalse(os.path.exists(prefix.unix(r"C:\nodir")))
+            # Each report's summary file beside it, the taken names and
+            # the link left as they were.
             self.assertEqual(sorted(os.listdir(logs)),
-                             ["u-1.log", "u.log", "v-1.log", "v.log"])
+                             ["u-1.json", "u-1.log", "u.log", "v-1.json",
+                              "v-1.log", "v.log"])
 
 
 class UsageFromAServiceTest(unittest.TestCase):
@@ -266,7 +320,7 @@ class EventEntryTest(unittest.TestCase):
             self.assertEqual(run.status, 1, run.stderr)
             lines = all_lines(prefix)
             closing = closing_lines(lines)
-            self.assertEqual(lines[-4], result)
+            self.assertEqual(lines[-len(closing) - 1], result)
             self.assertEqual(closing[0], "Event log: Application entry %d "
                              "(%s) written, source UninstallAgent" %
                              (event_id, entry_type))
@@ -275,10 +329,13 @@ class EventEntryTest(unittest.TestCase):
                               entry.channels),
                              (entry_type, 0, event_id, {entry_type}))
             (path,) = reports(prefix.drive_c)
-            self.assertEqual(entry.strings[:2], [result, DEFAULT_EXIT])
-            self.assertEqual(entry.strings[2].lower(), "report: c:\\" +
-                             os.path.relpath(path, prefix.drive_c)
-                             .replace("/", "\\").lower())
+            # The documented values, in their order.
+            self.assertEqual(entry.strings[:3],
+                             [keyword_of(result), "1", VERSION])
+            self.assertEqual(entry.strings[3].lower(),
+                             windows_path(prefix, path).lower())
+            self.assertEqual(entry.strings[4:], [result])
+            self.assertEqual(summary_file(path)["report"], entry.strings[3])
 
     def test_a_restart_needed_is_a_warning(self):
         def arrange(prefix):

@@ -13,8 +13,8 @@ import socket
 import unittest
 
 from winekit import agent, harness, tree
-from winekit.run_report import HEADER_LINES, all_lines, report_lines, \
-    reports, split_lines, temp_directory
+from winekit.run_report import HEADER_LINES, all_lines, file_text, \
+    report_lines, reports, split_lines, temp_directory
 
 
 NAME = re.compile(r"^UninstallAgent-(\d{8})-(\d{6})-(\d+)\.log$")
@@ -589,8 +589,10 @@ class ReportNameTest(unittest.TestCase):
 
     def test_planted_file_and_link_are_left_alone(self):
         """Every name the report could take in the next seconds is taken:
-        its first name by a file, its second by a link to a file outside.
-        Neither is opened or changed; the report goes to the third.
+        its first name by a file, its second by a link to a file outside,
+        and the summary file's name beside the third by a link that leads
+        nowhere. None is opened or changed; the report goes to the third,
+        and no summary file is written beside it.
 
         Under Wine an exclusive create never follows a link; on Windows
         it follows one to create the link's target, unless it asks for the
@@ -602,6 +604,7 @@ class ReportNameTest(unittest.TestCase):
             victim = prefix.unix(r"C:\victim.txt")
             with open(victim, "w") as file:
                 file.write("victim\n")
+            nowhere = prefix.unix(r"C:\nowhere.json")
             # Process ids grow in steps of 4 from the last one; seconds from
             # now to well past the program's start.
             last = int(prefix.fixture(["pid"])[0])
@@ -616,6 +619,7 @@ class ReportNameTest(unittest.TestCase):
                     with open(base + ".log", "w") as file:
                         file.write("planted\n")
                     os.symlink(victim, base + "-1.log")
+                    os.symlink(nowhere, base + "-2.json")
                     planted[base] = os.stat(base + ".log").st_mtime_ns
             prefix.set_relay_include(["CreateFileW"])
             run = prefix.run_program(debug="+relay")
@@ -633,6 +637,8 @@ class ReportNameTest(unittest.TestCase):
                     self.assertEqual(file.read(), "planted\n")
                 self.assertEqual(os.stat(base + ".log").st_mtime_ns, mtime)
                 self.assertEqual(os.readlink(base + "-1.log"), victim)
+                self.assertEqual(os.readlink(base + "-2.json"), nowhere)
+            self.assertFalse(os.path.lexists(nowhere))
             with open(victim) as file:
                 self.assertEqual(file.read(), "victim\n")
             with open(written[0], "rb") as file:
@@ -642,7 +648,12 @@ class ReportNameTest(unittest.TestCase):
             base = os.path.basename(written[0])[:-len("-2.log")]
             creations = report_creations(run.stderr)
             self.assertEqual([name for name, _, _ in creations],
-                             [base + ".log", base + "-1.log", base + "-2.log"])
+                             [base + ".log", base + "-1.log", base + "-2.log",
+                              base + "-2.json"])
+            (line,) = [line for line in split_lines(file_text(written[0]))[0]
+                       if line.startswith("Summary file: ")]
+            self.assertRegex(line, r"^Summary file: not written: C:\\.*\\" +
+                             re.escape(base) + r"-2\.json \(error \d+: .+\)$")
             for name, disposition, flags in creations:
                 self.assertEqual(disposition, CREATE_NEW, name)
                 self.assertTrue(flags & FILE_FLAG_OPEN_REPARSE_POINT,

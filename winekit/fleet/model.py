@@ -380,12 +380,17 @@ def exit_status(outcome, machine):
 
 
 def closing_lines(outcome, machine):
-    """The report's last three lines but the times: (event log line,
-    exit status line's start, "Finished: ")."""
+    """The report's last five lines but the times and what follows each
+    start: (event log line, exit status line's start, "Summary file: ",
+    the summary line's start: its outcome and status, "Finished: ")."""
     event, kind = EVENTS[outcome]
+    status = status_for(outcome, machine)
     return ("Event log: Application entry %d (%s) written, source "
             "UninstallAgent" % (event, kind),
-            "Exit status: %d (" % status_for(outcome, machine), "Finished: ")
+            "Exit status: %d (" % status, "Summary file: ",
+            "Summary: outcome=%s status=%d " % (outcome.replace(" ", "-"),
+                                                status),
+            "Finished: ")
 
 
 def bound_ms(machine):

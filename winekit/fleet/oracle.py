@@ -25,7 +25,8 @@ def report_files(drive_c):
                                    REPORT_PATTERN))
     found += glob.glob(os.path.join(drive_c, "windows", "temp",
                                     REPORT_PATTERN))
-    found += glob.glob(os.path.join(log_directory(drive_c), "*"))
+    # The summary files beside them are not reports.
+    found += glob.glob(os.path.join(log_directory(drive_c), "*.log"))
     return sorted(found, key=os.path.getmtime)
 
 
@@ -113,7 +114,8 @@ def check_outside(files_before, files_after, keys_before, keys_after,
                 os.path.basename(change).startswith("UninstallAgent-") or
                 ntpath.dirname(change[len("file added: "):]).lower() ==
                 log_directory("").lower()):
-            continue  # a run report, in a temporary directory or at /LOG
+            continue  # a run report or its summary file, in a temporary
+            # directory or at /LOG
         failures.append("outside: " + change)
     failures += ["outside: " + change for change in
                  snapshot.registry_changes(keys_before, keys_after)]
@@ -234,11 +236,12 @@ def check_closing(lines, outcome, machine):
     exit status the mode and the outcome call for, with its reason, and
     the closing line."""
     wanted = model.closing_lines(outcome, machine)
-    closing = lines[-3:]
-    if len(closing) == 3 and closing[0] == wanted[0] and \
+    closing = lines[-len(wanted):]
+    if len(closing) == len(wanted) and closing[0] == wanted[0] and \
             closing[1].startswith(wanted[1]) and closing[1].endswith(")") \
             and len(closing[1]) > len(wanted[1]) + 1 and \
-            closing[2].startswith(wanted[2]):
+            all(line.startswith(start)
+                for line, start in zip(closing[2:], wanted[2:])):
         return []
     return ["closing: %r, the machine calls for %r" % (closing, wanted)]
 
