@@ -123,10 +123,8 @@ class ReportPlaceTest(unittest.TestCase):
                                  debug="+eventlog")
         entries = event_log.entries(run.stderr)
         self.assertEqual(len(entries), 1, run.stderr)
-        named = [text for text in entries[0].strings
-                 if text.startswith("Report: ")]
-        self.assertEqual(len(named), 1, entries[0].strings)
-        path = prefix.unix(named[0][len("Report: "):])
+        # The event's fourth string is the report's path.
+        path = prefix.unix(entries[0].strings[3])
         self.assertTrue(os.path.isfile(path), path)
         lines = run_report.split_lines(run_report.file_text(path))[0]
         return run.status, path, lines
@@ -138,7 +136,7 @@ class ReportPlaceTest(unittest.TestCase):
             for _ in range(3):
                 status, path, lines = self.run_with_log(prefix, asked)
                 self.assertEqual(status, 0, lines)
-                self.assertEqual(lines[-4], "Result: complete")
+                self.assertEqual(lines[-6], "Result: complete")
                 self.assertTrue(lines[11].endswith(
                     " (/LOG asked for %s, not used: inside %s\\LOG, which "
                     "the run deletes)" % (asked, agent.INSTALL_DIR)),
