@@ -49,6 +49,7 @@ constexpr std::string_view kOperations[] = {
     "ResumeThread",
     "TerminateProcess",
     "GetExitCodeProcess",
+    "GetProcessTimes",
     "CreateJobObjectW",
     "AssignProcessToJobObject",
     "QueryInformationJobObject",
