@@ -35,7 +35,8 @@ UninstallerLog FindUninstallerLog(platform::Files& files,
       platform::kFileShareRead | platform::kFileShareWrite |
           platform::kFileShareDelete,
       platform::kFileOpen,
-      platform::kFileOpenReparsePoint | platform::kFileSynchronousIoNonalert,
+      platform::kFileOpenReparsePoint | platform::kFileOpenForBackupIntent |
+          platform::kFileSynchronousIoNonalert,
       log.receive());
   if (NothingThere(error)) {
     return {State::kGone, error};

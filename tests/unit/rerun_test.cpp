@@ -103,7 +103,7 @@ TEST(Rerun, NoStartWithoutItsLog) {
       if (call.find("DeIsL1.isu") != std::string::npos) {
         opened = true;
         EXPECT_EQ(call.rfind("C:\\Agent DeIsL1.isu ", 0), 0u) << call;
-        EXPECT_NE(call.find("0x200020"), std::string::npos) << call;
+        EXPECT_NE(call.find("0x204020"), std::string::npos) << call;
       }
     }
     EXPECT_TRUE(opened);
@@ -305,7 +305,7 @@ TEST(Rerun, AFailedStartUnderWaitIsNotStarted) {
       fake::RunningProcess earlier;
       earlier.processId = 3000;
       earlier.imagePath = fake::widen(kUninstaller);
-      machine->processes().addRunning(earlier, fake::ProcessLife{1000, 0, {}});
+      machine->processes().addRunning(earlier, fake::ProcessLife{10000, 0, {}});
     }
     machine->faults().fail("CreateProcessW", platform::kErrorAccessDenied);
     machine->systemInfo().setCommandLine(kProgram + u" /Wait");

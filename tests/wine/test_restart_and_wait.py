@@ -84,8 +84,8 @@ class DeleteAtRestartTest(unittest.TestCase):
                              "restart), LOG (3 at the next restart), DRINFO "
                              "(2 at the next restart)")
             self.assertEqual(agent.dump_maker_key(prefix)[-1],
-                             r"value SOFTWARE\kelvarn\brimvaleagent\"
-                             r"currentversion\common Path=sz:" +
+                             r"value SOFTWARE\kelvarn\brimvaleagent"
+                             r"\currentversion\common Path=sz:" +
                              agent.INSTALL_DIR)
             # Each deletion is a name and an empty new name, in order.
             pending = pending_renames(prefix).split("REG_MULTI_SZ")[-1]
