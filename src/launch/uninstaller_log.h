@@ -21,9 +21,9 @@ struct UninstallerLog {
 // Looks for "DeIsL1.isu" in the open install directory (its handle), by
 // its name in that handle and without following a link: opened to read
 // its attributes only, sharing everything, with backup intent as every
-// open of the cleanup, and checked on the handle to be a plain file. A directory that is not there (directoryError 2 or 3,
-// no handle) holds no log; one that did not open otherwise, or was never
-// opened, cannot be looked in.
+// open of the cleanup, and checked on the handle to be a plain file. A
+// directory that is not there (directoryError 2 or 3, no handle) holds no log;
+// one that did not open otherwise, or was never opened, cannot be looked in.
 [[nodiscard]] UninstallerLog FindUninstallerLog(platform::Files& files,
                                                 platform::EntryHandle directory,
                                                 platform::Error directoryError);
