@@ -90,6 +90,9 @@ Launched StartOutsideUninstaller(platform::Platform& platform,
   launched.start = launch::StartOutsideUninstaller(
       {platform.processes, platform.files, platform.systemInfo, platform.clock},
       report, build, log, waitMinutes);
+  if (cleaned.directory) {
+    cleaned.directory->opened.reset();  // also where no log was looked for
+  }
   return launched;
 }
 
