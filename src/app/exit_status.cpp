@@ -6,7 +6,9 @@ namespace app {
 
 ExitStatus ExitStatusOf(Outcome outcome, bool standardExitCodes) {
   if (outcome == Outcome::kUsage) {
-    return {product::kUsageExitStatus, "the usage text; nothing done"};
+    return {standardExitCodes ? product::kStandardUsageExitStatus
+                              : product::kUsageExitStatus,
+            "the usage text; nothing done"};
   }
   if (outcome == Outcome::kHeldOff) {
     return {product::kSingleRunTimedOutExitStatus,

@@ -1,7 +1,8 @@
 // The process exit status of a run, by its outcome: by default 1 for
 // every run that got to its end, what callers have always seen; with
 // /StandardExitCodes the deployment engines' uninstall codes. A run held
-// off by another exits with 1618 in both modes, a usage request with 0.
+// off by another exits with 1618 in both modes, a usage request with 0
+// (1639, ERROR_INVALID_COMMAND_LINE, with /StandardExitCodes).
 // This is the one place a status is decided: the application object's
 // exit status and the report's line both come from ExitStatusOf.
 #pragma once

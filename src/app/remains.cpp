@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "app/result_line.h"
+#include "launch/running_uninstaller.h"
+#include "launch/uninstaller_status.h"
 #include "platform/handles.h"
 #include "product/constants.h"
 #include "product/resource_ids.h"
 #include "product/service_table.h"
 #include "registry/registry_view.h"
+#include "report/report_text.h"
 #include "services/interactive_desktop.h"
 #include "services/programs_in_directory.h"
 #include "services/service_state_name.h"
@@ -122,13 +125,17 @@ Part InEachView(const UninstallState& state, Read read) {
        state.installDirectory.views.empty() ? own
                                             : state.installDirectory.views) {
     const Part part = read(view);
-    if (part.remaining.empty()) {
+    if (part.remaining.empty() && part.atRestart.empty()) {
       continue;
     }
-    const bool first = all.remaining.empty();
+    const bool first = all.text == "no";
     all.text = (first ? "" : all.text + " and ") + part.text + view.label;
-    all.remaining =
-        (first ? "" : all.remaining + ", ") + part.remaining + view.label;
+    for (auto [into, from] : {std::pair(&all.remaining, &part.remaining),
+                              std::pair(&all.atRestart, &part.atRestart)}) {
+      if (!from->empty()) {
+        *into = (into->empty() ? "" : *into + ", ") + *from + view.label;
+      }
+    }
   }
   return all;
 }
@@ -196,6 +203,11 @@ Part TreeRemains(const report::Report& report, platform::Registry& registry,
       KeyRemains(report, registry, view, product::kAgentKey, "registry tree");
   if (state.keptForNextRun.installPath && view == state.installDirectory.view &&
       part.text == "yes" && HoldsOnlyTheKeptPath(registry, view)) {
+    if (state.keptForNextRun.forTheRunAfterTheRestart) {
+      // Nothing else stays: the restart and the run after it finish.
+      return {"install path kept for the next run", "",
+              "registry install path (kept for the run after the restart)"};
+    }
     part = {"install path kept for the next run",
             "registry install path (kept for the next run)"};
   }
@@ -255,26 +267,63 @@ Part ProgramsRemain(const report::Report& report, platform::Platform& platform,
   return {std::move(programs.text), std::move(programs.remaining)};
 }
 
-// With "/Wait", how its wait ended: its status is told, not judged; one
-// still running at the bound, or not known, remains.
+// With "/Wait", how the wait for the one waited for ended, its status
+// judged: 0 done, 3010 or 1641 a restart needed, anything else failed;
+// one still running at the bound, or not known, remains.
+Part WaitRemains(const report::Report& report, const UninstallState& state) {
+  using State = launch::WaitOutcome::State;
+  const launch::WaitOutcome& wait = *state.uninstallerWait;
+  std::string text = launch::WaitOutcomeText(report, wait);
+  if (state.uninstallerStart != launch::StartedAs::kToWaitFor &&
+      state.uninstallerEarlier) {
+    text = "already running (process " +
+           std::to_string(state.uninstallerEarlier->processId) + "): " + text;
+  }
+  switch (wait.state) {
+    case State::kEnded:
+      switch (launch::JudgeStatus(wait.exitCode)) {
+        case launch::Judged::kDone:
+          return {text};
+        case launch::Judged::kRestartNeeded:
+          return {text, "",
+                  "outside uninstaller (status " +
+                      std::to_string(wait.exitCode) + ")"};
+        case launch::Judged::kFailed:
+          break;
+      }
+      return {text, "outside uninstaller ended with status " +
+                        std::to_string(wait.exitCode)};
+    case State::kStillRunning:
+      return {text, "outside uninstaller still running"};
+    case State::kUnknown:
+      break;
+  }
+  return {text, "outside uninstaller unknown"};
+}
+
 Part UninstallerRemains(const report::Report& report,
                         const UninstallState& state) {
   if (state.uninstallerWait) {
-    using State = launch::WaitOutcome::State;
-    const std::string text =
-        launch::WaitOutcomeText(report, *state.uninstallerWait);
-    switch (state.uninstallerWait->state) {
-      case State::kEnded:
-        return {text};
-      case State::kStillRunning:
-        return {text, "outside uninstaller still running"};
-      case State::kUnknown:
-        break;
-    }
-    return {text, "outside uninstaller unknown"};
+    return WaitRemains(report, state);
   }
-  if (state.uninstallerStart != launch::StartedAs::kNotStarted) {
-    return {"started", ""};
+  switch (state.uninstallerStart) {
+    case launch::StartedAs::kDetached:
+    case launch::StartedAs::kToWaitFor:
+      return {"started", ""};
+    case launch::StartedAs::kAlreadyRunning:
+      return {"still running (" +
+                  (state.uninstallerEarlier
+                       ? launch::RunningText(*state.uninstallerEarlier)
+                       : std::string("?")) +
+                  ")",
+              "outside uninstaller still running"};
+    case launch::StartedAs::kLogGone:
+      return {"not needed (its log " +
+                  report::Utf8(product::kUninstallerLogName) +
+                  " is gone: an earlier uninstall took it)",
+              ""};
+    case launch::StartedAs::kNotStarted:
+      break;
   }
   if (state.installDirectory.read == registry::InstallPath::kNoAgent) {
     return {"not needed (nothing installed)", ""};

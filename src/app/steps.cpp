@@ -54,23 +54,25 @@ Cleaned CleanInstallDirectory(platform::Platform& platform,
                               const InstallDirectoryRead& directory,
                               bool deleteAtRestart) {
   Cleaned cleaned;
-  if (const std::optional<cleanup::InstallDirectory> opened =
-          cleanup::OpenInstallDirectory(
-              {platform.files, platform.registry, platform.systemInfo}, report,
-              directory.path)) {
+  cleaned.directory = cleanup::OpenInstallDirectory(
+      {platform.files, platform.registry, platform.systemInfo}, report,
+      directory.path);
+  if (cleaned.directory) {
     cleaned.kept = cleanup::CleanInstallDirectory(
-        platform.files, platform.clock, report, *opened,
+        platform.files, platform.clock, report, *cleaned.directory,
         {deleteAtRestart ? cleanup::InUse::kAtRestart : cleanup::InUse::kKept,
          &platform.systemInfo, &platform.registry});
-    cleaned.places = cleanup::ShownPlaces(*opened);
+    cleaned.places = cleanup::ShownPlaces(*cleaned.directory);
   }
   return cleaned;
 }
 
-launch::OutsideStart StartOutsideUninstaller(
-    platform::Platform& platform, report::Report& report,
-    const WindowsDirectory& windows, const InstallDirectoryRead& directory,
-    const Cleaned& cleaned, std::optional<std::uint32_t> waitMinutes) {
+Launched StartOutsideUninstaller(platform::Platform& platform,
+                                 report::Report& report,
+                                 const WindowsDirectory& windows,
+                                 const InstallDirectoryRead& directory,
+                                 Cleaned& cleaned,
+                                 std::optional<std::uint32_t> waitMinutes) {
   // The initial text "Path" is never run: no command without a read path.
   const launch::CommandBuild build =
       directory.read == registry::InstallPath::kRead
@@ -80,9 +82,19 @@ launch::OutsideStart StartOutsideUninstaller(
   platform.clock.sleep(product::kPauseBeforeLaunchMs);
   // What still runs from the install directory as the outside uninstaller
   // starts, after the pause that let a closed window's program end.
-  services::ProgramsLine(platform, report, cleaned.places);
-  return launch::StartOutsideUninstaller(platform.processes, platform.clock,
-                                         report, build, waitMinutes);
+  Launched launched;
+  launched.programs = services::ProgramsLine(platform, report, cleaned.places);
+  launch::LogDirectory log;
+  if (cleaned.directory) {
+    log = {&cleaned.directory->opened, cleaned.directory->openError};
+  }
+  launched.start = launch::StartOutsideUninstaller(
+      {platform.processes, platform.files, platform.systemInfo, platform.clock},
+      report, build, log, waitMinutes);
+  if (cleaned.directory) {
+    cleaned.directory->opened.reset();  // also where no log was looked for
+  }
+  return launched;
 }
 
 void RemoveRegistry(platform::Platform& platform, report::Report& report,

@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "product/constants.h"
 #include "report/report.h"
+#include "services/programs_in_directory.h"
 #include "services/remove_services.h"
 
 namespace app {
@@ -45,11 +46,17 @@ void CallSetupLibrary(platform::SetupLibrary& library, report::Report& report);
 // After the pause that lets a closed window's program end, writes what
 // still runs from the install directory, then starts the outside
 // uninstaller from the Windows directory with the install directory read
-// (none when it was not read), to be waited for with waitMinutes.
-[[nodiscard]] launch::OutsideStart StartOutsideUninstaller(
+// (none when it was not read, none while one runs, none without its log in
+// the cleaned directory, whose handle it then closes), to be waited for
+// with waitMinutes. Returns what still runs there and the start.
+struct Launched {
+  services::ProgramsSeen programs = services::ProgramsSeen::kNotLookedFor;
+  launch::OutsideStart start;
+};
+[[nodiscard]] Launched StartOutsideUninstaller(
     platform::Platform& platform, report::Report& report,
     const WindowsDirectory& windows, const InstallDirectoryRead& directory,
-    const Cleaned& cleaned, std::optional<std::uint32_t> waitMinutes);
+    Cleaned& cleaned, std::optional<std::uint32_t> waitMinutes);
 
 // Removes the agent's registry configuration and its product entry, all
 // but what is kept for the next run.

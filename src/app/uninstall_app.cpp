@@ -16,6 +16,7 @@
 #include "launch/outside_uninstaller.h"
 #include "report/report.h"
 #include "services/admin_window.h"
+#include "services/programs_in_directory.h"
 #include "services/remove_services_dlg.h"
 
 bool CUninstallApp::InitInstance() {
@@ -61,20 +62,26 @@ app::Outcome CUninstallApp::Uninstall(const app::RunOptions& options) {
   // 5. Its LOG and DRINFO trees and scratch files.
   state.cleaned = app::CleanInstallDirectory(
       platform, report, state.installDirectory, options.deleteAtRestart);
-  // 6. After the pause, the outside uninstaller.
-  const launch::OutsideStart outside = app::StartOutsideUninstaller(
+  // 6. After the pause, the outside uninstaller: once at a time, and only
+  // on its log.
+  app::Launched launched = app::StartOutsideUninstaller(
       platform, report, windows, state.installDirectory, state.cleaned,
       options.waitMinutes);
-  state.uninstallerStart = outside.as;
-  // 7. The registry, all but what the next run needs.
+  state.uninstallerStart = launched.start.as;
+  state.uninstallerEarlier = launched.start.earlier;
+  // 7. With "/Wait", the wait for it, so that its status counts in what
+  // the next run needs.
+  state.uninstallerWait = launch::WaitForOutsideUninstaller(
+      platform.processes, platform.clock, report, launched.start);
+  // 8. The registry, all but what the next run needs, decided from what
+  // the run found, the programs running from the install directory read
+  // anew.
   state.keptForNextRun = app::KeepForNextRun(
-      {state.installDirectory.read, state.cleaned.kept, outside.as});
+      {state.installDirectory.read, state.cleaned.kept, state.uninstallerStart,
+       state.uninstallerWait, launched.programs,
+       services::ProgramsSeenIn(platform, state.cleaned.places)});
   app::RemoveRegistry(platform, report, state.installDirectory,
                       state.keptForNextRun);
-  // 8. With "/Wait", the wait for it: what remains is read once it has
-  // ended.
-  state.uninstallerWait = launch::WaitForOutsideUninstaller(
-      platform.processes, platform.clock, report, outside);
   // What remains, and the run's close.
   return app::EndRun(report, platform, options.standardExitCodes,
                      app::RemainsLines(report, platform, state));

@@ -33,9 +33,12 @@ struct InstallDirectoryRead {
 // run), and the places the directory is known by (as written, and where
 // it leads), where running programs are looked for; none when there is no
 // directory to clean.
+// The directory itself stays open from the cleanup to the launch step,
+// where the outside uninstaller's log is looked for through its handle.
 struct Cleaned {
   std::optional<cleanup::KeptCounts> kept;
   std::vector<std::u16string> places;
+  std::optional<cleanup::InstallDirectory> directory;
 };
 
 struct UninstallState {
@@ -46,6 +49,8 @@ struct UninstallState {
   // How the outside uninstaller was started, and with "/Wait" how the wait
   // for it ended.
   launch::StartedAs uninstallerStart = launch::StartedAs::kNotStarted;
+  // The one found running as the launch step began, if any.
+  std::optional<launch::RunningUninstaller> uninstallerEarlier;
   std::optional<launch::WaitOutcome> uninstallerWait;
   // What the registry removal kept for the next run.
   KeptForNextRun keptForNextRun;

@@ -17,6 +17,11 @@ std::uint32_t Since(platform::Clock& clock, std::uint32_t start) {
 
 // The job's part of the wait line: what was waited for.
 std::string WaitedFor(const report::Report& report, const Started& started) {
+  if (started.earlierProcessId) {
+    return "the one already running, process " +
+           std::to_string(*started.earlierProcessId) +
+           ", alone; this run did not start it";
+  }
   if (started.job.valid()) {
     return "it and the processes it starts, through a job object";
   }
@@ -63,6 +68,7 @@ std::optional<Started> LaunchUninstallerToWaitFor(
     }
   }
   started.startedAt = clock.tickCount();
+  started.boundFrom = started.startedAt;
   const platform::Error resumed = processes.resumeThread(created.thread.get());
   if (resumed != platform::kErrorSuccess) {
     // A start that failed: the suspended process, which never ran, is
@@ -76,6 +82,23 @@ std::optional<Started> LaunchUninstallerToWaitFor(
   return started;
 }
 
+std::optional<Started> OpenEarlierToWaitFor(platform::Processes& processes,
+                                            platform::Clock& clock,
+                                            std::uint32_t processId,
+                                            platform::Error& error) {
+  Started earlier(processes);
+  error = processes.openProcess(
+      platform::kSynchronize | platform::kProcessQueryLimitedInformation, false,
+      processId, earlier.process.receive());
+  if (error != platform::kErrorSuccess) {
+    return std::nullopt;
+  }
+  earlier.startedAt = clock.tickCount();
+  earlier.boundFrom = earlier.startedAt;
+  earlier.earlierProcessId = processId;
+  return earlier;
+}
+
 WaitOutcome WaitForUninstaller(platform::Processes& processes,
                                platform::Clock& clock, report::Report& report,
                                const Started& started, std::uint32_t minutes) {
@@ -84,7 +107,7 @@ WaitOutcome WaitForUninstaller(platform::Processes& processes,
   const std::uint32_t bound = minutes * product::kMsPerMinute;
   bool processEnded = false;
   for (;;) {
-    const std::uint32_t elapsed = Since(clock, started.startedAt);
+    const std::uint32_t elapsed = Since(clock, started.boundFrom);
     const std::uint32_t left = elapsed >= bound ? 0 : bound - elapsed;
     const std::uint32_t slice = std::min(left, product::kUninstallerPollMs);
     if (!processEnded) {

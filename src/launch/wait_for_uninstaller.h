@@ -25,7 +25,20 @@ struct Started {
   platform::KernelOwner job;
   platform::Error jobError = platform::kErrorSuccess;
   std::uint32_t startedAt = 0;  // the tick count as it started
+  // The tick count the wait's bound is counted from: its start, or the
+  // start of the wait for one already running before it.
+  std::uint32_t boundFrom = 0;
+  // One this run did not start, found running: waited for alone.
+  std::optional<std::uint32_t> earlierProcessId;
 };
+
+// Opens the uninstaller found running (processId) to be waited for, with
+// no more access than the wait and its status need (SYNCHRONIZE and
+// PROCESS_QUERY_LIMITED_INFORMATION); its wait is counted from now. None,
+// and the error, when it does not open (87: it has ended).
+[[nodiscard]] std::optional<Started> OpenEarlierToWaitFor(
+    platform::Processes& processes, platform::Clock& clock,
+    std::uint32_t processId, platform::Error& error);
 
 // Starts the uninstaller as LaunchUninstaller does, detached with the same
 // command line, but created suspended, put in a new job (CreateJobObjectW,

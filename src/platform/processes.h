@@ -35,6 +35,15 @@ struct ProcessEntry {
   std::u16string exeFile;             // szExeFile: the image's file name only
 };
 
+// The times GetProcessTimes gives, each a FILETIME as one number: the
+// creation time in 100-nanosecond units since 1 January 1601 (UTC).
+struct ProcessTimes {
+  std::uint64_t creationTime = 0;
+  std::uint64_t exitTime = 0;
+  std::uint64_t kernelTime = 0;
+  std::uint64_t userTime = 0;
+};
+
 class Processes {
  public:
   virtual ~Processes() = default;
@@ -63,6 +72,11 @@ class Processes {
   virtual Error queryFullProcessImageName(KernelHandle process,
                                           std::uint32_t flags,
                                           std::u16string& path) = 0;
+
+  // GetProcessTimes: when the process was created (and, once it has
+  // ended, when it ended) and the time it ran; the handle needs
+  // PROCESS_QUERY_LIMITED_INFORMATION (5 without).
+  virtual Error getProcessTimes(KernelHandle process, ProcessTimes& times) = 0;
 
   // ResumeThread: a thread created suspended (kCreateSuspended) runs.
   virtual Error resumeThread(KernelHandle thread) = 0;

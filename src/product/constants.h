@@ -113,6 +113,15 @@ inline constexpr const char16_t* kUninstallCommandFormat =
     u"%s\\%s -a -f%s\\DeIsL1.isu";
 // The uninstaller's own path: the Windows directory and its file name.
 inline constexpr const char16_t* kUninstallerPathFormat = u"%s\\%s";
+// The log the outside uninstaller works from, in the install directory:
+// it is started only while the log is there, and takes it as it finishes.
+inline constexpr const char16_t* kUninstallerLogName = u"DeIsL1.isu";
+// The outside uninstaller's exit status, judged as the deployment engines
+// judge an uninstaller's: done; done with a restart needed; done and a
+// restart started; anything else failed.
+inline constexpr std::uint32_t kUninstallerDone = 0;
+inline constexpr std::uint32_t kUninstallerRestartNeeded = 3010;
+inline constexpr std::uint32_t kUninstallerRestartStarted = 1641;
 
 // Buffer capacities of the wide texts, in UTF-16 units, terminator
 // included.
@@ -188,6 +197,10 @@ inline constexpr std::uint32_t kStopAcceptedWaitMs = 30000;
 inline constexpr char16_t kSwitchPrefixes[] = u"/-";
 inline constexpr const char16_t* kUsageSwitches[] = {u"?", u"help"};
 inline constexpr int kUsageExitStatus = 0;
+// With /StandardExitCodes the usage request exits with
+// ERROR_INVALID_COMMAND_LINE, so that an engine never takes a deployment
+// that only asked for the usage text for an uninstall.
+inline constexpr int kStandardUsageExitStatus = 1639;
 inline constexpr const char16_t* kStandardExitCodesSwitch =
     u"StandardExitCodes";
 inline constexpr const char16_t* kLogSwitch = u"LOG";

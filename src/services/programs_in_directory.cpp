@@ -108,22 +108,19 @@ ProgramsInDirectory FindProgramsInDirectory(
   return found;
 }
 
-void ProgramsLine(platform::Platform& platform, report::Report& report,
-                  const std::vector<std::u16string>& directories) {
-  if (!report.Active()) {
-    return;  // read for the report alone
-  }
+ProgramsSeen ProgramsLine(platform::Platform& platform, report::Report& report,
+                          const std::vector<std::u16string>& directories) {
   const std::string prefix = "Programs running from the install directory: ";
   if (directories.empty()) {
     report.Line(prefix + "not looked for (no install directory to look in)");
-    return;
+    return ProgramsSeen::kNotLookedFor;
   }
   const ProgramsInDirectory found = FindProgramsInDirectory(
       platform.processes, platform.systemInfo, directories);
   if (found.listError != platform::kErrorSuccess) {
     report.Line(prefix + "unknown: the process list could not be read " +
                 report.InParens(found.listError));
-    return;
+    return ProgramsSeen::kUnknown;
   }
   const std::string looked = std::to_string(found.looked) +
                              (found.looked == 1 ? " process" : " processes") +
@@ -152,6 +149,20 @@ void ProgramsLine(platform::Platform& platform, report::Report& report,
                "): " + report.ErrorText(unread.error));
     }
   }
+  return found.running.empty() ? ProgramsSeen::kNone : ProgramsSeen::kRunning;
+}
+
+ProgramsSeen ProgramsSeenIn(platform::Platform& platform,
+                            const std::vector<std::u16string>& directories) {
+  if (directories.empty()) {
+    return ProgramsSeen::kNotLookedFor;
+  }
+  const ProgramsInDirectory found = FindProgramsInDirectory(
+      platform.processes, platform.systemInfo, directories);
+  if (found.listError != platform::kErrorSuccess) {
+    return ProgramsSeen::kUnknown;
+  }
+  return found.running.empty() ? ProgramsSeen::kNone : ProgramsSeen::kRunning;
 }
 
 ProgramsRemain ProgramsRemainIn(

@@ -61,10 +61,22 @@ struct ProgramsInDirectory {
 // and, when some images could not be read, "; images not read: N (the
 // first 10 by name, process and error)".
 // Looks in the directory to clean, and writes "not looked for (no install
-// directory to look in)" when there is none. Read for the report alone:
-// nothing is read when the report is not active.
-void ProgramsLine(platform::Platform& platform, report::Report& report,
-                  const std::vector<std::u16string>& directories);
+// directory to look in)" when there is none. Read whether or not the
+// report is active: what the run keeps for the next one depends on it.
+enum class ProgramsSeen {
+  kNotLookedFor,  // no install directory to look in
+  kNone,
+  kRunning,
+  kUnknown,  // the process list could not be read
+};
+[[nodiscard]] ProgramsSeen ProgramsLine(
+    platform::Platform& platform, report::Report& report,
+    const std::vector<std::u16string>& directories);
+
+// Read anew, with no line: whether any program runs from the directories.
+[[nodiscard]] ProgramsSeen ProgramsSeenIn(
+    platform::Platform& platform,
+    const std::vector<std::u16string>& directories);
 
 // For the Remains line, read anew: "none", the programs as in the line
 // above, or "not looked for (no install directory)"; and for the Result,

@@ -231,6 +231,49 @@ TEST_F(ProcessesContract, ASuspendedProcessEndsWhenTerminated) {
   EXPECT_EQ(code, 1u);
 }
 
+// A process's creation time, as GetProcessTimes gives it (a FILETIME): the
+// later of two processes started apart was created later, by about the
+// time between them; once it has ended its exit time follows. The time is
+// read only through a handle that may query the process.
+TEST_F(ProcessesContract, ProcessTimesTellWhenAProcessWasCreated) {
+  platform::Processes& processes = world->processes();
+  platform::KernelOwner first(processes);
+  platform::KernelOwner firstThread(processes);
+  ASSERT_EQ(Start(world->programEndingWith(0), first, firstThread),
+            platform::kErrorSuccess);
+  constexpr std::uint32_t kApartMs = 500;
+  world->clock().sleep(kApartMs);
+  platform::KernelOwner second(processes);
+  platform::KernelOwner secondThread(processes);
+  ASSERT_EQ(Start(world->programEndingWith(0), second, secondThread),
+            platform::kErrorSuccess);
+  std::uint32_t result = platform::kWaitFailed;
+  ASSERT_EQ(processes.waitForSingleObject(second.get(), 30000, result),
+            platform::kErrorSuccess);
+  platform::ProcessTimes early;
+  platform::ProcessTimes late;
+  ASSERT_EQ(processes.getProcessTimes(first.get(), early),
+            platform::kErrorSuccess);
+  ASSERT_EQ(processes.getProcessTimes(second.get(), late),
+            platform::kErrorSuccess);
+  constexpr std::uint64_t kTicksPerMs = 10000;
+  EXPECT_NE(early.creationTime, 0u);
+  EXPECT_GE(late.creationTime, early.creationTime + kApartMs / 2 * kTicksPerMs);
+  EXPECT_LT(late.creationTime, early.creationTime + 60000 * kTicksPerMs);
+  EXPECT_GE(late.exitTime, late.creationTime);
+
+  // This very process, opened only to be waited for: its times are not
+  // given.
+  platform::KernelOwner self(processes);
+  ASSERT_EQ(processes.openProcess(platform::kSynchronize, false,
+                                  world->systemInfo().getCurrentProcessId(),
+                                  self.receive()),
+            platform::kErrorSuccess);
+  platform::ProcessTimes refused;
+  EXPECT_EQ(processes.getProcessTimes(self.get(), refused),
+            platform::kErrorAccessDenied);
+}
+
 TEST_F(ProcessesContract, AJobIsAHandleThatClosesOnce) {
   platform::Processes& processes = world->processes();
   platform::KernelHandle job;

@@ -7,6 +7,14 @@
 
 namespace fake {
 
+namespace {
+
+constexpr std::uint32_t kProcessQueryInformation = 0x0400;
+constexpr std::uint32_t kQueryAccess =
+    platform::kProcessQueryLimitedInformation | kProcessQueryInformation;
+
+}  // namespace
+
 platform::Error FakeProcesses::createProcess(
     const platform::CreateProcessRequest& request,
     platform::ProcessInformation& information) {
@@ -31,8 +39,17 @@ platform::Error FakeProcesses::createProcess(
     information.thread.value = context_.handles.open(HandleKind::Thread);
     information.processId = nextId_++;
     information.threadId = nextId_++;
-    lives_.push_back({life_, std::nullopt, 0});
+    lives_.push_back({life_, std::nullopt, 0, information.processId});
     startedHandles_[information.process.value] = lives_.size() - 1;
+    livesById_[information.processId] = lives_.size() - 1;
+    running_[information.processId] = {information.processId,
+                                       0,
+                                       launch.applicationName.value_or(u""),
+                                       context_.sessionId,
+                                       platform::kErrorSuccess,
+                                       platform::kErrorSuccess,
+                                       context_.now};
+    context_.otherSessions[information.processId] = context_.sessionId;
     if ((request.creationFlags & platform::kCreateSuspended) != 0) {
       suspendedThreads_[information.thread.value] = lives_.size() - 1;
     } else {
@@ -60,7 +77,23 @@ void FakeProcesses::begin(std::size_t index) {
 
 FakeProcesses::Started* FakeProcesses::startedOf(std::uintptr_t handle) {
   const auto found = startedHandles_.find(handle);
-  return found == startedHandles_.end() ? nullptr : &lives_[found->second];
+  if (found != startedHandles_.end()) {
+    return &lives_[found->second];
+  }
+  const auto opened = opened_.find(handle);
+  if (opened == opened_.end()) {
+    return nullptr;
+  }
+  const auto life = livesById_.find(opened->second.first);
+  return life == livesById_.end() ? nullptr : &lives_[life->second];
+}
+
+void FakeProcesses::reap() {
+  for (const auto& [processId, index] : livesById_) {
+    if (lives_[index].endsBy(context_.now) && running_.count(processId) != 0) {
+      end(processId);
+    }
+  }
 }
 
 std::size_t FakeProcesses::startedRunning() const {
@@ -130,6 +163,9 @@ platform::Error FakeProcesses::waitForSingleObject(
         !context_.handles.isOpen(HandleKind::Process, process.value)) {
       return platform::kErrorInvalidHandle;
     }
+    if (!granted(process.value, platform::kSynchronize)) {
+      return platform::kErrorAccessDenied;
+    }
     const std::uint64_t until = context_.now + milliseconds;
     if (started->endsBy(until)) {
       context_.now =
@@ -139,6 +175,7 @@ platform::Error FakeProcesses::waitForSingleObject(
       context_.now = until;
       waitResult = platform::kWaitTimeout;
     }
+    reap();
     return platform::kErrorSuccess;
   });
 }
@@ -153,10 +190,55 @@ platform::Error FakeProcesses::getExitCodeProcess(
         !context_.handles.isOpen(HandleKind::Process, process.value)) {
       return platform::kErrorInvalidHandle;
     }
+    if (!granted(process.value, kQueryAccess)) {
+      return platform::kErrorAccessDenied;
+    }
     exitCode = started->endsBy(context_.now) ? started->life.exitCode
                                              : platform::kStillActive;
     return platform::kErrorSuccess;
   });
+}
+
+// The creation time of a listed process (one that has ended too), and
+// its end once it has ended.
+platform::Error FakeProcesses::getProcessTimes(platform::KernelHandle process,
+                                               platform::ProcessTimes& times) {
+  Invocation call(context_, "GetProcessTimes", {hex(process.value)});
+  times = {};
+  return call.complete([&] {
+    if (!context_.handles.isOpen(HandleKind::Process, process.value)) {
+      return platform::kErrorInvalidHandle;
+    }
+    if (!granted(process.value, kQueryAccess)) {
+      return platform::kErrorAccessDenied;
+    }
+    const Started* started = startedOf(process.value);
+    std::uint32_t processId = started != nullptr ? started->processId : 0;
+    const auto opened = opened_.find(process.value);
+    if (opened != opened_.end()) {
+      processId = opened->second.first;
+    }
+    const auto running = running_.find(processId);
+    const auto ended = ended_.find(processId);
+    if (running == running_.end() && ended == ended_.end()) {
+      return platform::kErrorInvalidHandle;
+    }
+    const RunningProcess& known =
+        running != running_.end() ? running->second : ended->second;
+    times.creationTime = kStartUpFileTime + known.beganAtMs * 10000;
+    if (started != nullptr && started->endsBy(context_.now)) {
+      times.exitTime = kStartUpFileTime +
+                       (*started->began + *started->life.runsForMs) * 10000;
+    }
+    return platform::kErrorSuccess;
+  });
+}
+
+// Whether the handle holds the access: one createProcess gave holds all,
+// one OpenProcess gave what it was opened with.
+bool FakeProcesses::granted(std::uintptr_t handle, std::uint32_t access) const {
+  const auto opened = opened_.find(handle);
+  return opened == opened_.end() || (opened->second.second & access) != 0;
 }
 
 platform::Error FakeProcesses::createJobObject(platform::KernelHandle& job) {
@@ -228,8 +310,6 @@ std::u16string fileName(const std::u16string& path) {
   return slash == std::u16string::npos ? path : path.substr(slash + 1);
 }
 
-constexpr std::uint32_t kProcessQueryInformation = 0x0400;
-
 // The snapshot's entry at next, which then moves on; 18 past the last.
 platform::Error take(const std::vector<RunningProcess>& processes,
                      std::size_t& next, platform::ProcessEntry& entry) {
@@ -271,6 +351,7 @@ platform::Error FakeProcesses::createToolhelp32Snapshot(
     if (flags != platform::kTh32csSnapProcess) {
       return platform::kErrorInvalidParameter;  // only the process list
     }
+    reap();
     Snapshot copy;
     for (const auto& [id, process] : running_) {
       copy.processes.push_back(process);
@@ -315,6 +396,7 @@ platform::Error FakeProcesses::openProcess(std::uint32_t access,
       {hex(access), inheritHandle ? "1" : "0", std::to_string(processId)});
   process = {};
   return call.complete([&] {
+    reap();
     const auto found = running_.find(processId);
     if (found == running_.end()) {
       return platform::kErrorInvalidParameter;  // no such process (any more)
@@ -359,9 +441,15 @@ platform::Error FakeProcesses::queryFullProcessImageName(
   });
 }
 
-void FakeProcesses::addRunning(const RunningProcess& process) {
+void FakeProcesses::addRunning(const RunningProcess& process,
+                               std::optional<ProcessLife> life) {
   running_[process.processId] = process;
   context_.otherSessions[process.processId] = process.sessionId;
+  if (life) {
+    running_[process.processId].beganAtMs = context_.now;
+    lives_.push_back({std::move(*life), context_.now, 0, process.processId});
+    livesById_[process.processId] = lives_.size() - 1;
+  }
 }
 
 void FakeProcesses::end(std::uint32_t processId) {

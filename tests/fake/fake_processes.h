@@ -3,6 +3,8 @@
 // process lives on the fake clock as its life (set up before the start)
 // says: it runs so long, then ends with its status, and may start others
 // as it begins; one created suspended begins when its thread is resumed.
+// A started process is in the process list, by its application's path and
+// in the machine's own session, until it ends.
 // Job objects count the processes assigned to them, and those started by
 // a process in a job, while they run. The
 // processes that run are a table set up by the test: a snapshot copies it
@@ -44,7 +46,13 @@ struct RunningProcess {
   // QueryFullProcessImageNameW fails with this (31: no image file, as for
   // the System process).
   platform::Error imageError = platform::kErrorSuccess;
+  // When it began, in the machine's milliseconds since start-up, as
+  // GetProcessTimes gives it (a FILETIME counted from kStartUpFileTime).
+  std::uint64_t beganAtMs = 0;
 };
+
+// The machine's start-up as a FILETIME: 2024-05-17 12:00:00 UTC.
+inline constexpr std::uint64_t kStartUpFileTime = 133604208000000000;
 
 // How a started process lives: how long it runs (none: it never ends), the
 // status it ends with, and the processes it starts as it begins.
@@ -86,6 +94,8 @@ class FakeProcesses final : public platform::Processes {
                                       std::uint32_t& waitResult) override;
   platform::Error getExitCodeProcess(platform::KernelHandle process,
                                      std::uint32_t& exitCode) override;
+  platform::Error getProcessTimes(platform::KernelHandle process,
+                                  platform::ProcessTimes& times) override;
   platform::Error createJobObject(platform::KernelHandle& job) override;
   platform::Error assignProcessToJobObject(
       platform::KernelHandle job, platform::KernelHandle process) override;
@@ -100,7 +110,10 @@ class FakeProcesses final : public platform::Processes {
 
   // Set-up: a process that runs from now on, in its session, and one that
   // ends (its id no longer opens; a snapshot taken before still lists it).
-  void addRunning(const RunningProcess& process);
+  // With a life, it begins now and ends as the life says; a handle opened
+  // to it with SYNCHRONIZE is waited for, and its exit status read.
+  void addRunning(const RunningProcess& process,
+                  std::optional<ProcessLife> life = std::nullopt);
   void end(std::uint32_t processId);
 
   // Every request, failed ones included.
@@ -128,15 +141,24 @@ class FakeProcesses final : public platform::Processes {
   std::map<std::uintptr_t, std::pair<std::uint32_t, std::uint32_t>> opened_;
 
   // A started process: when it began (none while suspended), how it
-  // lives, its job (0 for none).
+  // lives, its job (0 for none), its id in the list (0 for one started by
+  // another, which is not listed).
   struct Started {
     ProcessLife life;
     std::optional<std::uint64_t> began;
     std::uintptr_t job = 0;
+    std::uint32_t processId = 0;
     bool endsBy(std::uint64_t when) const;
   };
   void begin(std::size_t index);
+  // The started process a handle holds: one createProcess gave, or one
+  // OpenProcess opened to a process with a life.
   Started* startedOf(std::uintptr_t handle);
+  // The listed processes whose life has ended leave the list.
+  void reap();
+  bool granted(std::uintptr_t handle, std::uint32_t access) const;
+  // The index in lives_ of each listed process that has a life.
+  std::map<std::uint32_t, std::size_t> livesById_;
   ProcessLife life_;
   std::vector<Started> lives_;
   // The process and thread handles createProcess gave, by handle: the

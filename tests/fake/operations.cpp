@@ -50,6 +50,7 @@ constexpr std::string_view kOperations[] = {
     "ResumeThread",
     "TerminateProcess",
     "GetExitCodeProcess",
+    "GetProcessTimes",
     "CreateJobObjectW",
     "AssignProcessToJobObject",
     "QueryInformationJobObject",

@@ -117,6 +117,9 @@ std::vector<std::string> Violations(property::RandomMachine& m,
   if (launches.size() > 1) {
     found.push_back("launched " + std::to_string(launches.size()) + " times");
   }
+  if (!launches.empty() && !m.uninstallerLog) {
+    found.push_back("launched without its log in the install directory");
+  }
   if (!launches.empty()) {
     // The install path as stored, UTF-16 all the way: no '?' and no best
     // fit in what the uninstaller is given.

@@ -340,8 +340,12 @@ void RandomMachine::MakeInstallDirectory() {
   for (const char* name : {"a.tmp", "b.LOG", "agent.tmpl", "notes.logbook",
                            "DeIsL1.isu", ".tmp", ".log"}) {
     const std::string path = installPath + "\\" + name;
-    if (Chance(0.6) && !machine.files().exists(path)) {
+    // The outside uninstaller's log is there on most machines: an agent
+    // installed holds it until its uninstall takes it.
+    const bool log = std::string(name) == "DeIsL1.isu";
+    if (Chance(log ? 0.85 : 0.6) && !machine.files().exists(path)) {
       machine.files().addFile(path, platform::kFileAttributeNormal);
+      uninstallerLog = uninstallerLog || log;
       const std::string lower = path.substr(path.size() - 4);
       const bool scratch =
           lower == ".tmp" || lower == ".LOG" || lower == ".log";

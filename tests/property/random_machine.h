@@ -50,6 +50,8 @@ struct RandomMachine {
   // path; empty when none may be cleaned (a root, a relative path).
   std::string cleanDirectory;
   bool pathStored = false;
+  // The outside uninstaller's log was made in the install directory.
+  bool uninstallerLog = false;
   std::vector<MadeKey> keys;
   std::vector<MadeValue> values;
   std::vector<MadeEntry> entries;

@@ -56,13 +56,15 @@ const Case kCases[] = {
       std::string("  DRINFO: 1 file and 0 directories deleted, 0 files and "
                   "0 directories kept, 1 file and 1 directory at the next "
                   "restart"),
-      std::string("Remains: service no, registry tree no, product entry no, "
+      std::string("Remains: service no, registry tree install path kept "
+                  "for the next run, product entry no, "
                   "LOG 0 kept (3 at the next restart), DRINFO 0 kept (2 at "
                   "the next restart), scratch files 0 kept, administration "
                   "window closed, outside uninstaller started, programs "
                   "running from the install directory none")},
-     "Result: restart needed: LOG (3 at the next restart), DRINFO (2 at the "
-     "next restart)",
+     "Result: restart needed: registry install path (kept for the run after "
+     "the restart), LOG (3 at the next restart), DRINFO (2 at the next "
+     "restart)",
      3010,
      false,
      {"DeIsL1.isu"}},
@@ -75,7 +77,8 @@ const Case kCases[] = {
       "at the next restart",
       "    goes at the next restart: C:\\Agent\\agent.log (" + kInUse +
           "; deleted as it starts)"},
-     "Result: restart needed: scratch files (1 at the next restart)",
+     "Result: restart needed: registry install path (kept for the run after "
+     "the restart), scratch files (1 at the next restart)",
      3010,
      false,
      {"DeIsL1.isu"}},
@@ -186,8 +189,9 @@ TEST(DeleteAtRestart, ServiceAndFilesGoAtTheRestartTogether) {
   machine->systemInfo().setCommandLine(kProgram + u" /DELETEATRESTART");
   const std::vector<std::string> lines = test::RunLines(*machine);
   EXPECT_TRUE(Has(lines,
-                  "Result: restart needed: service marked for deletion, LOG "
-                  "(2 at the next restart)"))
+                  "Result: restart needed: service marked for deletion, "
+                  "registry install path (kept for the run after the "
+                  "restart), LOG (2 at the next restart)"))
       << Joined(lines);
 }
 

@@ -176,7 +176,9 @@ TEST(CommandLine, TheUsageTextIsAllAUsageRequestGets) {
           std::u16string(asked));
       const std::vector<std::string> registry = machine->registry().snapshot();
       const std::vector<std::string> files = machine->files().snapshot();
-      EXPECT_EQ(test::RunProgram(*machine), 0);
+      // ERROR_INVALID_COMMAND_LINE: the engines' code for a run that did
+      // nothing it was asked to.
+      EXPECT_EQ(test::RunProgram(*machine), 1639);
       ASSERT_EQ(machine->desktop().messageBoxes().size(), c.shown ? 1u : 0u);
       if (c.shown) {
         const fake::MessageBoxRecord& box =

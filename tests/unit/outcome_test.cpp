@@ -85,7 +85,7 @@ std::unique_ptr<test::ProductMachine> HeldOff() {
 
 const Row kRows[] = {
     {"usage", [] { return test::AgentMachine(); }, u" /?", Outcome::kUsage, 0,
-     0, 0, "usage", "", kNoKinds, kNoJsonKinds},
+     1639, 0, "usage", "", kNoKinds, kNoJsonKinds},
     {"nothing installed", test::CleanMachine, u"", Outcome::kNothingInstalled,
      1, 0, 7101, "nothing-installed", "Result: complete", kNoKinds,
      kNoJsonKinds},
@@ -175,8 +175,9 @@ TEST(Outcome, OneValueDecidesStatusLineAndEventInBothModes) {
 }
 
 // The install path stays for the next run while the cleanup kept anything
-// in LOG, DRINFO or among the scratch files; what goes at the restart, a
-// path never read and a cleanup that never ran keep nothing.
+// in LOG, DRINFO or among the scratch files, and for the run after the
+// restart when something goes at the restart; a path never read and a
+// cleanup that never ran keep nothing.
 TEST(Outcome, WhatStaysForTheNextRun) {
   using launch::StartedAs;
   using registry::InstallPath;
@@ -184,6 +185,7 @@ TEST(Outcome, WhatStaysForTheNextRun) {
     const char* what;
     app::FoundToRemain found;
     bool installPath;
+    bool forTheRunAfterTheRestart = false;
   };
   const cleanup::KeptCounts none{};
   const Case cases[] = {
@@ -200,12 +202,13 @@ TEST(Outcome, WhatStaysForTheNextRun) {
        {InstallPath::kRead, cleanup::KeptCounts{.scratch = 1},
         StartedAs::kNotStarted},
        true},
-      {"only what goes at the restart",
+      {"only what goes at the restart: for the run after it",
        {InstallPath::kRead,
         cleanup::KeptCounts{
             .logAtRestart = 1, .drinfoAtRestart = 1, .scratchAtRestart = 1},
         StartedAs::kDetached},
-       false},
+       true,
+       true},
       {"the cleanup never ran",
        {InstallPath::kRead, std::nullopt, StartedAs::kDetached},
        false},
@@ -219,7 +222,74 @@ TEST(Outcome, WhatStaysForTheNextRun) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(app::KeepForNextRun(c.found).installPath, c.installPath);
+    const app::KeptForNextRun kept = app::KeepForNextRun(c.found);
+    EXPECT_EQ(kept.installPath, c.installPath);
+    EXPECT_EQ(kept.forTheRunAfterTheRestart, c.forTheRunAfterTheRestart);
+  }
+}
+
+// What the outside uninstaller and the programs running from the install
+// directory leave for a later run: the install path stays while one runs,
+// one found running, one still running at the bound of "/Wait" or not
+// known, one that failed; not for 0, 3010 or 1641, nor one not needed.
+TEST(Outcome, WhatTheUninstallerAndTheProgramsKeepForTheNextRun) {
+  using launch::StartedAs;
+  using services::ProgramsSeen;
+  using State = launch::WaitOutcome::State;
+  struct Case {
+    const char* what;
+    StartedAs as;
+    std::optional<launch::WaitOutcome> wait;
+    ProgramsSeen atLaunch;
+    ProgramsSeen now;
+    bool installPath;
+  };
+  const auto ended = [](std::uint32_t status) {
+    return launch::WaitOutcome{State::kEnded, status, 3, 30, 0};
+  };
+  const Case cases[] = {
+      {"started, nothing running", StartedAs::kDetached, std::nullopt,
+       ProgramsSeen::kNone, ProgramsSeen::kNone, false},
+      {"its log gone", StartedAs::kLogGone, std::nullopt, ProgramsSeen::kNone,
+       ProgramsSeen::kNone, false},
+      {"a program ran at the launch", StartedAs::kDetached, std::nullopt,
+       ProgramsSeen::kRunning, ProgramsSeen::kNone, true},
+      {"a program runs now", StartedAs::kDetached, std::nullopt,
+       ProgramsSeen::kNone, ProgramsSeen::kRunning, true},
+      {"the process list unknown", StartedAs::kNotStarted, std::nullopt,
+       ProgramsSeen::kUnknown, ProgramsSeen::kUnknown, true},
+      {"one found running", StartedAs::kAlreadyRunning, std::nullopt,
+       ProgramsSeen::kNone, ProgramsSeen::kNone, true},
+      {"/Wait: 0", StartedAs::kToWaitFor, ended(0), ProgramsSeen::kNone,
+       ProgramsSeen::kNone, false},
+      {"/Wait: 3010", StartedAs::kToWaitFor, ended(3010), ProgramsSeen::kNone,
+       ProgramsSeen::kNone, false},
+      {"/Wait: 1641", StartedAs::kToWaitFor, ended(1641), ProgramsSeen::kNone,
+       ProgramsSeen::kNone, false},
+      {"/Wait: 1603", StartedAs::kToWaitFor, ended(1603), ProgramsSeen::kNone,
+       ProgramsSeen::kNone, true},
+      {"/Wait: the earlier one failed, its log gone", StartedAs::kLogGone,
+       ended(2), ProgramsSeen::kNone, ProgramsSeen::kNone, true},
+      {"/Wait: still running at the bound", StartedAs::kToWaitFor,
+       launch::WaitOutcome{State::kStillRunning, 0, 0, 30, 0},
+       ProgramsSeen::kNone, ProgramsSeen::kNone, true},
+      {"/Wait: not known", StartedAs::kToWaitFor,
+       launch::WaitOutcome{State::kUnknown, 0, 0, 30, 6}, ProgramsSeen::kNone,
+       ProgramsSeen::kNone, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    app::FoundToRemain found{registry::InstallPath::kRead,
+                             cleanup::KeptCounts{},
+                             c.as,
+                             c.wait,
+                             c.atLaunch,
+                             c.now};
+    const app::KeptForNextRun kept = app::KeepForNextRun(found);
+    EXPECT_EQ(kept.installPath, c.installPath);
+    EXPECT_FALSE(kept.forTheRunAfterTheRestart);
+    found.installPathRead = registry::InstallPath::kUnknown;
+    EXPECT_FALSE(app::KeepForNextRun(found).installPath);
   }
 }
 

@@ -26,6 +26,10 @@ const std::string kPrograms = "Programs running from the install directory: ";
 const std::string kRemainsStart =
     "Remains: service no, registry tree no, product entry no, LOG 0 kept, "
     "DRINFO 0 kept, scratch files 0 kept, administration window ";
+const std::string kRemainsKeptStart =
+    "Remains: service no, registry tree install path kept for the next run, "
+    "product entry no, LOG 0 kept, DRINFO 0 kept, scratch files 0 kept, "
+    "administration window ";
 
 fake::RunningProcess Process(std::uint32_t id, const std::string& image,
                              std::uint32_t session = 1) {
@@ -192,14 +196,16 @@ TEST(Programs, FromSessionZeroARunningAdminProgramIsNamedAndNotComplete) {
                   "session 1)"))
       << Joined(lines);
   ASSERT_GE(lines.size(), 2u);
+  // The install path stays for the run after the program has ended.
   EXPECT_EQ(lines[lines.size() - 2],
-            kRemainsStart +
+            kRemainsKeptStart +
                 "cannot be seen from here (no interactive desktop (session "
                 "0)), outside uninstaller started, programs running from the "
                 "install directory 1 (\"C:\\Agent\\Admin\\agentadm.exe\" "
                 "(process 1234, session 1))");
   EXPECT_EQ(lines.back(),
-            "Result: incomplete: programs running from the install directory");
+            "Result: incomplete: registry install path (kept for the next "
+            "run), programs running from the install directory");
   for (const std::string& line : lines) {
     EXPECT_EQ(line.find("none open"), std::string::npos) << line;
     EXPECT_EQ(line.find("window closed"), std::string::npos) << line;
@@ -230,7 +236,8 @@ TEST(Programs, TheRemainsReadTheListAnew) {
   EXPECT_TRUE(Has(lines, kPrograms + "none (0 processes looked at)"))
       << Joined(lines);
   EXPECT_EQ(lines.back(),
-            "Result: incomplete: programs running from the install directory");
+            "Result: incomplete: registry install path (kept for the next "
+            "run), programs running from the install directory");
 
   auto refused = AgentMachine();
   refused->faults().fail("CreateToolhelp32Snapshot",
@@ -239,9 +246,12 @@ TEST(Programs, TheRemainsReadTheListAnew) {
   EXPECT_TRUE(Has(lines, kPrograms + "unknown: the process list could not be "
                                      "read (error 5: Access is denied.)"))
       << Joined(lines);
+  // Not known whether one runs: nor whether an outside uninstaller does,
+  // so none is started.
   EXPECT_EQ(lines.back(),
-            "Result: incomplete: programs running from the install directory "
-            "unknown");
+            "Result: incomplete: registry install path (kept for the next "
+            "run), outside uninstaller not started, programs running from the "
+            "install directory unknown");
 }
 
 // A service that depends on the agent's is named with its state before the

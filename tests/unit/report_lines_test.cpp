@@ -508,7 +508,10 @@ TEST(ReportLines, EachWayAStepEnds) {
        },
        "Install directory cleanup: skipped: \"C:\\\" is a drive's or a "
        "share's root, as Windows resolves it",
-       {"Result: incomplete: LOG, DRINFO, scratch files"}},
+       {"Outside uninstaller: not started: its log DeIsL1.isu was not looked "
+        "for (the install directory was not opened)",
+        "Result: incomplete: LOG, DRINFO, scratch files, outside uninstaller "
+        "not started"}},
       {"ANSI text",
        [](test::ProductMachine& m) {
          test::AddAgentRegistry(m.registry(), "C:\\Agent \xE9t\xE9");
@@ -521,6 +524,8 @@ TEST(ReportLines, EachWayAStepEnds) {
          m.registry().setWideString(
              test::kCommonKey, "Path",
              u"C:\\\u0410\u0433\u0435\u043D\u0442 \u0100");
+         m.files().addFile(
+             "C:\\\u0410\u0433\u0435\u043D\u0442 \u0100\\DeIsL1.isu");
        },
        "Install directory: \"C:\\\u0410\u0433\u0435\u043D\u0442 \u0100\" "
        "(value Path of "
@@ -593,7 +598,8 @@ TEST(ReportLines, EachWayAStepEnds) {
        },
        "Remains: service no, registry tree no, product entry yes, LOG 0 kept, "
        "DRINFO 0 kept, scratch files 0 kept, administration window closed, "
-       "outside uninstaller started, programs running from the install "
+       "outside uninstaller not needed (its log DeIsL1.isu is gone: an "
+       "earlier uninstall took it), programs running from the install "
        "directory none",
        {"Result: incomplete: product entry"}},
       {"remains unknown",
@@ -699,7 +705,7 @@ TEST(ReportLines, TheRemainsReadsOnlyRead) {
           // and final path alone.
           "CreateToolhelp32Snapshot(0x2, 0) -> 0",
           "GetCurrentProcessId() -> 0",
-          "Process32FirstW(0x107C) -> 18",
+          "Process32FirstW(0x1088) -> 18",
           "RegisterEventSourceW((null), UninstallAgent) -> 0",
           "ReportEventW(" + source +
               ", 0x4, 0, 7100, complete, 1, 1.0.0.1, "
@@ -885,7 +891,8 @@ TEST(ReportLines, TheCleanupLinesSayWhatStoodThere) {
        },
        {"Install directory cleanup: skipped: C:\\AgentLink leads to C:\\, a "
         "drive's or a share's root",
-        "Result: incomplete: LOG, DRINFO, scratch files"}},
+        "Result: incomplete: LOG, DRINFO, scratch files, outside uninstaller "
+        "not started"}},
       {"an install directory below a link to the drive's root",
        [](test::ProductMachine& m) {
          test::AddAgentRegistry(m.registry(), "C:\\Via\\Agent");

@@ -96,8 +96,7 @@ TEST(ReportPlace, NeverWhereTheRunDeletesNorOnADevice) {
         << content;
     EXPECT_TRUE(machine->files().exists(c.where));
     ASSERT_EQ(machine->eventLog().entries().size(), 1u);
-    EXPECT_EQ(narrow(machine->eventLog().entries()[0].strings.at(3)),
-              c.where);
+    EXPECT_EQ(narrow(machine->eventLog().entries()[0].strings.at(3)), c.where);
   }
 }
 

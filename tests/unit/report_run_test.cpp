@@ -72,8 +72,14 @@ Outcome RunAndObserve(test::ProductMachine& machine) {
     if (remainsReads || programsReads || IsReportCall(call)) {
       continue;
     }
+    // Handle values count the report's handle too.
     if (call.op == "CloseHandle") {
-      call.args.resize(1);  // handle values count the report's handle too
+      call.args.resize(1);
+    }
+    if (call.op == "Process32FirstW" || call.op == "Process32NextW" ||
+        call.op == "QueryFullProcessImageNameW" ||
+        call.op == "GetProcessTimes") {
+      call.args.clear();
     }
     outcome.calls.push_back(fake::render(call));
   }

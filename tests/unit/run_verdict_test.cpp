@@ -86,7 +86,8 @@ TEST(RunVerdict, AStepThatFellShortMakesTheRunIncomplete) {
          EXPECT_FALSE(m.registry().keyExists(test::kAgentKey));
        }},
       // Where the open directory leads cannot be told, so it could be a
-      // drive's root: nothing in it is touched.
+      // drive's root: nothing in it is touched, and no log is looked for
+      // there to start the outside uninstaller on.
       {"where the install directory leads cannot be read",
        [](test::ProductMachine& m) {
          m.faults().fail("GetFinalPathNameByHandleW",
@@ -94,10 +95,11 @@ TEST(RunVerdict, AStepThatFellShortMakesTheRunIncomplete) {
        },
        "Remains: service no, registry tree no, product entry no, LOG not "
        "cleaned, DRINFO not cleaned, scratch files not cleaned, "
-       "administration window closed, outside uninstaller started, programs "
-       "running from the install directory not looked for (no install "
-       "directory)",
-       "Result: incomplete: LOG, DRINFO, scratch files",
+       "administration window closed, outside uninstaller not started, "
+       "programs running from the install directory not looked for (no "
+       "install directory)",
+       "Result: incomplete: LOG, DRINFO, scratch files, outside uninstaller "
+       "not started",
        [](test::ProductMachine& m, const std::vector<std::string>& before) {
          EXPECT_EQ(InstallDirectoryEntries(m), before);
        }},

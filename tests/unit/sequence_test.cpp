@@ -185,6 +185,7 @@ TEST(Sequence, CleanupOnlyBelowARootOfAnAbsolutePath) {
       files.addFile(std::string(root) + "\\LOG\\keep.txt");
       files.addFile(std::string(root) + "\\DRINFO\\keep.inf");
       files.addFile(std::string(root) + "\\root.tmp");
+      files.addFile(std::string(root) + "\\DeIsL1.isu");
     }
     const std::vector<std::string> before = files.snapshot();
     test::RunProgram(machine);
@@ -204,7 +205,11 @@ TEST(Sequence, CleanupOnlyBelowARootOfAnAbsolutePath) {
       }
       EXPECT_EQ(files.snapshot().size(), before.size() - 5);
     }
-    ASSERT_EQ(machine.processes().launches().size(), 1u);
+    // Started only on the log in the directory opened to be cleaned.
+    ASSERT_EQ(machine.processes().launches().size(), c.cleaned ? 1u : 0u);
+    if (c.cleaned == nullptr) {
+      continue;
+    }
     // The path as set (ANSI) is kept as its UTF-16 text and read so.
     EXPECT_EQ(machine.processes().launches()[0].commandLine,
               u"C:\\windows\\uninst.exe -a -f" + fake::fromWindows1252(c.path) +
@@ -230,9 +235,19 @@ TEST(Sequence, NoLaunchWithoutACommandLine) {
   EXPECT_FALSE(longWindows.registry().keyExists(test::kMakerKey));
 }
 
-TEST(Sequence, ALaunchHappensWhetherOrNotTheUninstallFileExists) {
+// The outside uninstaller is started on its log only: without it in the
+// install directory nothing is started, and with it the start comes
+// before the registry's removal.
+TEST(Sequence, TheLaunchNeedsTheUninstallersLog) {
+  test::ProductMachine without;
+  test::AddAgentRegistry(without.registry(), "C:\\Agent");
+  without.files().addDirectory("C:\\Agent");
+  test::RunProgram(without);
+  EXPECT_TRUE(without.processes().launches().empty());
+
   test::ProductMachine machine;
   test::AddAgentRegistry(machine.registry(), "C:\\Agent");
+  machine.files().addFile("C:\\Agent\\DeIsL1.isu");
   test::RunProgram(machine);
   ASSERT_EQ(machine.processes().launches().size(), 1u);
   EXPECT_LT(At(machine, "CreateProcessW"), At(machine, "RegDeleteKeyA"));
@@ -472,7 +487,9 @@ TEST(Sequence, NoSystemFolderIsCleaned) {
     EXPECT_TRUE(test::Has(lines, "Install directory cleanup: skipped: " +
                                      std::string(shown) + c.why))
         << test::Joined(lines);
-    EXPECT_EQ(lines.back(), "Result: incomplete: LOG, DRINFO, scratch files")
+    EXPECT_EQ(lines.back(),
+              "Result: incomplete: LOG, DRINFO, scratch files, outside "
+              "uninstaller not started")
         << test::Joined(lines);
   }
   auto below = AgentAtSystemFolder("C:\\Program Files\\Brimvale Agent");

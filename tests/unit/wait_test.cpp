@@ -45,7 +45,9 @@ const Case kCases[] = {
      0,
      std::string("Outside uninstaller: ended with status 3 after 4 s") + kInJob,
      "outside uninstaller ended with status 3 after 4 s",
-     "Result: complete",
+     "Result: incomplete: registry install path (kept for the next run), "
+     "outside uninstaller ended with "
+     "status 3",
      4000},
     {"starts a child and exits at once: the child is waited for",
      u"/Wait=5",
@@ -63,7 +65,9 @@ const Case kCases[] = {
      0,
      std::string("Outside uninstaller: still running after 2 minutes") + kInJob,
      "outside uninstaller still running after 2 minutes",
-     "Result: incomplete: outside uninstaller still running",
+     "Result: incomplete: registry install path (kept for the next run), "
+     "outside uninstaller "
+     "still running",
      120000},
     {"a child outlives the bound",
      u"/Wait=1",
@@ -72,7 +76,9 @@ const Case kCases[] = {
      0,
      std::string("Outside uninstaller: still running after 1 minute") + kInJob,
      "outside uninstaller still running after 1 minute",
-     "Result: incomplete: outside uninstaller still running",
+     "Result: incomplete: registry install path (kept for the next run), "
+     "outside uninstaller "
+     "still running",
      60000},
     {"the job refused: the started process alone",
      u"/Wait",
@@ -95,7 +101,9 @@ const Case kCases[] = {
          kInJob,
      "outside uninstaller unknown (could not be waited for: error 6: The "
      "handle is invalid.)",
-     "Result: incomplete: outside uninstaller unknown",
+     "Result: incomplete: registry install path (kept for the next run), "
+     "outside uninstaller "
+     "unknown",
      250},
 };
 
@@ -118,16 +126,23 @@ TEST(Wait, HowTheWaitEndsAndWhatTheRunSays) {
       startedAt = machine->clock().now();
     });
     const std::vector<std::string> lines = test::RunLines(*machine);
-    // The wait line comes after the registry's last line and before the
-    // Remains line; Finished after both (RunLines checks it is last).
+    // The wait line comes right after the start and before the registry's
+    // removal, which keeps what the wait leaves for the next run; the
+    // Remains and Result lines come last (RunLines checks Finished after
+    // them).
     const auto wait = std::find(lines.begin(), lines.end(), c.waitLine);
     ASSERT_NE(wait, lines.end()) << Joined(lines);
-    EXPECT_EQ((wait - 1)->rfind("Registry key HKLM\\SOFTWARE\\kelvarn:", 0), 0u)
+    EXPECT_EQ((wait - 1)->rfind("Outside uninstaller: started; ", 0), 0u)
         << Joined(lines);
-    EXPECT_EQ((wait + 1)->rfind("Remains: ", 0), 0u) << Joined(lines);
-    EXPECT_NE((wait + 1)->find(", " + c.remainsPart + ", "), std::string::npos)
-        << *(wait + 1);
-    EXPECT_EQ(*(wait + 2), c.result);
+    EXPECT_EQ((wait + 1)->rfind("Registry key HKLM\\SOFTWARE\\kelvarn\\", 0),
+              0u)
+        << Joined(lines);
+    ASSERT_GE(lines.size(), 2u);
+    const std::string& remains = lines[lines.size() - 2];
+    EXPECT_EQ(remains.rfind("Remains: ", 0), 0u) << Joined(lines);
+    EXPECT_NE(remains.find(", " + c.remainsPart + ", "), std::string::npos)
+        << remains;
+    EXPECT_EQ(lines.back(), c.result);
     // The run ended at the wait's end: the few reads of what remains take
     // no virtual time.
     EXPECT_GE(machine->clock().now(), startedAt + c.waitedMs);

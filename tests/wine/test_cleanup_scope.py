@@ -75,7 +75,8 @@ class CleanupScopeTest(unittest.TestCase):
             roots = {path: prefix.unix(path) for path in REACHABLE}
             for path, entries in REACHABLE.items():
                 tree.lay_out(roots[path], entries)
-            tree.lay_out(prefix.unix(r"C:\Agent"), ["LOG/", "LOG/x.log"])
+            tree.lay_out(prefix.unix(r"C:\Agent"),
+                         ["LOG/", "LOG/x.log", "DeIsL1.isu"])
 
             def reachable():
                 return {path: {entry: os.path.exists(
@@ -84,16 +85,18 @@ class CleanupScopeTest(unittest.TestCase):
                     for path, root in roots.items()}
 
             before = reachable()
-            for runs, install_path in enumerate(NO_CLEANUP_PATHS + [
-                    r"C:\Agent"]):
+            for install_path in NO_CLEANUP_PATHS + [r"C:\Agent"]:
                 agent.install_registry(prefix, install_path=install_path)
                 run = prefix.run_program(cwd=CURRENT_DIR)
                 self.assertEqual(run.status, 1, install_path)
                 self.assertEqual(reachable(), before, install_path)
-                launched = self.wait_for_launches(prefix, runs + 1)
-                self.assertEqual(launched[-1], "launched console=0 " +
-                                 prefix.windows_dir + r"\uninst.exe -a -f" +
-                                 install_path + r"\DeIsL1.isu")
+            # The outside uninstaller is started on the log in a directory
+            # opened to be cleaned only: once, by the last run. Any earlier
+            # start would have been recorded before it.
+            launched = self.wait_for_launches(prefix, 1)
+            self.assertEqual(launched[-1], "launched console=0 " +
+                             prefix.windows_dir + r"\uninst.exe -a -f" +
+                             r"C:\Agent\DeIsL1.isu")
             # The normal path beside them is cleaned.
             self.assertFalse(os.path.exists(prefix.unix(r"C:\Agent\LOG")))
 

@@ -6,7 +6,7 @@ can see a box: none is shown, and the run goes on to its end."""
 import os
 import unittest
 
-from winekit import agent, harness, screen, wine_base
+from winekit import agent, harness, screen, tree, wine_base
 from winekit.run_report import report_lines
 
 
@@ -59,6 +59,7 @@ class DeleteFailureMessageTest(unittest.TestCase):
         with harness.Prefix("delete-fails-unattended",
                             program=FAILING_BUILD) as prefix:
             agent.install_registry(prefix)
+            tree.lay_out(prefix.unix(agent.INSTALL_DIR), ["DeIsL1.isu"])
             agent.install_service(prefix, agent.STOPS_AT_ONCE)
             record = prefix.record_path("runner")
             binary = " ".join([prefix.standin("test_service"), "--run",

@@ -86,6 +86,7 @@ class FootprintTest(unittest.TestCase):
     def test_registry_removed_after_uninstaller_started(self):
         with harness.Prefix("footprint-launch-order") as prefix:
             agent.install_registry(prefix)
+            tree.lay_out(prefix.unix(agent.INSTALL_DIR), ["DeIsL1.isu"])
             prefix.set_relay_include(RELAY_FUNCTIONS)
             run = prefix.run_program(debug="+pid,+relay")
             self.assertEqual(run.status, 1)

@@ -24,6 +24,11 @@ class KeptInstallPathTest(unittest.TestCase):
             install_dir = prefix.unix(agent.INSTALL_DIR)
             tree.lay_out(install_dir, ENTRIES)
             agent.install_registry(prefix)
+            # An outside uninstaller that ends at once and leaves its log,
+            # so that the next run starts one of its own.
+            with open(prefix.unix(prefix.windows_dir +
+                                  r"\uninst.behaviour"), "w") as file:
+                file.write("linger 0 keeplog")
             holder = prefix.record_path("viewer")
             prefix.spawn([prefix.standin("fixture"), "hold", VIEWER_LOG,
                           holder])

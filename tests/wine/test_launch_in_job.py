@@ -57,7 +57,11 @@ class LaunchInJobTest(unittest.TestCase):
             events = [text for _, text in prefix.records(prefix.uninst_record)]
             self.assertEqual(events[-1], "child exit", events)
             lines = run_report.report_lines(prefix)
-            self.assertRegex(lines[-3], r"^Outside uninstaller: ended with "
+            # The wait's line comes before the registry's removal.
+            waits = [line for line in lines
+                     if line.startswith("Outside uninstaller: ended ")]
+            self.assertEqual(len(waits), 1, lines)
+            self.assertRegex(waits[0], r"^Outside uninstaller: ended with "
                              r"status 0 after [3-9] s \(it and the processes "
                              r"it starts, through a job object\)$")
             self.assertEqual(lines[-1], "Result: complete")

@@ -83,8 +83,9 @@ class ProgramsFromServiceTest(unittest.TestCase):
             self.assertIn(NOT_SEEN_PART, lines[-2])
             self.assertRegex(lines[-2], r"(?i), programs running from the "
                              r"install directory 1 \(" + named + r"\)$")
-            self.assertEqual(lines[-1], "Result: incomplete: programs "
-                             "running from the install directory")
+            self.assertEqual(lines[-1], "Result: incomplete: registry install "
+                             "path (kept for the next run), programs running "
+                             "from the install directory")
             # The window was never asked: it is still there.
             self.assertEqual([text for _, text in prefix.records(record)],
                              ["ready"])

@@ -4,7 +4,7 @@ registry footprint (no service, no admin window)."""
 import time
 import unittest
 
-from winekit import agent, harness
+from winekit import agent, harness, tree
 
 
 OTHER_PRODUCT = {"OtherProduct": "7"}
@@ -15,8 +15,11 @@ class RegistryRemovalTest(unittest.TestCase):
 
     def run_to_end(self, prefix, starts_uninstaller=True):
         """Runs the program, which must end by itself, leaving no window
-        behind (checked while the uninstaller it started still runs).
-        Returns the run and the time the uninstaller started."""
+        behind (checked while the uninstaller it started still runs), the
+        outside uninstaller's log in the install directory for it to start
+        on. Returns the run and the time the uninstaller started."""
+        if starts_uninstaller:
+            tree.lay_out(prefix.unix(agent.INSTALL_DIR), ["DeIsL1.isu"])
         launches = len(prefix.records(prefix.uninst_record))
         run = prefix.run_program(timeout=RUN_TIMEOUT_S)
         print("\n%s: run took %d ms, status %d" %

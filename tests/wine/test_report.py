@@ -486,7 +486,7 @@ class ReportLinesTest(unittest.TestCase):
                              "C:\\AgentLink leads to C:\\, a drive's or a "
                              "share's root")
             self.assertEqual(lines[-1], "Result: incomplete: LOG, DRINFO, "
-                             "scratch files")
+                             "scratch files, outside uninstaller not started")
 
     def check_kept_in_log(self, name, arrange, reason):
         """A run whose LOG holds something the cleanup keeps: every line

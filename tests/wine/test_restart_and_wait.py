@@ -40,6 +40,11 @@ class DeleteAtRestartTest(unittest.TestCase):
             install_dir = prefix.unix(agent.INSTALL_DIR)
             tree.lay_out(install_dir, ENTRIES)
             agent.install_registry(prefix)
+            # An outside uninstaller that ends at once and leaves its log,
+            # so that each run starts one of its own.
+            with open(prefix.unix(prefix.windows_dir +
+                                  r"\uninst.behaviour"), "w") as file:
+                file.write("linger 0 keeplog")
             record = prefix.record_path("holder")
             until = prefix.record_path("holder.release")
             prefix.spawn([prefix.standin("file_holder"), "--record", record,
@@ -72,10 +77,16 @@ class DeleteAtRestartTest(unittest.TestCase):
                 r"    goes at the next restart: .*\\DRINFO\\held\.inf \(in "
                 r"use \(error 32: .*\); deleted as it starts\)", line)
                 for line in lines), lines)
-            self.assertEqual(lines[-1], "Result: restart needed: LOG (3 at "
-                             "the next restart), DRINFO (2 at the next "
-                             "restart)")
-            self.assertEqual(agent.dump_maker_key(prefix), ["MISSING"])
+            # The install path stays for the run after the restart, which
+            # looks again at what the restart was to delete.
+            self.assertEqual(lines[-1], "Result: restart needed: registry "
+                             "install path (kept for the run after the "
+                             "restart), LOG (3 at the next restart), DRINFO "
+                             "(2 at the next restart)")
+            self.assertEqual(agent.dump_maker_key(prefix)[-1],
+                             r"value SOFTWARE\kelvarn\brimvaleagent"
+                             r"\currentversion\common Path=sz:" +
+                             agent.INSTALL_DIR)
             # Each deletion is a name and an empty new name, in order.
             pending = pending_renames(prefix).split("REG_MULTI_SZ")[-1]
             names = [name for name in pending.strip().split("\\0")
@@ -130,7 +141,10 @@ class WaitTest(unittest.TestCase):
                          r"7 after [3-9] s" + re.escape(IN_JOB) + "$")
         self.assertRegex(lines[-2], r", outside uninstaller ended with "
                          r"status 7 after [3-9] s, ")
-        self.assertEqual(lines[-1], "Result: complete")
+        # Its status judged: a failure, which the next run looks at again.
+        self.assertEqual(lines[-1], "Result: incomplete: registry install "
+                         "path (kept for the next run), outside uninstaller "
+                         "ended with status 7")
 
     def test_a_child_of_the_uninstaller_is_waited_for(self):
         lines, events = self.run_waiting("wait-child", "linger 0 child 4000",
@@ -150,7 +164,8 @@ class WaitTest(unittest.TestCase):
                       IN_JOB, lines)
         self.assertRegex(lines[-2], r", outside uninstaller still running "
                          r"after 1 minute, ")
-        self.assertEqual(lines[-1], "Result: incomplete: outside uninstaller "
+        self.assertEqual(lines[-1], "Result: incomplete: registry install "
+                         "path (kept for the next run), outside uninstaller "
                          "still running")
 
 

@@ -12,7 +12,7 @@ import re
 import time
 import unittest
 
-from winekit import agent, harness
+from winekit import agent, harness, tree
 
 
 PAUSE_BEFORE_LAUNCH_MS = 2000
@@ -50,6 +50,8 @@ class ServiceRemovalTest(unittest.TestCase):
         window's events."""
         with harness.Prefix(name) as prefix:
             agent.install_registry(prefix)
+            # The outside uninstaller's log, for it to be started on.
+            tree.lay_out(prefix.unix(agent.INSTALL_DIR), ["DeIsL1.isu"])
             agent.install_service(prefix, behaviour)
             agent.start_admin_window(prefix, *admin_options)
             run = prefix.run_program()

@@ -54,7 +54,8 @@ class SingleRunTest(unittest.TestCase):
             launches = [text for _, text in prefix.records(
                 prefix.uninst_record) if text.startswith("launched")]
             self.assertEqual(len(launches), 1, launches)
-            self.assertEqual(list(tree.snapshot(install_dir)), ["DeIsL1.isu"])
+            # The uninstaller took its log as it finished.
+            self.assertEqual(list(tree.snapshot(install_dir)), [])
             self.assertEqual(agent.dump_maker_key(prefix), ["MISSING"])
             self.assertEqual(agent.service_state(prefix), "MISSING")
 
@@ -87,6 +88,7 @@ class SingleRunTest(unittest.TestCase):
     def test_a_run_killed_while_holding_does_not_hold_the_next(self):
         with harness.Prefix("single-run-killed") as prefix:
             agent.install_registry(prefix)
+            tree.lay_out(prefix.unix(agent.INSTALL_DIR), ["DeIsL1.isu"])
             agent.install_service(prefix, LONG_STOP)
             _, killed = prefix.start_program()
             # It holds the machine once it asks the service to stop.

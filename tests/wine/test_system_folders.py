@@ -23,7 +23,10 @@ FOLDERS = [
     ("c:\\USERS\\", "is the profiles folder"),
     (r"C:\users\Public", "is the public profile folder"),
 ]
-INCOMPLETE = "Result: incomplete: LOG, DRINFO, scratch files"
+# The outside uninstaller's log is looked for only in a directory opened to
+# be cleaned: none is started there.
+INCOMPLETE = ("Result: incomplete: LOG, DRINFO, scratch files, outside "
+              "uninstaller not started")
 
 
 class SystemFoldersTest(unittest.TestCase):

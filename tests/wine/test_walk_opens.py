@@ -31,6 +31,8 @@ NT_CREATE_FILE = re.compile(r"Call ntdll\.NtCreateFile\([0-9a-f]+,([0-9a-f]+),"
                             r"([0-9a-f]+),[0-9a-f]+,[0-9a-f]+\) "
                             r"ret=([0-9a-f]+)")
 DELETE = 0x00010000
+# SYNCHRONIZE | FILE_READ_ATTRIBUTES: what the look at the log asks.
+READ_ATTRIBUTES_ONLY = 0x00100080
 
 
 def program_image():
@@ -80,8 +82,15 @@ class WalkOpensTest(unittest.TestCase):
             for access, options in followed:
                 self.assertTrue(options & FILE_DIRECTORY_FILE, shown)
                 self.assertFalse(access & DELETE, shown)
+            # The outside uninstaller's log is looked at, not walked: opened
+            # itself to read its attributes, once.
+            looked = [access for access, options in opens
+                      if options & FILE_OPEN_REPARSE_POINT and
+                      not access & DELETE]
+            self.assertEqual(looked, [READ_ATTRIBUTES_ONLY], shown)
             walked = [access for access, options in opens
-                      if options & FILE_OPEN_REPARSE_POINT]
+                      if options & FILE_OPEN_REPARSE_POINT and
+                      access & DELETE]
             self.assertEqual(len(walked), WALKED, shown)
             for access in walked:
                 self.assertTrue(access & DELETE, shown)

@@ -135,6 +135,27 @@ Error Win32Processes::getExitCodeProcess(KernelHandle process,
   return error;
 }
 
+namespace {
+
+std::uint64_t FromFileTime(const FILETIME& time) {
+  return (std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime;
+}
+
+}  // namespace
+
+Error Win32Processes::getProcessTimes(KernelHandle process,
+                                      ProcessTimes& times) {
+  FILETIME creation{};
+  FILETIME exit{};
+  FILETIME kernel{};
+  FILETIME user{};
+  const Error error = LastErrorUnless(GetProcessTimes(
+      ToNative<HANDLE>(process), &creation, &exit, &kernel, &user));
+  times = {FromFileTime(creation), FromFileTime(exit), FromFileTime(kernel),
+           FromFileTime(user)};
+  return error;
+}
+
 Error Win32Processes::createJobObject(KernelHandle& job) {
   HANDLE handle = CreateJobObjectW(nullptr, nullptr);
   job = FromNative<KernelObjectTag>(handle);

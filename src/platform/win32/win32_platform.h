@@ -100,6 +100,7 @@ class Win32Processes final : public Processes {
                             std::uint32_t& waitResult) override;
   Error getExitCodeProcess(KernelHandle process,
                            std::uint32_t& exitCode) override;
+  Error getProcessTimes(KernelHandle process, ProcessTimes& times) override;
   Error createJobObject(KernelHandle& job) override;
   Error assignProcessToJobObject(KernelHandle job,
                                  KernelHandle process) override;

@@ -6,6 +6,9 @@
 // a path the ANSI code page cannot hold is recorded as it is), then
 // lingers (far longer than the program has left to run after starting it,
 // so a parent that waited for it would show) and appends "<ms> exit".
+// As a real uninstaller does, one that ends with 0 takes its log: it
+// deletes the file named after "-f" on its command line and appends
+// "<ms> took its log" (or "<ms> log not taken <error>").
 //
 // A test that needs another outside uninstaller writes "uninst.behaviour"
 // beside it, one line of words:
@@ -15,6 +18,7 @@
 //                 job) that records "child launched", runs that long,
 //                 records "child exit" and ends with 0
 //   forever       it never ends
+//   keeplog       it leaves its log where it is
 #include <windows.h>
 
 #include <fstream>
@@ -42,6 +46,7 @@ struct Behaviour {
   DWORD childMs = 0;
   bool child = false;
   bool forever = false;
+  bool keepLog = false;
 };
 
 Behaviour ReadBehaviour() {
@@ -58,6 +63,8 @@ Behaviour ReadBehaviour() {
       file >> behaviour.childMs;
     } else if (word == "forever") {
       behaviour.forever = true;
+    } else if (word == "keeplog") {
+      behaviour.keepLog = true;
     }
   }
   return behaviour;
@@ -94,6 +101,24 @@ std::string Utf8(const wchar_t* text) {
   return utf8;
 }
 
+// Deletes the log named after " -f" (the rest of the command line, which
+// is not quoted) and records whether it went.
+void TakeLog(const std::string& record) {
+  const std::wstring line = GetCommandLineW();
+  const std::wstring::size_type at = line.find(L" -f");
+  if (at == std::wstring::npos) {
+    standins::AppendRecord(record, "log not taken: no -f");
+    return;
+  }
+  const std::wstring log = line.substr(at + 3);
+  if (DeleteFileW(log.c_str()) != FALSE) {
+    standins::AppendRecord(record, "took its log");
+  } else {
+    standins::AppendRecord(record,
+                           "log not taken " + std::to_string(GetLastError()));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -113,6 +138,9 @@ int main(int argc, char** argv) {
     StartChild(behaviour.childMs);
   }
   Sleep(behaviour.forever ? INFINITE : behaviour.lingerMs);
+  if (behaviour.status == 0 && !behaviour.keepLog) {
+    TakeLog(record);
+  }
   standins::AppendRecord(record, "exit");
   return behaviour.status;
 }
