@@ -16,6 +16,7 @@ report under its usual name."""
 import os
 import re
 import shutil
+import time
 import unittest
 
 from winekit import agent, event_log, harness, run_report, tree
@@ -129,12 +130,27 @@ class ReportPlaceTest(unittest.TestCase):
         lines = run_report.split_lines(run_report.file_text(path))[0]
         return run.status, path, lines
 
+    def wait_for_uninstaller_exits(self, prefix, count, timeout=30.0):
+        deadline = time.monotonic() + timeout
+        while sum(1 for _, text in prefix.records(prefix.uninst_record)
+                  if text == "exit") < count:
+            self.assertLess(time.monotonic(), deadline,
+                            prefix.records(prefix.uninst_record))
+            time.sleep(0.05)
+
     def test_a_log_inside_log_three_runs_in_a_row(self):
         asked = agent.INSTALL_DIR + r"\LOG\uninstall.log"
         with harness.Prefix("report-inside-log") as prefix:
+            # Each run lays out a new agent with its log for the outside
+            # uninstaller; the stand-in ends at once and is waited for, so
+            # that no run finds an earlier one's still running.
+            with open(prefix.unix(prefix.windows_dir + r"\uninst.behaviour"),
+                      "w") as file:
+                file.write("linger 0 keeplog")
             seen = []
-            for _ in range(3):
+            for run in range(3):
                 status, path, lines = self.run_with_log(prefix, asked)
+                self.wait_for_uninstaller_exits(prefix, run + 1)
                 self.assertEqual(status, 0, lines)
                 self.assertEqual(lines[-6], "Result: complete")
                 self.assertTrue(lines[11].endswith(
