@@ -32,12 +32,15 @@ SERVICE_BEHAVIOURS = {
     "slow_stop": ["--stop-ms", "6000", "--hint-ms", "2000",
                   "--checkpoint-ms", "250"],
     "never": agent.ENDLESS,
+    # Stops at once; the test build refuses its deletion.
+    "deletion_refused": agent.STOPS_AT_ONCE,
 }
 # How long the program may wait for each, in ms: its stop, or the wait's
 # end (one hint without progress; the 120 s bound).
 SERVICE_WAIT_MS = {"none": 0, "at_once": 0, "stop_pending": 1500,
                    "late": 1300, "refuses_stop": 0, "stalled": 4000,
-                   "slow_stop": 6000, "never": 120000}
+                   "slow_stop": 6000, "never": 120000,
+                   "deletion_refused": 0}
 
 ADMIN_OPTIONS = {
     "answering": [],
@@ -87,12 +90,65 @@ DEPENDENT_RECORD = "dependent"
 SHORT_WAIT = "UninstallAgentShortWait.exe"
 HELD_DIR = r"C:\held"
 HELD_PROGRAM = HELD_DIR + "\\" + harness.PROGRAM
-# The switches the engine passes.
+# The switches the engine passes, axis by axis.
 LOG_PATH = r"C:\logs\fleet.log"
 MISSING_LOG_PATH = r"C:\nowhere\fleet.log"
-SWITCHES = {"none": [], "standard_exit_codes": ["/StandardExitCodes"],
-            "log": ["/LOG=" + LOG_PATH],
-            "log_missing_dir": ["/LOG=" + MISSING_LOG_PATH]}
+SWITCHES = {
+    "exit_codes": {"default": [], "standard": ["/StandardExitCodes"]},
+    "log_switch": {"none": [], "log": ["/LOG=" + LOG_PATH],
+                   "log_missing_dir": ["/LOG=" + MISSING_LOG_PATH]},
+    "delete_at_restart": {"no": [], "yes": ["/DeleteAtRestart"]},
+    # What administrators pass from habit; the program ignores it.
+    "other_arguments": {"none": [], "ignored": ["/S", "/qn"],
+                        "usage": []},
+}
+IGNORED = SWITCHES["other_arguments"]["ignored"]
+# The test build whose clock runs fast: /Wait=1 ends after 3 s.
+FAST_CLOCK = "UninstallAgentShortUninstallerWait.exe"
+DELETION_REFUSED = "UninstallAgentDeleteFails.exe"
+# Programs beside the install directory and in it, each a window of its
+# own title (which the program does not close): one in a directory whose
+# name begins with the install directory's, one in the install directory.
+BESIDE_RECORD = "beside"
+BESIDE_TITLE = "Beside Tool"
+SECOND_RECORD = "second-program"
+SECOND_TITLE = "Agent Tool"
+SECOND_IMAGE = r"bin\agenttool.exe"
+
+
+# The stand-in's status under /Wait, and how long it runs (ms).
+WAIT_BEHAVIOURS = {"status_0": "linger 1500 status 0",
+                   "status_1603": "linger 1500 status 1603",
+                   "status_3010": "linger 1500 status 3010",
+                   "child": "linger 0 child 3000",
+                   "never": "forever"}
+# Without /Wait: long enough that a run which waited for it would show,
+# short enough that the engine's retry finds it ended.
+LINGER_S = 3
+LINGERS = "linger %d status 0" % (LINGER_S * 1000)
+# Killed during its wait: the stand-in outlives the rerun.
+LINGERS_ON = "linger 90000 status 0"
+
+
+def arguments(machine):
+    """The switches the engine passes on this machine."""
+    words = []
+    for axis, values in SWITCHES.items():
+        words += values[machine[axis]]
+    if machine["wait"] != "none":
+        fast = machine["wait"] == "never" or \
+            machine["runs"] == "killed_during_wait"
+        words.append("/Wait=1" if fast else "/Wait")
+    return words
+
+
+def program(machine):
+    """The build the machine runs: the program, or a test build."""
+    if machine["wait"] == "never" or machine["runs"] == "killed_during_wait":
+        return FAST_CLOCK
+    if machine["service"] == "deletion_refused":
+        return DELETION_REFUSED
+    return harness.PROGRAM
 # Entries at the drive's root the link to the root would reach.
 ROOT_ENTRIES = ["LOG/system.log", "DRINFO/disk.inf", "boot.log", "setup.tmp"]
 # The directory the best-fit path's ANSI reading would name.
@@ -135,6 +191,11 @@ class Plan:
         self.holder = False          # a holder holds a file open
         self.admin_image = None      # the administration program's image
         self.stored_path = None      # Path as stored, when expandable
+        # The programs started in the install directory: [(image, its
+        # record, its process)], and whether the rehearsal ended them.
+        self.programs = []
+        self.programs_ended = False
+        self.has_uninstall_log = False  # DeIsL1.isu in the install dir
 
     def must_keep_once_released(self):
         """What must stay once the holder has let go: all but the files it
@@ -161,7 +222,7 @@ def lay_out(prefix, machine):
     _lay_out_registry(prefix, machine, path)
     _lay_out_services(prefix, machine)
     _lay_out_windows(prefix, machine, plan)
-    if machine["switches"] == "log":
+    if machine["log_switch"] == "log":
         os.makedirs(prefix.unix(ntpath.dirname(LOG_PATH)))
     if machine["runs"] == "held_off":
         os.makedirs(prefix.unix(HELD_DIR))
@@ -171,7 +232,49 @@ def lay_out(prefix, machine):
                         prefix.unix(HELD_DIR + "\\" + target))
     if machine["uninstaller"] == "missing":
         os.remove(prefix.unix(prefix.windows_dir + r"\uninst.exe"))
+    behaviour = LINGERS_ON if machine["runs"] == "killed_during_wait" \
+        else WAIT_BEHAVIOURS.get(machine["wait"], LINGERS)
+    if behaviour:
+        with open(prefix.unix(prefix.windows_dir + r"\uninst.behaviour"),
+                  "w") as file:
+            file.write(behaviour)
+    _lay_out_other_programs(prefix, machine, plan)
     return plan
+
+
+def _start_program(prefix, plan, image, record, title=None):
+    """A window stand-in copied to image and started from there; the
+    process it runs as, (id, session), from its record."""
+    os.makedirs(os.path.dirname(prefix.unix(image)), exist_ok=True)
+    shutil.copy(prefix.unix(prefix.standin("admin_window")),
+                prefix.unix(image))
+    record = prefix.record_path(record)
+    words = [image, "--record", record, "--record-process"]
+    process = prefix.spawn(words + (["--title", title] if title else []))
+    _, text = prefix.wait_for_record(record, "process ")
+    _, pid, _, session = text.split()
+    return process, int(pid), int(session)
+
+
+def _lay_out_other_programs(prefix, machine, plan):
+    if machine["other_programs"] == "none":
+        return
+    beside = plan.install_path.rstrip("\\") + "2\\tool.exe"
+    _start_program(prefix, plan, beside, BESIDE_RECORD, BESIDE_TITLE)
+    if machine["other_programs"] == "several":
+        image = ntpath.join(plan.install_path.rstrip("\\"), SECOND_IMAGE)
+        process, pid, session = _start_program(prefix, plan, image,
+                                               SECOND_RECORD, SECOND_TITLE)
+        plan.programs.append((image, SECOND_RECORD, process, pid, session))
+
+
+def end_programs(plan):
+    """Ends the programs started in the install directory (their user
+    logged off), so that a rerun finds none."""
+    for _, _, process, _, _ in plan.programs:
+        process.kill()
+        process.wait(timeout=30)
+    plan.programs_ended = True
 
 
 def _lay_out_disk(prefix, machine, plan):
@@ -348,13 +451,10 @@ def _lay_out_windows(prefix, machine, plan):
         # The stand-in copied into the install directory and started from
         # there, on the user's desktop.
         image = ntpath.join(plan.install_path.rstrip("\\"), ADMIN_IMAGE)
-        os.makedirs(os.path.dirname(prefix.unix(image)), exist_ok=True)
-        shutil.copy(prefix.unix(prefix.standin("admin_window")),
-                    prefix.unix(image))
-        record = prefix.record_path(ADMIN_RECORD)
-        prefix.spawn([image, "--record", record])
-        prefix.wait_for_record(record, "ready")
+        process, pid, session = _start_program(prefix, plan, image,
+                                               ADMIN_RECORD)
         plan.admin_image = image
+        plan.programs.append((image, ADMIN_RECORD, process, pid, session))
     elif choice in ADMIN_OPTIONS:
         agent.start_admin_window(prefix, *ADMIN_OPTIONS[choice],
                                  record=ADMIN_RECORD)
