@@ -190,7 +190,8 @@ def settle(machine):
             else "none"
         if machine["admin"] in ("hung", "hang_on_close"):
             machine["admin"] = "answering"
-        if machine["runs"] in ("two_at_once", "held_off"):
+        if machine["runs"] in ("two_at_once", "held_off",
+                               "killed_then_rerun"):
             machine["runs"] = "one"
     if machine["other_arguments"] == "usage" or \
             machine["service"] == "deletion_refused":

@@ -295,6 +295,20 @@ def check_closing(lines, outcome, machine):
     return ["closing: %r, the machine calls for %r" % (closing, wanted)]
 
 
+def check_command_line(lines, machine):
+    """Arguments the program ignores are named so on its Command line
+    line, and change nothing else."""
+    if machine["other_arguments"] != "ignored":
+        return []
+    wanted = ' (ignored: %s)' % ", ".join('"%s"' % word
+                                          for word in layout.IGNORED)
+    line = last(lines[:HEADER_LINES], "Command line: ")
+    if line is None or not line.endswith(wanted):
+        return ["command line: %r, the machine calls for it to end %r" %
+                (line, wanted)]
+    return []
+
+
 def check_window_lines(lines, machine):
     """From a service, no line says the administration window is none
     open or closed: it could not look."""

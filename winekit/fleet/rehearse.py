@@ -273,6 +273,7 @@ def _judge(prefix, machine, plan, seen, outcome, off):
                                                 facts_from.remaining,
                                                 run.at_restart)
         failures += oracle.check_window_lines(lines, machine)
+        failures += oracle.check_command_line(lines, machine)
         failures += oracle.check_system_folder(lines, state)
         failures += oracle.check_never_complete(lines, facts_from.after,
                                                 facts_from.remaining,

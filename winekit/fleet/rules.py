@@ -72,6 +72,12 @@ class State:
         return self.service != "gone" or any(self.views.values())
 
     @property
+    def tree_present(self):
+        """The agent's tree in any view: without it, the program finds
+        nothing installed (a service alone is removed all the same)."""
+        return any(self.views.values())
+
+    @property
     def path_read(self):
         return self.path
 
@@ -167,7 +173,7 @@ class Run:
                 return "started"
             status = wait_status(self.machine)
             return "still running" if status is None else "ended %d" % status
-        if not found.agent_present:
+        if not found.tree_present:
             return "not needed"
         if facts.uninstaller_running_before and self.on(LAUNCH_ONCE):
             return "running"
@@ -235,13 +241,11 @@ class Run:
     def outcome(self):
         """complete, nothing installed, restart needed or incomplete,
         from what must remain."""
-        if not self.found.agent_present:
-            return "nothing installed"
         if self.remains_named():
             return "incomplete"
         if self.goes_at_restart():
             return "restart needed"
-        return "complete"
+        return "complete" if self.found.tree_present else "nothing installed"
 
     def remains_named(self):
         """What remains that no restart removes, by the names the Result
@@ -257,7 +261,7 @@ class Run:
             named.append(("registry install path (kept for the next run)"
                           if kept_path else "registry tree") +
                          VIEW_LABELS[view])
-        if self.found.agent_present and not self.cleaned:
+        if self.found.tree_present and not self.cleaned:
             named += ["LOG", "DRINFO", "scratch files"]
         else:
             counts = self.kept_counts()
