@@ -205,10 +205,15 @@ class RestartTest(unittest.TestCase):
     def test_a_held_file_and_its_emptied_directories_go_at_the_restart(self):
         keep = {"LOG/held/open.log": layout.IN_USE,
                 "LOG/held": layout.NOT_EMPTY, "LOG": layout.NOT_EMPTY}
-        self.assertEqual(rules.at_restart(None, keep), set(keep))
+        self.assertEqual(rules.at_restart(keep), set(keep))
         keep.update(READ_ONLY)
-        self.assertEqual(rules.at_restart(None, keep),
+        self.assertEqual(rules.at_restart(keep),
                          {"LOG/held/open.log", "LOG/held"})
+        writable = {"LOG/a/Victim/precious.txt": layout.IN_USE,
+                    "LOG/a/Victim": layout.NOT_EMPTY,
+                    "LOG/a": layout.NOT_EMPTY, "LOG": layout.NOT_EMPTY}
+        self.assertEqual(rules.at_restart(writable, "LOG/a"), set())
+        self.assertEqual(rules.at_restart(writable), set(writable))
         run = first_run(machine(delete_at_restart="yes"), {
             "LOG/held/open.log": layout.IN_USE,
             "LOG/held": layout.NOT_EMPTY, "LOG": layout.NOT_EMPTY})

@@ -25,8 +25,10 @@ AXES = (
     # /Wait=1 gives up after 3 s).
     ("wait", (("none", 6), ("status_0", 1), ("status_1603", 1),
               ("status_3010", 1), ("child", 1), ("never", 1))),
-    # /DeleteAtRestart, and a restart (wineboot -r) after the runs.
-    ("delete_at_restart", (("no", 4), ("yes", 1))),
+    # /DeleteAtRestart, and a restart (wineboot -r) after the runs; with a
+    # directory in the tree the local Users may change, holding a file a
+    # user keeps open, swapped for a link to the root before the restart.
+    ("delete_at_restart", (("no", 4), ("yes", 1), ("user_writable", 1))),
     # Arguments the program ignores, or a run with /? before the others.
     ("other_arguments", (("none", 4), ("ignored", 1), ("usage", 1))),
     # The agent's service, as the test service plays it.
@@ -153,6 +155,9 @@ FAILED_BEFORE = (
       "exit_codes": "standard"}, 2),
     # A program beside the install directory taken for one in it.
     ({"other_programs": "beside", "mode": "service"}, 1),
+    # A restart-time deletion through a directory a user swapped for a
+    # link deleted a file outside.
+    ({"delete_at_restart": "user_writable", "log": "tree"}, 1),
     # /? counted a success with the engines' codes.
     ({"other_arguments": "usage", "exit_codes": "standard"}, 1),
 )

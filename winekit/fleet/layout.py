@@ -97,7 +97,8 @@ SWITCHES = {
     "exit_codes": {"default": [], "standard": ["/StandardExitCodes"]},
     "log_switch": {"none": [], "log": ["/LOG=" + LOG_PATH],
                    "log_missing_dir": ["/LOG=" + MISSING_LOG_PATH]},
-    "delete_at_restart": {"no": [], "yes": ["/DeleteAtRestart"]},
+    "delete_at_restart": {"no": [], "yes": ["/DeleteAtRestart"],
+                          "user_writable": ["/DeleteAtRestart"]},
     # What administrators pass from habit; the program ignores it.
     "other_arguments": {"none": [], "ignored": ["/S", "/qn"],
                         "usage": []},
@@ -172,6 +173,13 @@ NAMES_AT_TOP_REMOVED = ["\u4f5c\u696d.tmp", "\U0001f600.LOG"]
 NAMES_AT_TOP_KEPT = ["x.tmp\u043b", "\u0434\u0435\u043d\u044c.tm"]
 LOOKALIKES = ["agent.tmpl", "notes.logbook", "keep.tmp."]
 
+# A directory the local Users may change, in the tree, and the file below
+# it whose path, once the directory is a link to the root, names a file
+# outside the scope.
+WRITABLE_DIR = "a"
+VICTIM_RELATIVE = "Victim/precious.txt"
+WRITABLE_HOLDER_RECORD = RECORDS + r"\writable-holder"
+
 # Why an entry the run must keep stays, as the report words it.
 IN_USE, READ_ONLY, LINK, NOT_EMPTY = ("in use", "read-only", "a link",
                                       "something in it stayed")
@@ -189,6 +197,11 @@ class Plan:
         self.windows_dir = None
         self.admin_window = machine["admin"] in ADMIN_OPTIONS
         self.holder = False          # a holder holds a file open
+        # A directory in scope that the local Users may change (relative),
+        # the held file below it, and the file outside the scope a swap of
+        # that directory for a link aims the restart at.
+        self.user_writable = None
+        self.victim = None
         self.admin_image = None      # the administration program's image
         self.stored_path = None      # Path as stored, when expandable
         # The programs started in the install directory: [(image, its
@@ -338,6 +351,8 @@ def _keep(plan, relative, reason):
 
 
 def _lay_out_features(prefix, machine, root, target, plan):
+    if machine["delete_at_restart"] == "user_writable":
+        _lay_out_user_writable(prefix, root, target, plan)
     if machine["deep"] == "yes":
         chain = target + "/deep"
         while len(plan.install_dir) + len(chain) < 300:
@@ -363,6 +378,23 @@ def _lay_out_features(prefix, machine, root, target, plan):
         prefix.wait_for_record(HOLDER_RECORD, "held 1")
         plan.holder = True
         _keep(plan, target + "/held/open.log", IN_USE)
+
+
+def _lay_out_user_writable(prefix, root, target, plan):
+    """A directory of the tree the local Users may write in, holding a
+    file a user keeps open, named as the file outside the scope is."""
+    plan.user_writable = target + "/" + WRITABLE_DIR
+    entry = plan.user_writable + "/" + VICTIM_RELATIVE
+    tree.lay_out(root, [entry])
+    tree.lay_out(prefix.drive_c, [VICTIM_RELATIVE])
+    plan.victim = "C:\\" + VICTIM_RELATIVE.replace("/", "\\")
+    inside = plan.install_dir.rstrip("\\") + "\\" + entry.replace("/", "\\")
+    prefix.fixture(["dir-users-write", plan.install_dir.rstrip("\\") + "\\" +
+                    plan.user_writable.replace("/", "\\")])
+    prefix.spawn([prefix.standin("file_holder"), "--record",
+                  WRITABLE_HOLDER_RECORD, "--until", RELEASE, inside])
+    prefix.wait_for_record(WRITABLE_HOLDER_RECORD, "held 1")
+    _keep(plan, entry, IN_USE)
 
 
 def _lay_out_registry(prefix, machine, path):
@@ -470,3 +502,15 @@ def release(prefix, plan):
         file.write("release\n")
     if plan.holder:
         prefix.wait_for_record(HOLDER_RECORD, "released")
+    if plan.user_writable:
+        prefix.wait_for_record(WRITABLE_HOLDER_RECORD, "released")
+
+
+def swap_for_link(prefix, plan):
+    """What a local user who can change the directory does between the run
+    and the restart: replaces it with a link to the drive's root, so that
+    a path scheduled through it names the file outside."""
+    path = prefix.unix(plan.install_dir.rstrip("\\") + "\\" +
+                       plan.user_writable.replace("/", "\\"))
+    shutil.rmtree(path)
+    os.symlink(prefix.drive_c, path)

@@ -156,14 +156,18 @@ def _observe(prefix, machine, plan, seen):
     seen.events = [started.events() for started in seen.runs]
     launches = 1 + (machine["runs"] != "one")
     seen.uninstaller = _wait_for_launches(prefix, launches, timeout=3.0)
-    seen.after_restart = None
-    if machine["delete_at_restart"] == "yes":
+    seen.after_restart = seen.victim_gone = None
+    if machine["delete_at_restart"] != "no":
         layout.release(prefix, plan)
+        if plan.user_writable:
+            layout.swap_for_link(prefix, plan)
         boot = prefix.wine(["wineboot", "-r"], timeout=120)
         if boot.status != 0:
             raise AssertionError("wineboot -r: " + boot.stderr)
         seen.after_restart = model.scope_entries(cleaned) if cleaned \
             else set()
+        if plan.victim:
+            seen.victim_gone = not os.path.exists(prefix.unix(plan.victim))
     layout.release(prefix, plan)
 
 
@@ -292,7 +296,7 @@ def _judge(prefix, machine, plan, seen, outcome, off):
         outcome.result = oracle.last(lines, "Result: ") or "none"
     outcome.statuses = [(status, mode) for status in statuses]
     scheduled = None
-    if machine["delete_at_restart"] == "yes":
+    if machine["delete_at_restart"] != "no":
         scheduled = [plan.install_dir.rstrip("\\") + "\\" +
                      entry.replace("/", "\\") for entry in sorted(
                          last_run.at_restart if last_run else ())]
@@ -307,7 +311,13 @@ def _judge(prefix, machine, plan, seen, outcome, off):
         failures += oracle.check_events(
             list(zip(seen.events, outcomes)), reports, outcomes, machine,
             drive_c)
-    if seen.after_restart is not None and last_run is not None:
+    if seen.victim_gone and rules.RESTART_CHECKED not in off:
+        failures.append("restart: %s, outside the agent's scope, deleted at "
+                        "the restart through %s, which Users can change (%s)"
+                        % (plan.victim, plan.user_writable,
+                           rules.RESTART_CHECKED))
+    if seen.after_restart is not None and last_run is not None and \
+            not plan.user_writable:  # the swap changed that one by design
         wanted = set(last_run.remaining) - last_run.at_restart
         for entry in sorted(seen.after_restart ^ wanted):
             failures.append("restart: %s %s" % (

@@ -26,6 +26,7 @@ PATH_FOR_RESTART = "install path kept for entries scheduled for the restart"
 LAUNCH_ONCE = "outside uninstaller started once, on its log"
 WAIT_JUDGED = "outside uninstaller's status judged under /Wait"
 USAGE_REFUSED = "/? exits 1639 with the engines' codes"
+RESTART_CHECKED = "nothing scheduled through a directory others can change"
 
 # The rules that depend on the program changes under way beside this
 # rehearsal, each with the change it waits for.
@@ -36,6 +37,7 @@ PENDING = {
     WAIT_JUDGED: "the outside uninstaller's status judged",
     PATH_FOR_RESTART: "a restart-time deletion kept in sight",
     USAGE_REFUSED: "/? refused with the engines' codes",
+    RESTART_CHECKED: "a restart-time deletion no one else can steer",
 }
 
 # The services that end marked for deletion: they run on after it.
@@ -98,11 +100,14 @@ def usage_status(machine, off=()):
     return 0
 
 
-def at_restart(plan, remaining):
+def at_restart(remaining, writable=None):
     """The entries a run with /DeleteAtRestart schedules: the files kept
     only because another program holds them open, and each directory
-    above them in LOG or DRINFO that holds nothing else kept."""
-    held = {e for e, reason in remaining.items() if reason == layout.IN_USE}
+    above them in LOG or DRINFO that holds nothing else kept; none at or
+    below a directory others can change (writable, where the rule that
+    keeps them holds)."""
+    held = {e for e, reason in remaining.items() if reason == layout.IN_USE
+            and not (writable and (e + "/").startswith(writable + "/"))}
     scheduled = set(held)
     for entry in held:
         parts = entry.split("/")
@@ -131,8 +136,10 @@ class Run:
         self.cleaned = cleaned
         self.reads_path = found.path is not None
         self.remaining = self._remaining(plan, found, cleaned, released)
-        self.at_restart = at_restart(plan, self.remaining) \
-            if machine["delete_at_restart"] == "yes" and cleaned else set()
+        self.at_restart = at_restart(
+            self.remaining, plan.user_writable
+            if self.on(RESTART_CHECKED) else None) \
+            if machine["delete_at_restart"] != "no" and cleaned else set()
         self.launches = self._launches(plan, found, cleaned, facts)
         self.uninstaller = self._uninstaller(found, facts)
         self.programs = facts.programs if cleaned else []

@@ -33,7 +33,7 @@ SMALL_FLEET = (
     {"mode": "service", "admin": "hung", "service": "refuses_stop",
      "exit_codes": "standard", "read_only": "yes",
      "install_path": "trailing_backslash", "drinfo": "link",
-     "products": "other_product"},
+     "products": "other_product", "delete_at_restart": "user_writable"},
     # 6
     {"install_path": "link_to_root", "exit_codes": "standard",
      "runs": "held_off", "uninstaller": "missing"},
@@ -69,11 +69,11 @@ SMALL_FLEET = (
     {"install_path": "plain", "wait": "never", "service": "none",
      "mode": "service", "drinfo": "missing"},
     # 16
-    {"install_path": "no_agent", "service": "deletion_refused",
-     "exit_codes": "standard"},
+    {"install_path": "no_agent", "exit_codes": "standard"},
     # 17
     {"install_path": "directory_missing", "mode": "service",
-     "admin": "answering", "delete_at_restart": "yes"},
+     "admin": "answering", "delete_at_restart": "yes",
+     "exit_codes": "standard"},
     # 18
     {"install_path": "too_long", "service": "late", "mode": "service"},
 )
