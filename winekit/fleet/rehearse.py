@@ -242,6 +242,7 @@ def _judge(prefix, machine, plan, seen, outcome, off):
                                                       state.path))
         state = killed_run.after()
     acting = [s for s in seen.runs if not s.held]
+    scheduled_by = []  # what each run scheduled for the restart
     outcomes, statuses, paused = [], [], []
     last_run = None
     for index, started in enumerate(seen.runs):
@@ -292,14 +293,17 @@ def _judge(prefix, machine, plan, seen, outcome, off):
                                                       state.path))
         state = run.after()
         last_run = run
+        scheduled_by.append(run.at_restart)
         outcome.truth = verdict
         outcome.result = oracle.last(lines, "Result: ") or "none"
     outcome.statuses = [(status, mode) for status in statuses]
     scheduled = None
     if machine["delete_at_restart"] != "no":
+        # What every run scheduled: an entry a later run deleted stays
+        # scheduled, and goes at the restart with the rest.
         scheduled = [plan.install_dir.rstrip("\\") + "\\" +
-                     entry.replace("/", "\\") for entry in sorted(
-                         last_run.at_restart if last_run else ())]
+                     entry.replace("/", "\\")
+                     for entry in sorted(set().union(*scheduled_by))]
     failures += oracle.check_outside(seen.files_before, seen.files_after,
                                      seen.keys_before,
                                      seen.readings[-1].keys, seen.beside,
