@@ -512,5 +512,6 @@ def swap_for_link(prefix, plan):
     a path scheduled through it names the file outside."""
     path = prefix.unix(plan.install_dir.rstrip("\\") + "\\" +
                        plan.user_writable.replace("/", "\\"))
-    shutil.rmtree(path)
+    if os.path.lexists(path):  # a later run may have deleted it
+        shutil.rmtree(path)
     os.symlink(prefix.drive_c, path)

@@ -280,9 +280,13 @@ def _judge(prefix, machine, plan, seen, outcome, off):
         failures += oracle.check_window_lines(lines, machine)
         failures += oracle.check_command_line(lines, machine)
         failures += oracle.check_system_folder(lines, state)
-        failures += oracle.check_never_complete(lines, facts_from.after,
-                                                facts_from.remaining,
-                                                run.programs)
+        # What an earlier run scheduled waits for the restart, in sight
+        # only where the rule that keeps it so holds.
+        waiting = set().union(*scheduled_by) \
+            if rules.PATH_FOR_RESTART in off else set()
+        failures += oracle.check_never_complete(
+            lines, facts_from.after, facts_from.remaining - waiting,
+            run.programs)
         verdict = run.outcome()
         outcomes.append(verdict)
         statuses.append(model.status_for(verdict, machine))
