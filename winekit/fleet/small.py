@@ -60,6 +60,7 @@ SMALL_FLEET = (
      "service": "stop_pending"},
     # 13
     {"other_programs": "beside", "mode": "service", "wait": "child",
+     "exit_codes": "standard",
      "admin": "hang_on_close", "log_switch": "log",
      "runs": "rerun_after_release"},
     # 14
@@ -69,11 +70,12 @@ SMALL_FLEET = (
     {"install_path": "plain", "wait": "never", "service": "none",
      "mode": "service", "drinfo": "missing"},
     # 16
-    {"install_path": "no_agent", "exit_codes": "standard"},
+    {"install_path": "no_agent", "exit_codes": "standard",
+     "service": "refuses_stop"},
     # 17
     {"install_path": "directory_missing", "mode": "service",
      "admin": "answering", "delete_at_restart": "yes",
-     "exit_codes": "standard"},
+     "exit_codes": "standard", "service": "stalled"},
     # 18
     {"install_path": "too_long", "service": "late", "mode": "service"},
 )
