@@ -222,6 +222,22 @@ class RestartTest(unittest.TestCase):
                          ["LOG (3 at the next restart)"])
 
 
+class NothingInstalledTest(unittest.TestCase):
+
+    def test_a_service_without_its_tree_leaves_the_directory_unknown(self):
+        cases = [({snapshot.SERVICE_KEY: set()}, machine(), "incomplete"),
+                 ({snapshot.SERVICE_KEY: set()},
+                  machine(service="deletion_refused"), "incomplete"),
+                 ({}, machine(), "nothing installed")]
+        for keys, drawn, outcome in cases:
+            with self.subTest(keys=sorted(keys), service=drawn["service"]):
+                plan = plan_of(drawn)
+                start = model.Start(keys)
+                run = rules.Run(drawn, plan, rules.before(start, plan), None,
+                                False, rules.Facts())
+                self.assertEqual(run.outcome(), outcome)
+
+
 class StatusTest(unittest.TestCase):
 
     def test_a_status_in_one_form(self):

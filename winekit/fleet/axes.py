@@ -186,6 +186,10 @@ def draw(seed, quick=False):
 
 def settle(machine):
     """The rules between axes, in one place."""
+    if machine["runs"] == "killed_during_wait" and (
+            machine["uninstaller"] == "missing" or
+            machine["install_path"] not in PROGRAM_PLACES):
+        machine["runs"] = "one"  # nothing is started to wait for
     if machine["runs"] == "killed_during_wait" and machine["wait"] in (
             "none", "never"):
         machine["wait"] = "status_0"  # it waits, for one that lingers

@@ -287,7 +287,7 @@ def remains_parts(run, after, mode):
     parts.append(("product entry", _text("no")))
     kept, later = run.kept_counts(), run.restart_counts()
     for label in SUBTREES + ("scratch files",):
-        if not run.found.tree_present:
+        if not run.agent_known:
             text = "none (nothing installed)"
         elif not run.cleaned:
             text = "not cleaned"

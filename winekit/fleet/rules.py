@@ -135,6 +135,12 @@ class Run:
         self.found = found
         self.cleaned = cleaned
         self.reads_path = found.path is not None
+        # Whether the run knows the agent is installed: its tree in a view,
+        # or its service found and its deletion accepted (then the install
+        # directory is not known); else it finds nothing installed.
+        self.agent_known = found.tree_present or (
+            found.service != "gone" and
+            machine["service"] != "deletion_refused")
         self.remaining = self._remaining(plan, found, cleaned, released)
         self.at_restart = at_restart(
             self.remaining, plan.user_writable
@@ -180,7 +186,7 @@ class Run:
                 return "started"
             status = wait_status(self.machine)
             return "still running" if status is None else "ended %d" % status
-        if not found.tree_present:
+        if not self.agent_known:
             return "not needed"
         if facts.uninstaller_running_before and self.on(LAUNCH_ONCE):
             return "running"
@@ -252,7 +258,7 @@ class Run:
             return "incomplete"
         if self.goes_at_restart():
             return "restart needed"
-        return "complete" if self.found.tree_present else "nothing installed"
+        return "complete" if self.agent_known else "nothing installed"
 
     def remains_named(self):
         """What remains that no restart removes, by the names the Result
@@ -268,7 +274,7 @@ class Run:
             named.append(("registry install path (kept for the next run)"
                           if kept_path else "registry tree") +
                          VIEW_LABELS[view])
-        if self.found.tree_present and not self.cleaned:
+        if self.agent_known and not self.cleaned:
             named += ["LOG", "DRINFO", "scratch files"]
         else:
             counts = self.kept_counts()

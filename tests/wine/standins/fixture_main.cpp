@@ -94,10 +94,10 @@ bool Hold(const std::string& file, const std::string& record) {
   return standins::AppendRecord(record, "released");
 }
 
-bool GrantUsersWrite(const std::string& directory) {
+bool GrantUsersWrite(const std::wstring& directory) {
   PACL current = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (GetNamedSecurityInfoA(directory.c_str(), SE_FILE_OBJECT,
+  if (GetNamedSecurityInfoW(directory.c_str(), SE_FILE_OBJECT,
                             DACL_SECURITY_INFORMATION, nullptr, nullptr,
                             &current, nullptr, &descriptor) != ERROR_SUCCESS) {
     return false;
@@ -106,18 +106,18 @@ bool GrantUsersWrite(const std::string& directory) {
   PSID users = nullptr;
   AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID,
                            DOMAIN_ALIAS_RID_USERS, 0, 0, 0, 0, 0, 0, &users);
-  EXPLICIT_ACCESSA entry{};
+  EXPLICIT_ACCESSW entry{};
   entry.grfAccessPermissions =
       FILE_GENERIC_WRITE | FILE_ADD_SUBDIRECTORY | FILE_DELETE_CHILD | DELETE;
   entry.grfAccessMode = GRANT_ACCESS;
   entry.grfInheritance = SUB_CONTAINERS_AND_OBJECTS_INHERIT;
   entry.Trustee.TrusteeForm = TRUSTEE_IS_SID;
   entry.Trustee.TrusteeType = TRUSTEE_IS_GROUP;
-  entry.Trustee.ptstrName = static_cast<LPSTR>(users);
+  entry.Trustee.ptstrName = static_cast<LPWSTR>(users);
   PACL updated = nullptr;
   bool done =
-      SetEntriesInAclA(1, &entry, current, &updated) == ERROR_SUCCESS &&
-      SetNamedSecurityInfoA(const_cast<char*>(directory.c_str()),
+      SetEntriesInAclW(1, &entry, current, &updated) == ERROR_SUCCESS &&
+      SetNamedSecurityInfoW(const_cast<wchar_t*>(directory.c_str()),
                             SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
                             nullptr, updated, nullptr) == ERROR_SUCCESS;
   LocalFree(updated);
@@ -163,8 +163,8 @@ bool Run(const Command& c) {
   if (command == "windows-dir" && n == 1) {
     return Print(WindowsDirectory());
   }
-  if (command == "dir-users-write" && n == 2) {
-    return GrantUsersWrite(a[1]);
+  if (command == "dir-users-write" && n == 2 && c.wide.size() == n) {
+    return GrantUsersWrite(c.wide[1]);
   }
   if (command == "hold" && n == 3) {
     return Hold(a[1], a[2]);
