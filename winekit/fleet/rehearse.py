@@ -305,7 +305,7 @@ def _judge(prefix, machine, plan, seen, outcome, off):
     if machine["delete_at_restart"] != "no":
         # What every run scheduled: an entry a later run deleted stays
         # scheduled, and goes at the restart with the rest.
-        scheduled = [plan.install_dir.rstrip("\\") + "\\" +
+        scheduled = [plan.install_path.rstrip("\\") + "\\" +
                      entry.replace("/", "\\")
                      for entry in sorted(set().union(*scheduled_by))]
     failures += oracle.check_outside(seen.files_before, seen.files_after,
