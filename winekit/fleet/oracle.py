@@ -406,38 +406,39 @@ def check_runs(runs, wanted, machine, bound, paused):
     return failures
 
 
-def check_events(entries, reports, outcomes, machine, drive_c):
-    """A desktop run's one Application event (its strings read from
-    Wine's eventlog channel): the id and type of its outcome, its strings
-    the report's Result and Exit status lines and where the report is.
-    entries: [(run's event entries, its outcome)]."""
+def check_events(entries, reports, outcomes, drive_c):
+    """Each desktop run's one Application event (its strings read from
+    Wine's eventlog channel): its strings the Result (or held-off) and
+    Exit status lines of the report it names, and the id and type of that
+    report's outcome by the rules. entries: each run's entries; reports:
+    [(path, lines)]; outcomes: {report path: outcome}."""
     failures = []
-    by_place = {report_place(path, drive_c).lower(): lines
+    by_place = {report_place(path, drive_c).lower(): (path, lines)
                 for path, lines in reports}
-    for index, (found, outcome) in enumerate(entries):
-        if outcome is None:
-            continue
-        event, kind = model.EVENTS[outcome]
+    for index, found in enumerate(entries):
         if len(found) != 1:
             failures.append("event: run %d wrote %d entries" %
                             (index + 1, len(found)))
             continue
         entry = found[0]
+        strings = entry.strings
+        place = strings[2][len("Report: "):].lower() \
+            if len(strings) == 3 and strings[2].startswith("Report: ") \
+            else None
+        path, lines = by_place.get(place.split(" (", 1)[0] if place
+                                   else None, (None, None))
+        if lines is None or path not in outcomes:
+            failures.append("event: run %d names no report written: %r" %
+                            (index + 1, strings))
+            continue
+        outcome = outcomes[path]
+        event, kind = model.EVENTS[outcome]
         if (entry.event_id, entry.type, entry.channels) != (
                 event, kind, {kind}):
             failures.append("event: run %d entry %d (%s), the outcome %s "
                             "calls for %d (%s)" % (
                                 index + 1, entry.event_id, entry.type,
                                 outcome, event, kind))
-        strings = entry.strings
-        place = strings[2][len("Report: "):].lower() \
-            if len(strings) == 3 and strings[2].startswith("Report: ") \
-            else None
-        lines = by_place.get(place.split(" (", 1)[0] if place else None)
-        if lines is None:
-            failures.append("event: run %d names no report written: %r" %
-                            (index + 1, strings))
-            continue
         wanted = [last(lines, "Result: ") or last(lines, "Single run: "),
                   last(lines, "Exit status: ")]
         if strings[:2] != wanted:

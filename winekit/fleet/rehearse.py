@@ -224,6 +224,7 @@ def _judge(prefix, machine, plan, seen, outcome, off):
         failures += _judge_usage(machine, seen, off)
     reports = seen.reports
     done = [lines for _, lines in reports if oracle.finished(lines)]
+    done_paths = [path for path, lines in reports if oracle.finished(lines)]
     killed = machine["runs"] in ("killed_then_rerun", "killed_during_wait")
     if len(reports) != len(seen.runs) + killed or \
             len(done) != len(seen.runs):
@@ -317,8 +318,7 @@ def _judge(prefix, machine, plan, seen, outcome, off):
                                   machine, seen.bound, paused)
     if mode == "desktop":
         failures += oracle.check_events(
-            list(zip(seen.events, outcomes)), reports, outcomes, machine,
-            drive_c)
+            seen.events, reports, dict(zip(done_paths, outcomes)), drive_c)
     if seen.victim_gone and rules.RESTART_CHECKED not in off:
         failures.append("restart: %s, outside the agent's scope, deleted at "
                         "the restart through %s, which Users can change (%s)"
