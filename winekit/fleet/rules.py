@@ -193,7 +193,7 @@ class Run:
         if found.launched and self.on(LAUNCH_ONCE):
             return "already started"
         if self.machine["uninstaller"] == "present" and \
-                self.on(LAUNCH_ONCE):
+                found.path is not None and self.on(LAUNCH_ONCE):
             return "no log"  # an earlier uninstall took it
         return "not started"
 
