@@ -243,7 +243,10 @@ def _judge(prefix, machine, plan, seen, outcome, off):
                                                       state.path))
         state = killed_run.after()
     acting = [s for s in seen.runs if not s.held]
-    scheduled_by = []  # what each run scheduled for the restart
+    # What each run scheduled for the restart (a run killed in its wait
+    # had scheduled all it would).
+    scheduled_by = [killed_run.at_restart] \
+        if machine["runs"] == "killed_during_wait" else []
     outcomes, statuses, paused = [], [], []
     last_run = None
     for index, started in enumerate(seen.runs):

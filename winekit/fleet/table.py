@@ -22,8 +22,10 @@ def print_outcome(outcome, replay, out=sys.stdout):
         axes.describe(outcome.machine)))
     for rule in sorted(outcome.awaits):
         out.write("    awaits: %s (%s)\n" % (rule, rules.PENDING[rule]))
-    for failure in outcome.failures + outcome.pending:
+    for failure in outcome.failures:
         out.write("    " + failure.replace("\n", "\n    ") + "\n")
+    for failure in outcome.pending:  # fails only on the pending rules
+        out.write("    (awaits) " + failure + "\n")
     if outcome.failures or outcome.pending:
         out.write("    replay: %s\n" % replay)
     out.flush()
