@@ -389,8 +389,9 @@ def _lay_out_user_writable(prefix, root, target, plan):
     tree.lay_out(prefix.drive_c, [VICTIM_RELATIVE])
     plan.victim = "C:\\" + VICTIM_RELATIVE.replace("/", "\\")
     inside = plan.install_dir.rstrip("\\") + "\\" + entry.replace("/", "\\")
-    prefix.fixture(["dir-users-write", plan.install_dir.rstrip("\\") + "\\" +
-                    plan.user_writable.replace("/", "\\")])
+    # Anyone may change it: under Wine, the access list of a directory
+    # that holds no list of its own follows its Unix mode.
+    os.chmod(os.path.join(root, *plan.user_writable.split("/")), 0o777)
     prefix.spawn([prefix.standin("file_holder"), "--record",
                   WRITABLE_HOLDER_RECORD, "--until", RELEASE, inside])
     prefix.wait_for_record(WRITABLE_HOLDER_RECORD, "held 1")

@@ -17,16 +17,10 @@
 //                              RECORD, keeps it open until RECORD.release
 //                              exists (120 s at most), then records
 //                              "released"; run it in the background
-//   dir-users-write DIR        adds to DIR's access list an entry that
-//                              lets the local Users group write, add
-//                              subdirectories and delete in it, inherited
-//                              by what it holds (as log folders often do)
 // Exits 0 if every command succeeded, else 1 after the failing command.
 #include <windows.h>
 // After windows.h, which it needs.
 #include <shellapi.h>
-// After windows.h, which it needs.
-#include <aclapi.h>
 
 #include <cstdio>
 #include <cstring>
@@ -94,38 +88,6 @@ bool Hold(const std::string& file, const std::string& record) {
   return standins::AppendRecord(record, "released");
 }
 
-bool GrantUsersWrite(const std::wstring& directory) {
-  PACL current = nullptr;
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (GetNamedSecurityInfoW(directory.c_str(), SE_FILE_OBJECT,
-                            DACL_SECURITY_INFORMATION, nullptr, nullptr,
-                            &current, nullptr, &descriptor) != ERROR_SUCCESS) {
-    return false;
-  }
-  SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
-  PSID users = nullptr;
-  AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID,
-                           DOMAIN_ALIAS_RID_USERS, 0, 0, 0, 0, 0, 0, &users);
-  EXPLICIT_ACCESSW entry{};
-  entry.grfAccessPermissions =
-      FILE_GENERIC_WRITE | FILE_ADD_SUBDIRECTORY | FILE_DELETE_CHILD | DELETE;
-  entry.grfAccessMode = GRANT_ACCESS;
-  entry.grfInheritance = SUB_CONTAINERS_AND_OBJECTS_INHERIT;
-  entry.Trustee.TrusteeForm = TRUSTEE_IS_SID;
-  entry.Trustee.TrusteeType = TRUSTEE_IS_GROUP;
-  entry.Trustee.ptstrName = static_cast<LPWSTR>(users);
-  PACL updated = nullptr;
-  bool done =
-      SetEntriesInAclW(1, &entry, current, &updated) == ERROR_SUCCESS &&
-      SetNamedSecurityInfoW(const_cast<wchar_t*>(directory.c_str()),
-                            SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
-                            nullptr, updated, nullptr) == ERROR_SUCCESS;
-  LocalFree(updated);
-  FreeSid(users);
-  LocalFree(descriptor);
-  return done;
-}
-
 bool Run(const Command& c) {
   const Arguments& a = c.words;
   const std::string& command = a[0];
@@ -162,9 +124,6 @@ bool Run(const Command& c) {
   }
   if (command == "windows-dir" && n == 1) {
     return Print(WindowsDirectory());
-  }
-  if (command == "dir-users-write" && n == 2 && c.wide.size() == n) {
-    return GrantUsersWrite(c.wide[1]);
   }
   if (command == "hold" && n == 3) {
     return Hold(a[1], a[2]);
