@@ -278,12 +278,7 @@ def remains_parts(run, after, mode):
     tree = " and ".join(
         ("install path kept for the next run" if run.views[v] == set(
             PATH_KEYS) else "yes") + VIEW_LABELS[v] for v in views) or "no"
-    if run.kept_for_restart_only():
-        # Kept until a run after the restart finds the entries gone: its
-        # words are the program's.
-        parts.append(("registry tree", r"install path kept[^,]*"))
-    else:
-        parts.append(("registry tree", _text(tree)))
+    parts.append(("registry tree", _text(tree)))
     parts.append(("product entry", _text("no")))
     kept, later = run.kept_counts(), run.restart_counts()
     for label in SUBTREES + ("scratch files",):
@@ -335,8 +330,6 @@ def result_line(run):
     """The Result line the run must write, as a pattern."""
     remaining = [_text(name) for name in run.remains_named()]
     at_restart = [_text(name) for name in run.goes_at_restart()]
-    if run.kept_for_restart_only():
-        at_restart.append(r"[^,;]*install path[^,;]*")
     if remaining:
         return "Result: incomplete: " + ", ".join(remaining) + (
             "; goes at the restart: " + ", ".join(at_restart)

@@ -287,7 +287,7 @@ def _judge(prefix, machine, plan, seen, outcome, off):
         # What an earlier run scheduled waits for the restart, in sight
         # only where the rule that keeps it so holds.
         waiting = set().union(*scheduled_by) \
-            if rules.PATH_FOR_RESTART in off else set()
+            if rules.RETRY_BEFORE_RESTART in off else set()
         failures += oracle.check_never_complete(
             lines, facts_from.after, facts_from.remaining - waiting,
             run.programs)

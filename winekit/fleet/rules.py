@@ -22,7 +22,7 @@ SCOPE = "install directory's scope"
 PATH_FOR_PROGRAMS = "install path kept for a program in the install directory"
 PATH_FOR_UNINSTALLER = "install path kept while the outside uninstaller " \
     "runs or failed"
-PATH_FOR_RESTART = "install path kept for entries scheduled for the restart"
+RETRY_BEFORE_RESTART = "a run before the restart sees what waits for it"
 LAUNCH_ONCE = "outside uninstaller started once, on its log"
 WAIT_JUDGED = "outside uninstaller's status judged under /Wait"
 USAGE_REFUSED = "/? exits 1639 with the engines' codes"
@@ -35,7 +35,7 @@ PENDING = {
     PATH_FOR_UNINSTALLER: "every rerun finishes the job",
     LAUNCH_ONCE: "the outside uninstaller runs once",
     WAIT_JUDGED: "the outside uninstaller's status judged",
-    PATH_FOR_RESTART: "a restart-time deletion kept in sight",
+    RETRY_BEFORE_RESTART: "a restart-time deletion kept in sight",
     USAGE_REFUSED: "/? refused with the engines' codes",
     RESTART_CHECKED: "a restart-time deletion no one else can steer",
 }
@@ -212,8 +212,9 @@ class Run:
         install path and the keys above it where a reason to keep it
         holds; a subkey the program does not know, with its ancestors."""
         self.keeps_path = {
+            # What is scheduled for the restart does not count: after the
+            # restart nothing is left for a next run to finish.
             SCOPE: any(e not in self.at_restart for e in self.remaining),
-            PATH_FOR_RESTART: bool(self.at_restart),
             PATH_FOR_PROGRAMS: bool(self.programs),
             PATH_FOR_UNINSTALLER: self.uninstaller in (
                 "still running", "running") or self.judged() == "failed",
@@ -269,8 +270,6 @@ class Run:
         for view in sorted(self.views):
             kept_path = self.views[view] == {
                 "", "\\currentversion", "\\currentversion\\common"}
-            if kept_path and self.kept_for_restart_only():
-                continue  # it goes with what the restart deletes
             named.append(("registry install path (kept for the next run)"
                           if kept_path else "registry tree") +
                          VIEW_LABELS[view])
@@ -294,12 +293,6 @@ class Run:
         return named
 
     window_open_named = False  # set by the rehearsal from the machine
-
-    def kept_for_restart_only(self):
-        """Whether the install path is kept only for what the restart
-        deletes: the run then needs only the restart."""
-        reasons = [rule for rule, holds in self.keeps_path.items() if holds]
-        return reasons == [PATH_FOR_RESTART]
 
     def goes_at_restart(self):
         found = []
