@@ -14,10 +14,8 @@ work has not landed yet."""
 
 from . import layout
 
-# The rules, by the name each failure line carries.
-SERVICE = "service removed"
-TREE = "registry tree removed"
-ENTRY = "product entry removed"
+# The rules that decide whether the install path stays, and the rules of
+# PENDING, by the name their lines carry.
 SCOPE = "install directory's scope"
 PATH_FOR_PROGRAMS = "install path kept for a program in the install directory"
 PATH_FOR_UNINSTALLER = "install path kept while the outside uninstaller " \
@@ -75,8 +73,7 @@ class State:
 
     @property
     def tree_present(self):
-        """The agent's tree in any view: without it, the program finds
-        nothing installed (a service alone is removed all the same)."""
+        """The agent's tree in any view."""
         return any(self.views.values())
 
     @property
