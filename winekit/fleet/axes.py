@@ -100,6 +100,15 @@ PROGRAM_PLACES = ("plain", "blanks", "outside_code_page", "best_fit",
 # Values that make a machine last minutes: left out of quick fleets.
 SLOW = {("service", "never")}
 
+# A machine nothing of whose agent stays but a service that runs on after
+# its deletion.
+RESTART_ONLY = {"service": "refuses_stop", "install_path": "plain",
+                "log": "tree", "drinfo": "tree", "read_only": "no",
+                "held_open": "no", "link_inside": "no",
+                "read_only_scratch": "no", "admin": "none",
+                "other_programs": "none", "unknown_subkey": "no",
+                "wait": "none", "delete_at_restart": "no", "runs": "one"}
+
 # Combinations that failed before, each with its weight: a draw takes one
 # of them, its values forced and the other axes drawn as usual, with the
 # chance FAILED_BEFORE_SHARE.
@@ -158,6 +167,9 @@ FAILED_BEFORE = (
     # A restart-time deletion through a directory a user swapped for a
     # link deleted a file outside.
     ({"delete_at_restart": "user_writable", "log": "tree"}, 1),
+    # A restart needed mapped to anything but 3010: a machine whose only
+    # remains go at the restart, which random draws rarely give.
+    (dict(RESTART_ONLY, exit_codes="standard"), 8),
     # /? counted a success with the engines' codes.
     ({"other_arguments": "usage", "exit_codes": "standard"}, 1),
 )

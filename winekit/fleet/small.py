@@ -78,6 +78,9 @@ SMALL_FLEET = (
      "exit_codes": "standard", "service": "stalled"},
     # 18
     {"install_path": "too_long", "service": "late", "mode": "service"},
+    # 19
+    dict(axes.RESTART_ONLY, exit_codes="standard", mode="service",
+         products="other_product", deep="yes"),
 )
 
 
