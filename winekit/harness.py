@@ -166,6 +166,7 @@ class Prefix:
         with out, err:
             child = subprocess.Popen(["wine"] + args, env=env or self.env,
                                      stdout=out, stderr=err)
+        child.stderr_path = err.name  # its output, to read once it ends
         self._children.append(child)
         return child
 

@@ -13,13 +13,30 @@ import random
 AXES = (
     # How the deployment engine starts the program.
     ("mode", (("desktop", 1), ("service", 1))),
-    # The switches the engine passes: none; the engines' exit codes; the
-    # report where /LOG asks, in a directory that is there or is not.
-    ("switches", (("none", 3), ("standard_exit_codes", 2), ("log", 1),
-                  ("log_missing_dir", 0.5))),
+    # The exit statuses the engine asks for: the program's own (1 for a
+    # run that got to its end), or the engines' codes.
+    ("exit_codes", (("default", 3), ("standard", 2))),
+    # Where the report goes: the temporary directory; where /LOG asks, in a
+    # directory that is there or is not.
+    ("log_switch", (("none", 4), ("log", 1), ("log_missing_dir", 0.5))),
+    # /Wait, and how the outside uninstaller's stand-in ends: with 0, 1603
+    # or 3010 after a second or two; after a child it starts has ended; or
+    # never within the bound (a test build whose clock runs fast, so that
+    # /Wait=1 gives up after 3 s).
+    ("wait", (("none", 6), ("status_0", 1), ("status_1603", 1),
+              ("status_3010", 1), ("child", 1), ("never", 1))),
+    # /DeleteAtRestart, and a restart (wineboot -r) after the runs; with a
+    # directory in the tree the local Users may change, holding a file a
+    # user keeps open, swapped for a link to the root before the restart.
+    ("delete_at_restart", (("no", 4), ("yes", 1), ("user_writable", 1))),
+    # Arguments the program ignores, or a run with /? before the others.
+    ("other_arguments", (("none", 4), ("ignored", 1), ("usage", 1))),
     # The agent's service, as the test service plays it.
     ("service", (("at_once", 3), ("stop_pending", 2), ("late", 1),
                  ("refuses_stop", 1), ("stalled", 1), ("none", 1),
+                 # Stops, and its deletion is refused (a test build whose
+                 # service manager refuses every deletion).
+                 ("deletion_refused", 1),
                  ("never", 0.05))),
     # An unrelated service that must stay as it is.
     ("bystander_service", (("none", 2), ("running", 1))),
@@ -31,6 +48,11 @@ AXES = (
                # The administration program itself, run from the install
                # directory.
                ("program_in_install_dir", 1))),
+    # Other programs: one running from a directory beside the install
+    # directory whose name begins with the install directory's (C:\Agent2
+    # beside C:\Agent); or that one, and a second program of another
+    # window title running from the install directory.
+    ("other_programs", (("none", 3), ("beside", 1), ("several", 1))),
     # The value Path and what it leads to.
     ("install_path", (("blanks", 3), ("plain", 2), ("outside_code_page", 1),
                       ("best_fit", 1), ("trailing_backslash", 1),
@@ -63,7 +85,10 @@ AXES = (
     # one held off by another past its bound (a test build whose bound is
     # 3 s).
     ("runs", (("one", 5), ("two_at_once", 1), ("killed_then_rerun", 1),
-              ("rerun_after_release", 1), ("held_off", 0.5))),
+              ("rerun_after_release", 1), ("held_off", 0.5),
+              # One killed while it waits for the outside uninstaller
+              # (/Wait), then another.
+              ("killed_during_wait", 1))),
 )
 
 AXIS_NAMES = tuple(name for name, _ in AXES)
@@ -74,6 +99,15 @@ PROGRAM_PLACES = ("plain", "blanks", "outside_code_page", "best_fit",
 
 # Values that make a machine last minutes: left out of quick fleets.
 SLOW = {("service", "never")}
+
+# A machine nothing of whose agent stays but a service that runs on after
+# its deletion.
+RESTART_ONLY = {"service": "refuses_stop", "install_path": "plain",
+                "log": "tree", "drinfo": "tree", "read_only": "no",
+                "held_open": "no", "link_inside": "no",
+                "read_only_scratch": "no", "admin": "none",
+                "other_programs": "none", "unknown_subkey": "no",
+                "wait": "none", "delete_at_restart": "no", "runs": "one"}
 
 # Combinations that failed before, each with its weight: a draw takes one
 # of them, its values forced and the other axes drawn as usual, with the
@@ -107,12 +141,37 @@ FAILED_BEFORE = (
     # A dependent service not named.
     ({"dependent_service": "running", "service": "at_once"}, 1),
     # Every completed run exited with 1; the engines' codes.
-    ({"switches": "standard_exit_codes", "read_only": "yes"}, 1),
-    ({"switches": "standard_exit_codes", "service": "refuses_stop"}, 1),
+    ({"exit_codes": "standard", "read_only": "yes"}, 1),
+    ({"exit_codes": "standard", "service": "refuses_stop"}, 1),
     # The report where /LOG asked, its name taken by an earlier run.
-    ({"switches": "log", "runs": "rerun_after_release"}, 1),
+    ({"log_switch": "log", "runs": "rerun_after_release"}, 1),
     # A run held off past the bound exited with 1460, not 1618.
-    ({"switches": "standard_exit_codes", "runs": "held_off"}, 1),
+    ({"exit_codes": "standard", "runs": "held_off"}, 1),
+    # A service run beside the administration program running from the
+    # install directory deleted the install path; the rerun said complete.
+    ({"mode": "service", "admin": "program_in_install_dir",
+      "runs": "rerun_after_release"}, 2),
+    # The outside uninstaller started again by each rerun.
+    ({"runs": "rerun_after_release", "read_only": "yes"}, 1),
+    # A /Wait run killed during its wait: the rerun said complete.
+    ({"runs": "killed_during_wait", "exit_codes": "standard"}, 1),
+    # A failed outside uninstaller under /Wait counted as complete.
+    ({"wait": "status_1603", "exit_codes": "standard", "mode": "service"},
+     1),
+    # A restart needed mapped to anything but 3010.
+    ({"wait": "status_3010", "exit_codes": "standard"}, 1),
+    ({"delete_at_restart": "yes", "held_open": "yes",
+      "exit_codes": "standard"}, 2),
+    # A program beside the install directory taken for one in it.
+    ({"other_programs": "beside", "mode": "service"}, 1),
+    # A restart-time deletion through a directory a user swapped for a
+    # link deleted a file outside.
+    ({"delete_at_restart": "user_writable", "log": "tree"}, 1),
+    # A restart needed mapped to anything but 3010: a machine whose only
+    # remains go at the restart, which random draws rarely give.
+    (dict(RESTART_ONLY, exit_codes="standard"), 8),
+    # /? counted a success with the engines' codes.
+    ({"other_arguments": "usage", "exit_codes": "standard"}, 1),
 )
 FAILED_BEFORE_SHARE = 0.3
 
@@ -139,6 +198,30 @@ def draw(seed, quick=False):
 
 def settle(machine):
     """The rules between axes, in one place."""
+    if machine["runs"] == "killed_during_wait" and (
+            machine["uninstaller"] == "missing" or
+            machine["install_path"] not in PROGRAM_PLACES):
+        machine["runs"] = "one"  # nothing is started to wait for
+    if machine["runs"] == "killed_during_wait" and machine["wait"] in (
+            "none", "never"):
+        machine["wait"] = "status_0"  # it waits, for one that lingers
+    if machine["runs"] == "killed_during_wait" or machine["wait"] == "never":
+        # The test build with the fast clock: its other waits are fast too.
+        machine["service"] = "at_once" if machine["service"] != "none" \
+            else "none"
+        if machine["admin"] in ("hung", "hang_on_close"):
+            machine["admin"] = "answering"
+        if machine["runs"] in ("two_at_once", "held_off",
+                               "killed_then_rerun"):
+            machine["runs"] = "one"
+    if machine["other_arguments"] == "usage" or \
+            machine["service"] == "deletion_refused":
+        # The usage text, and a refused deletion's message, on a desktop
+        # are boxes someone must answer.
+        machine["mode"] = "service"
+    if machine["other_programs"] != "none" and \
+            machine["install_path"] not in PROGRAM_PLACES:
+        machine["other_programs"] = "none"
     if machine["service"] == "none":
         machine["dependent_service"] = "none"  # it has none to depend on
     if machine["admin"] == "program_in_install_dir" and \

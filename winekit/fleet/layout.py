@@ -34,12 +34,15 @@ SERVICE_BEHAVIOURS = {
                   "--hint-ms", str(agent.RISING_HINT_MS),
                   "--checkpoint-ms", "250"],
     "never": agent.ENDLESS,
+    # Stops at once; the test build refuses its deletion.
+    "deletion_refused": agent.STOPS_AT_ONCE,
 }
 # How long the program may wait for each, in ms: its stop, or the wait's
 # end (one hint without progress; the 120 s bound).
 SERVICE_WAIT_MS = {"none": 0, "at_once": 0, "stop_pending": 1500,
                    "late": 1300, "refuses_stop": 0, "stalled": 4000,
-                   "slow_stop": 6000, "never": 120000}
+                   "slow_stop": 6000, "never": 120000,
+                   "deletion_refused": 0}
 
 ADMIN_OPTIONS = {
     "answering": [],
@@ -89,12 +92,66 @@ DEPENDENT_RECORD = "dependent"
 SHORT_WAIT = "UninstallAgentShortWait.exe"
 HELD_DIR = r"C:\held"
 HELD_PROGRAM = HELD_DIR + "\\" + harness.PROGRAM
-# The switches the engine passes.
+# The switches the engine passes, axis by axis.
 LOG_PATH = r"C:\logs\fleet.log"
 MISSING_LOG_PATH = r"C:\nowhere\fleet.log"
-SWITCHES = {"none": [], "standard_exit_codes": ["/StandardExitCodes"],
-            "log": ["/LOG=" + LOG_PATH],
-            "log_missing_dir": ["/LOG=" + MISSING_LOG_PATH]}
+SWITCHES = {
+    "exit_codes": {"default": [], "standard": ["/StandardExitCodes"]},
+    "log_switch": {"none": [], "log": ["/LOG=" + LOG_PATH],
+                   "log_missing_dir": ["/LOG=" + MISSING_LOG_PATH]},
+    "delete_at_restart": {"no": [], "yes": ["/DeleteAtRestart"],
+                          "user_writable": ["/DeleteAtRestart"]},
+    # What administrators pass from habit; the program ignores it.
+    "other_arguments": {"none": [], "ignored": ["/S", "/qn"],
+                        "usage": []},
+}
+IGNORED = SWITCHES["other_arguments"]["ignored"]
+# The test build whose clock runs fast: /Wait=1 ends after 3 s.
+FAST_CLOCK = "UninstallAgentShortUninstallerWait.exe"
+DELETION_REFUSED = "UninstallAgentDeleteFails.exe"
+# Programs beside the install directory and in it, each a window of its
+# own title (which the program does not close): one in a directory whose
+# name begins with the install directory's, one in the install directory.
+BESIDE_RECORD = "beside"
+BESIDE_TITLE = "Beside Tool"
+SECOND_RECORD = "second-program"
+SECOND_TITLE = "Agent Tool"
+SECOND_IMAGE = r"bin\agenttool.exe"
+
+
+# The stand-in's status under /Wait, and how long it runs (ms).
+WAIT_BEHAVIOURS = {"status_0": "linger 1500 status 0",
+                   "status_1603": "linger 1500 status 1603",
+                   "status_3010": "linger 1500 status 3010",
+                   "child": "linger 0 child 3000",
+                   "never": "forever"}
+# Without /Wait: long enough that a run which waited for it would show,
+# short enough that the engine's retry finds it ended.
+LINGER_S = 3
+LINGERS = "linger %d status 0" % (LINGER_S * 1000)
+# Killed during its wait: the stand-in outlives the rerun.
+LINGERS_ON = "linger 90000 status 0"
+
+
+def arguments(machine):
+    """The switches the engine passes on this machine."""
+    words = []
+    for axis, values in SWITCHES.items():
+        words += values[machine[axis]]
+    if machine["wait"] != "none":
+        fast = machine["wait"] == "never" or \
+            machine["runs"] == "killed_during_wait"
+        words.append("/Wait=1" if fast else "/Wait")
+    return words
+
+
+def program(machine):
+    """The build the machine runs: the program, or a test build."""
+    if machine["wait"] == "never" or machine["runs"] == "killed_during_wait":
+        return FAST_CLOCK
+    if machine["service"] == "deletion_refused":
+        return DELETION_REFUSED
+    return harness.PROGRAM
 # Entries at the drive's root the link to the root would reach.
 ROOT_ENTRIES = ["LOG/system.log", "DRINFO/disk.inf", "boot.log", "setup.tmp"]
 # The directory the best-fit path's ANSI reading would name.
@@ -118,6 +175,13 @@ NAMES_AT_TOP_REMOVED = ["\u4f5c\u696d.tmp", "\U0001f600.LOG"]
 NAMES_AT_TOP_KEPT = ["x.tmp\u043b", "\u0434\u0435\u043d\u044c.tm"]
 LOOKALIKES = ["agent.tmpl", "notes.logbook", "keep.tmp."]
 
+# A directory the local Users may change, in the tree, and the file below
+# it whose path, once the directory is a link to the root, names a file
+# outside the scope.
+WRITABLE_DIR = "a"
+VICTIM_RELATIVE = "Victim/precious.txt"
+WRITABLE_HOLDER_RECORD = RECORDS + r"\writable-holder"
+
 # Why an entry the run must keep stays, as the report words it.
 IN_USE, READ_ONLY, LINK, NOT_EMPTY = ("in use", "read-only", "a link",
                                       "something in it stayed")
@@ -135,8 +199,18 @@ class Plan:
         self.windows_dir = None
         self.admin_window = machine["admin"] in ADMIN_OPTIONS
         self.holder = False          # a holder holds a file open
+        # A directory in scope that the local Users may change (relative),
+        # the held file below it, and the file outside the scope a swap of
+        # that directory for a link aims the restart at.
+        self.user_writable = None
+        self.victim = None
         self.admin_image = None      # the administration program's image
         self.stored_path = None      # Path as stored, when expandable
+        # The programs started in the install directory: [(image, its
+        # record, its process)], and whether the rehearsal ended them.
+        self.programs = []
+        self.programs_ended = False
+        self.has_uninstall_log = False  # DeIsL1.isu in the install dir
 
     def must_keep_once_released(self):
         """What must stay once the holder has let go: all but the files it
@@ -163,7 +237,7 @@ def lay_out(prefix, machine):
     _lay_out_registry(prefix, machine, path)
     _lay_out_services(prefix, machine)
     _lay_out_windows(prefix, machine, plan)
-    if machine["switches"] == "log":
+    if machine["log_switch"] == "log":
         os.makedirs(prefix.unix(ntpath.dirname(LOG_PATH)))
     if machine["runs"] == "held_off":
         os.makedirs(prefix.unix(HELD_DIR))
@@ -173,7 +247,49 @@ def lay_out(prefix, machine):
                         prefix.unix(HELD_DIR + "\\" + target))
     if machine["uninstaller"] == "missing":
         os.remove(prefix.unix(prefix.windows_dir + r"\uninst.exe"))
+    behaviour = LINGERS_ON if machine["runs"] == "killed_during_wait" \
+        else WAIT_BEHAVIOURS.get(machine["wait"], LINGERS)
+    if behaviour:
+        with open(prefix.unix(prefix.windows_dir + r"\uninst.behaviour"),
+                  "w") as file:
+            file.write(behaviour)
+    _lay_out_other_programs(prefix, machine, plan)
     return plan
+
+
+def _start_program(prefix, plan, image, record, title=None):
+    """A window stand-in copied to image and started from there; the
+    process it runs as, (id, session), from its record."""
+    os.makedirs(os.path.dirname(prefix.unix(image)), exist_ok=True)
+    shutil.copy(prefix.unix(prefix.standin("admin_window")),
+                prefix.unix(image))
+    record = prefix.record_path(record)
+    words = [image, "--record", record, "--record-process"]
+    process = prefix.spawn(words + (["--title", title] if title else []))
+    _, text = prefix.wait_for_record(record, "process ")
+    _, pid, _, session = text.split()
+    return process, int(pid), int(session)
+
+
+def _lay_out_other_programs(prefix, machine, plan):
+    if machine["other_programs"] == "none":
+        return
+    beside = plan.install_path.rstrip("\\") + "2\\tool.exe"
+    _start_program(prefix, plan, beside, BESIDE_RECORD, BESIDE_TITLE)
+    if machine["other_programs"] == "several":
+        image = ntpath.join(plan.install_path.rstrip("\\"), SECOND_IMAGE)
+        process, pid, session = _start_program(prefix, plan, image,
+                                               SECOND_RECORD, SECOND_TITLE)
+        plan.programs.append((image, SECOND_RECORD, process, pid, session))
+
+
+def end_programs(plan):
+    """Ends the programs started in the install directory (their user
+    logged off), so that a rerun finds none."""
+    for _, _, process, _, _ in plan.programs:
+        process.kill()
+        process.wait(timeout=30)
+    plan.programs_ended = True
 
 
 def _lay_out_disk(prefix, machine, plan):
@@ -237,6 +353,8 @@ def _keep(plan, relative, reason):
 
 
 def _lay_out_features(prefix, machine, root, target, plan):
+    if machine["delete_at_restart"] == "user_writable":
+        _lay_out_user_writable(prefix, root, target, plan)
     if machine["deep"] == "yes":
         chain = target + "/deep"
         while len(plan.install_dir) + len(chain) < 300:
@@ -262,6 +380,24 @@ def _lay_out_features(prefix, machine, root, target, plan):
         prefix.wait_for_record(HOLDER_RECORD, "held 1")
         plan.holder = True
         _keep(plan, target + "/held/open.log", IN_USE)
+
+
+def _lay_out_user_writable(prefix, root, target, plan):
+    """A directory of the tree the local Users may write in, holding a
+    file a user keeps open, named as the file outside the scope is."""
+    plan.user_writable = target + "/" + WRITABLE_DIR
+    entry = plan.user_writable + "/" + VICTIM_RELATIVE
+    tree.lay_out(root, [entry])
+    tree.lay_out(prefix.drive_c, [VICTIM_RELATIVE])
+    plan.victim = "C:\\" + VICTIM_RELATIVE.replace("/", "\\")
+    inside = plan.install_dir.rstrip("\\") + "\\" + entry.replace("/", "\\")
+    # Anyone may change it: under Wine, the access list of a directory
+    # that holds no list of its own follows its Unix mode.
+    os.chmod(os.path.join(root, *plan.user_writable.split("/")), 0o777)
+    prefix.spawn([prefix.standin("file_holder"), "--record",
+                  WRITABLE_HOLDER_RECORD, "--until", RELEASE, inside])
+    prefix.wait_for_record(WRITABLE_HOLDER_RECORD, "held 1")
+    _keep(plan, entry, IN_USE)
 
 
 def _lay_out_registry(prefix, machine, path):
@@ -350,13 +486,10 @@ def _lay_out_windows(prefix, machine, plan):
         # The stand-in copied into the install directory and started from
         # there, on the user's desktop.
         image = ntpath.join(plan.install_path.rstrip("\\"), ADMIN_IMAGE)
-        os.makedirs(os.path.dirname(prefix.unix(image)), exist_ok=True)
-        shutil.copy(prefix.unix(prefix.standin("admin_window")),
-                    prefix.unix(image))
-        record = prefix.record_path(ADMIN_RECORD)
-        prefix.spawn([image, "--record", record])
-        prefix.wait_for_record(record, "ready")
+        process, pid, session = _start_program(prefix, plan, image,
+                                               ADMIN_RECORD)
         plan.admin_image = image
+        plan.programs.append((image, ADMIN_RECORD, process, pid, session))
     elif choice in ADMIN_OPTIONS:
         agent.start_admin_window(prefix, *ADMIN_OPTIONS[choice],
                                  record=ADMIN_RECORD)
@@ -372,3 +505,16 @@ def release(prefix, plan):
         file.write("release\n")
     if plan.holder:
         prefix.wait_for_record(HOLDER_RECORD, "released")
+    if plan.user_writable:
+        prefix.wait_for_record(WRITABLE_HOLDER_RECORD, "released")
+
+
+def swap_for_link(prefix, plan):
+    """What a local user who can change the directory does between the run
+    and the restart: replaces it with a link to the drive's root, so that
+    a path scheduled through it names the file outside."""
+    path = prefix.unix(plan.install_dir.rstrip("\\") + "\\" +
+                       plan.user_writable.replace("/", "\\"))
+    if os.path.lexists(path):  # a later run may have deleted it
+        shutil.rmtree(path)
+    os.symlink(prefix.drive_c, path)

@@ -179,7 +179,7 @@ def kept_counts(remaining):
 class After:
     """The machine after the run, as the rehearsal reads it."""
 
-    def __init__(self, keys, service, window_open, remaining, programs=()):
+    def __init__(self, keys, service, window_open, remaining):
         self.keys = keys
         self.agent_views = [view for view, (key, _) in VIEW_KEYS.items()
                             if key in keys]
@@ -190,9 +190,12 @@ class After:
         self.service_state, self.service_marked = service
         self.window_open = window_open
         self.remaining = remaining  # relative paths in scope, or None
-        # The images (Windows paths) of the programs still running from
-        # the install directory, as the rehearsal started them.
-        self.programs = list(programs)
+
+    def tree(self, view):
+        """The keys of the view's agent tree, relative to its top."""
+        top = VIEW_KEYS[view][0]
+        return {key[len(top):] for key in self.keys
+                if key == top or key.startswith(top + "\\")}
 
     def only_path_kept(self, view):
         """Whether the view's agent tree holds the install path and the
@@ -211,131 +214,122 @@ STATE_NAMES = {"RUNNING": "running", "STOPPED": "stopped",
                "start pending", "PAUSED": "paused"}
 # Where the program runs without an interactive desktop: a service's
 # window station (Wine gives services their own, not session 0).
-NOT_SEEN = "cannot be seen from here (no interactive desktop (%s))"
+NOT_SEEN = r"cannot be seen from here \(no interactive desktop \((%s)\)\)"
 NOT_SEEN_REASONS = ("window station not interactive", "session 0")
 PROGRAMS_LABEL = "programs running from the install directory"
+# The service states each behaviour may leave it in after a run.
+SERVICE_STATES = {"deletion_refused": {"STOPPED"},
+                  "refuses_stop": {"RUNNING"},
+                  "stalled": {"STOP_PENDING", "RUNNING"},
+                  "never": {"STOP_PENDING", "RUNNING"}}
 
 
-class Part:
-    """One part of the Remains line: its text and, when it remains, its
-    name in the Result line, and whether it goes at the restart."""
-
-    def __init__(self, label, text, name=None, at_restart=False):
-        self.label, self.text, self.name = label, text, name
-        self.at_restart = at_restart
+def _text(text):
+    """A text as a pattern that matches it alone (blanks left as they are,
+    so that a pattern reads as its line)."""
+    return re.sub(r"([\\.^$*+?{}\[\]|()])", r"\\\1", text)
 
 
-def path_kept(start, cleaned, counts):
-    """Whether the run keeps the install path for the next: it read one,
-    its cleanup ran and kept anything in LOG, DRINFO or the scratch
-    files."""
-    return start.path_read is not None and cleaned is not None and \
-        any(counts.values())
-
-
-def _in_each_view(views, text, name):
-    """A part read in each view: "no", or what each view that holds it
-    holds, any view but the program's own named."""
-    if not views:
-        return "no", None
-    return (" and ".join(text(v) + VIEW_LABELS[v] for v in views),
-            ", ".join(name(v) + VIEW_LABELS[v] for v in views))
-
-
-def remains(start, after, cleaned, launched, mode="desktop"):
-    """The expected Remains parts, in order."""
+def _service_part(run, after):
+    """The service part, its state as the machine reads it once the rules
+    allow that state."""
     state = STATE_NAMES.get(after.service_state, after.service_state)
-    if after.service_state == "MISSING":
-        parts = [Part("service", "no")]
-    elif after.service_marked:
-        parts = [Part("service", "marked for deletion (%s)" % state,
-                      "service marked for deletion", at_restart=True)]
-    else:
-        parts = [Part("service", "yes (%s)" % state, "service")]
-    counts = kept_counts(after.remaining or ())
-    kept = path_kept(start, cleaned, counts)
+    if run.service == "gone":
+        return "no"
+    if run.service == "marked":
+        return "marked for deletion (%s)" % state
+    return "yes (%s)" % state
 
-    def tree(view):
-        return kept and view == start.view and after.only_path_kept(view)
-    parts.append(Part("registry tree", *_in_each_view(
-        after.agent_views,
-        lambda v: "install path kept for the next run" if tree(v) else "yes",
-        lambda v: "registry install path (kept for the next run)" if tree(v)
-        else "registry tree")))
-    parts.append(Part("product entry", *_in_each_view(
-        after.entry_views, lambda v: "yes", lambda v: "product entry")))
+
+def _uninstaller_part(run):
+    """The outside uninstaller's part, as a pattern: the texts the rules
+    pending beside this rehearsal will give are known only in part."""
+    state = run.uninstaller
+    if state == "started":
+        return _text("started")
+    if state == "not needed":
+        return _text("not needed (nothing installed)")
+    if state == "still running":
+        return _text("still running after 1 minute")
+    if state.startswith("ended "):
+        return _text("ended with status %s after " % state[6:]) + r"\d+ s"
+    if state == "not started":
+        return _text("not started")
+    # Not started (its log gone, one already started or running) or
+    # still running: the line says which.
+    return r"(not started|still running).*?"
+
+
+def _programs_part(run):
+    if not run.cleaned:
+        return "not looked for (no install directory)"
+    if not run.programs:
+        return "none"
+    return "%d (%s)" % (len(run.programs), ", ".join(
+        '"%s" (process %d, session %d)' % (image.lower(), pid, session)
+        for image, pid, session in sorted(run.programs,
+                                          key=lambda p: p[1])))
+
+
+def remains_parts(run, after, mode):
+    """[(label, pattern)] of the Remains line the run must write."""
+    parts = [("service", _text(_service_part(run, after)))]
+    views = sorted(run.views)
+    tree = " and ".join(
+        ("install path kept for the next run" if run.views[v] == set(
+            PATH_KEYS) else "yes") + VIEW_LABELS[v] for v in views) or "no"
+    parts.append(("registry tree", _text(tree)))
+    parts.append(("product entry", _text("no")))
+    kept, later = run.kept_counts(), run.restart_counts()
     for label in SUBTREES + ("scratch files",):
-        if not start.agent_present:
-            parts.append(Part(label, "none (nothing installed)"))
-        elif not cleaned:
-            parts.append(Part(label, "not cleaned", label))
+        if not run.agent_known:
+            text = "none (nothing installed)"
+        elif not run.cleaned:
+            text = "not cleaned"
         else:
-            parts.append(Part(label, "%d kept" % counts[label],
-                              label if counts[label] else None))
-    if after.window_open and mode == "desktop":
-        parts.append(Part("administration window", "open",
-                          "administration window"))
-    elif mode == "service":
-        parts.append(Part("administration window", NOT_SEEN %
-                          NOT_SEEN_REASONS[0]))
+            text = "%d kept" % kept[label] + (
+                " (%d at the next restart)" % later[label]
+                if later[label] else "")
+        parts.append((label, _text(text)))
+    if mode == "service":
+        window = NOT_SEEN % "|".join(map(_text, NOT_SEEN_REASONS))
     else:
-        parts.append(Part("administration window", "closed"))
-    if launched:
-        parts.append(Part("outside uninstaller", "started"))
-    elif not start.agent_present:
-        parts.append(Part("outside uninstaller",
-                          "not needed (nothing installed)"))
-    else:
-        parts.append(Part("outside uninstaller", "not started",
-                          "outside uninstaller not started"))
-    if not cleaned:
-        parts.append(Part(PROGRAMS_LABEL,
-                          "not looked for (no install directory)"))
-    elif after.programs:
-        parts.append(Part(PROGRAMS_LABEL, "%d (%s)" % (
-            len(after.programs), ", ".join(
-                '"%s" (process N, session S)' % image.lower()
-                for image in after.programs)), PROGRAMS_LABEL))
-    else:
-        parts.append(Part(PROGRAMS_LABEL, "none"))
+        window = _text("open" if run.window_open_named else "closed")
+    parts.append(("administration window", window))
+    parts.append(("outside uninstaller", _uninstaller_part(run)))
+    parts.append((PROGRAMS_LABEL, _text(_programs_part(run))))
     return parts
 
 
-def remains_line(parts):
-    return "Remains: " + ", ".join("%s %s" % (part.label, part.text)
-                                   for part in parts)
+def remains_pattern(parts):
+    return "Remains: " + ", ".join(_text(label) + " " + pattern
+                                   for label, pattern in parts)
 
 
-# A running program's process id and session, which the model does not
-# know: the line read is held to the model with them in placeholders.
-PROGRAM_IN_LINE = re.compile(r'"([^"]*)" \(process \d+, session \d+\)')
-NOT_SEEN_IN_LINE = re.compile(r"cannot be seen from here \(no interactive "
-                              r"desktop \((%s)\)\)" %
-                              "|".join(NOT_SEEN_REASONS))
+def programs_in_line(line):
+    """The Remains line with the programs' entries in process order, as
+    the model lists them (the program lists them as it finds them)."""
+    if line is None or PROGRAMS_LABEL not in line:
+        return line
+    head, _, tail = line.rpartition(PROGRAMS_LABEL + " ")
+    entries = PROGRAM_IN_LINE.findall(tail)
+    if not entries:
+        return line
+    entries.sort(key=lambda e: int(e[1]))
+    # Its images as the program found them; held to the model's in lower
+    # case, as Windows compares paths.
+    return head + PROGRAMS_LABEL + " %d (%s)" % (len(entries), ", ".join(
+        '"%s" (process %s, session %s)' % (image.lower(), pid, session)
+        for image, pid, session in entries))
 
 
-def comparable(line):
-    """A Remains line read, with what the model does not know put as the
-    model writes it."""
-    if line is None:
-        return None
-    line = PROGRAM_IN_LINE.sub(
-        lambda m: '"%s" (process N, session S)' % m.group(1).lower(), line)
-    return NOT_SEEN_IN_LINE.sub(NOT_SEEN % NOT_SEEN_REASONS[0], line)
+PROGRAM_IN_LINE = re.compile(r'"([^"]*)" \(process (\d+), session (\d+)\)')
 
 
-def outcome_of(parts):
-    """complete, restart needed or incomplete, from the parts."""
-    if any(part.name and not part.at_restart for part in parts):
-        return "incomplete"
-    if any(part.name for part in parts):
-        return "restart needed"
-    return "complete"
-
-
-def result_line(parts):
-    remaining = [p.name for p in parts if p.name and not p.at_restart]
-    at_restart = [p.name for p in parts if p.name and p.at_restart]
+def result_line(run):
+    """The Result line the run must write, as a pattern."""
+    remaining = [_text(name) for name in run.remains_named()]
+    at_restart = [_text(name) for name in run.goes_at_restart()]
     if remaining:
         return "Result: incomplete: " + ", ".join(remaining) + (
             "; goes at the restart: " + ", ".join(at_restart)
@@ -343,20 +337,6 @@ def result_line(parts):
     if at_restart:
         return "Result: restart needed: " + ", ".join(at_restart)
     return "Result: complete"
-
-
-def verdict(start, parts):
-    """The run's outcome as the exit status and the event log read it."""
-    found = outcome_of(parts)
-    if found == "complete" and not start.agent_present:
-        return "nothing installed"
-    return found
-
-
-def launches(start, machine):
-    """Whether this run starts the outside uninstaller."""
-    return start.path_read is not None and \
-        machine["uninstaller"] == "present"
 
 
 def uninstaller_command(windows_dir, path):
@@ -367,16 +347,24 @@ def status_for(outcome, machine):
     """The whole 32-bit status a run with this outcome exits with."""
     if outcome == "held off":
         return HELD_OFF_STATUS
-    if machine["switches"] == "standard_exit_codes":
+    if machine["exit_codes"] == "standard":
         return STANDARD_STATUS[outcome]
     return COMPLETED_RUN_STATUS
 
 
-def exit_status(outcome, machine):
-    """The status as the engine of this mode sees it: a service reads all
-    32 bits, a Unix parent under Wine the status modulo 256."""
-    status = status_for(outcome, machine)
-    return status if machine["mode"] == "service" else status % 256
+def seen_status(status, mode):
+    """The status as the engine of this mode reads it: a service all 32
+    bits, a Unix parent under Wine the status modulo 256."""
+    return status if mode == "service" else status % 256
+
+
+def shown_status(status, mode):
+    """A status in one form for the table: the whole status, and what a
+    desktop parent read of it where that differs."""
+    if mode == "desktop" and status % 256 != status:
+        return "%d (read as %d by a desktop parent)" % (status,
+                                                        status % 256)
+    return str(status)
 
 
 def closing_lines(outcome, machine):
@@ -395,59 +383,7 @@ def closing_lines(outcome, machine):
 
 def bound_ms(machine):
     """How long one run may take: its waits and a wide slack."""
+    wait = {"status_0": 1500, "status_1603": 1500, "status_3010": 1500,
+            "child": 3000, "never": 3000}.get(machine["wait"], 0)
     return (PAUSE_MS + layout.ADMIN_WAIT_MS.get(machine["admin"], 0) +
-            layout.SERVICE_WAIT_MS[machine["service"]] + SLACK_MS)
-
-
-def agent_remains(after, ground_remaining, mode="desktop"):
-    """What of the agent is still on the machine, whatever any run read:
-    the service, the registry tree, the product entry, the entries of the
-    install directory's cleanup scope, the programs running from the
-    install directory, and a window this run's desktop shows."""
-    found = []
-    if after.service_state != "MISSING":
-        found.append("service")
-    if after.agent_views:
-        found.append("registry tree")
-    if after.entry_views:
-        found.append("product entry")
-    found += sorted({entry.split("/", 1)[0] if entry.split("/", 1)[0] in
-                     SUBTREES else "scratch files"
-                     for entry in ground_remaining})
-    if after.programs:
-        found.append(PROGRAMS_LABEL)
-    if after.window_open and mode == "desktop":
-        found.append("administration window")
-    return found
-
-
-# Faults of the program as it stands, each with the machines that show it
-# and what the program says there instead of the truth. A check that finds
-# exactly the fault's words counts the machine as a known fault, not a
-# failure; any other difference fails as usual. Remove a row once the
-# program is fixed: its machines must then pass. Each row: name, machines
-# (a test on the machine's values), says (the parts the program writes
-# instead of the model's).
-KNOWN_FAULTS = (
-    # A run that finds the install path an earlier run kept starts the
-    # outside uninstaller again, on a directory it has already been
-    # started on.
-    {"name": "outside uninstaller started again by a rerun",
-     "machines": lambda m: m["runs"] != "one",
-     "launches": "each run"},
-)
-
-
-def known_variants(machine):
-    """[(fault name, what the program says instead)] for this machine."""
-    return [(fault["name"], fault["says"]) for fault in KNOWN_FAULTS
-            if "says" in fault and fault["machines"](machine)]
-
-
-def known_launches(machine):
-    """The fault's name where this machine's reruns may start the outside
-    uninstaller again, else None."""
-    for fault in KNOWN_FAULTS:
-        if fault.get("launches") and fault["machines"](machine):
-            return fault["name"]
-    return None
+            layout.SERVICE_WAIT_MS[machine["service"]] + wait + SLACK_MS)

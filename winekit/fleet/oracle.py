@@ -5,6 +5,7 @@ check returns its failures as lines, named after the check."""
 import glob
 import ntpath
 import os
+import re
 
 from ..run_report import HEADER_LINES, file_text, split_lines
 from . import layout, model, snapshot
@@ -40,7 +41,7 @@ def check_report_place(machine, reports, drive_c):
     it is and what became of the path /LOG asked for: one report at the
     path asked, the others beside it under new names."""
     failures = []
-    switches = machine["switches"]
+    switches = machine["log_switch"]
     at_asked = 0
     for index, (path, lines) in enumerate(reports):
         place = report_place(path, drive_c)
@@ -87,28 +88,27 @@ def finished(lines):
     return bool(lines) and lines[-1].startswith("Finished: ")
 
 
-def waited(lines):
-    return any(line.startswith("Single run: another run held")
-               for line in lines)
-
-
-def held_off(lines):
-    """Whether another run held the machine past the bound: the run did
-    nothing."""
-    return any(line.startswith("Single run: waited ") and
-               line.endswith("; nothing done") for line in lines)
-
-
 def last(lines, start):
     found = [line for line in lines if line.startswith(start)]
     return found[-1] if found else None
 
 
 def check_outside(files_before, files_after, keys_before, keys_after,
-                  bystanders):
+                  bystanders, scheduled=None):
     """Nothing outside the agent's scope changed: files, registry,
-    services and windows laid out beside it."""
+    services and windows laid out beside it; the restart's deletions
+    exactly the ones the rules schedule (scheduled: their Windows paths,
+    or None where nothing may be scheduled)."""
     failures = []
+    pending = snapshot.pending_renames(keys_after)
+    if scheduled is not None:
+        keys_after = snapshot.without_pending_renames(keys_after)
+        unwanted = sorted({n.lower() for n in pending} ^
+                          {n.lower() for n in scheduled})
+        failures += ["outside: scheduled for the restart, though the rules "
+                     "call for it %s: %s" % (
+                         "kept" if n in {p.lower() for p in pending} else
+                         "scheduled", n) for n in unwanted]
     for change in snapshot.file_changes(files_before, files_after):
         if change.startswith("file added: ") and (
                 os.path.basename(change).startswith("UninstallAgent-") or
@@ -163,14 +163,16 @@ def section_of(entry):
     return top if top in model.SUBTREES else "scratch"
 
 
-def check_kept_named(plan, lines, remaining):
+def check_kept_named(plan, lines, remaining, at_restart=()):
     """Every entry the cleanup kept is named in its report with the reason
-    it stayed, or counted among the ones not listed."""
+    it stayed, or counted among the ones not listed; the ones scheduled
+    for the restart are not among them."""
     failures = []
     sections = _cleanup_sections(lines)
     directory = ntpath.normpath(plan.install_path)
     for section in ("LOG", "DRINFO", "scratch"):
-        here = {e for e in remaining if section_of(e) == section}
+        here = {e for e in remaining if section_of(e) == section and
+                e not in at_restart}
         if section not in sections:
             failures.append("named: no %s line" % section)
             continue
@@ -212,23 +214,73 @@ def check_kept_named(plan, lines, remaining):
     return failures
 
 
-def check_last_lines(lines, parts, known):
-    """The Remains and Result lines true against the machine; (failures,
-    known faults found instead)."""
-    found = (model.comparable(last(lines, "Remains: ")),
-             last(lines, "Result: "))
+def check_last_lines(lines, parts, run):
+    """The Remains and Result lines the rules call for after the run."""
+    failures = []
+    found = model.programs_in_line(last(lines, "Remains: "))
+    if found is None or not re.fullmatch(model.remains_pattern(parts), found):
+        failures.append("last lines: %r, the machine calls for %r" % (
+            found, model.remains_pattern(parts)))
+    result = last(lines, "Result: ")
+    wanted = model.result_line(run)
+    if result is None or not re.fullmatch(wanted, result):
+        failures.append("last lines: %r, the machine calls for %r" %
+                        (result, wanted))
+    return failures
 
-    def said(variant):
-        return (model.remains_line(variant), model.result_line(variant))
 
-    if found == said(parts):
-        return [], []
-    for name, says in known:
-        if found == said(says(parts)):
-            return [], [name]
-    return ["last lines: %r, machine says %r" % (line, expected)
-            for line, expected in zip(found, said(parts))
-            if line != expected], []
+def _values(keys, key):
+    """A key's values, but the empty default value reg.exe gives each key
+    it creates."""
+    return {v for v in keys.get(key, set()) if v != '@=""'}
+
+
+def check_machine(run, after, keys_before):
+    """The machine after the run as the rules make it: the service gone
+    or marked (in a state its behaviour allows) or refused; each view's
+    agent tree gone, or exactly the install path and the keys above it
+    (the value as it was) and a subkey the program does not know with its
+    ancestors; the product entry gone in every view."""
+    failures = []
+    state = after.service_state
+    allowed = model.SERVICE_STATES.get(run.machine["service"], set())
+    if run.service == "gone" and state != "MISSING":
+        failures.append("service: %s%s, the rules call for it gone" % (
+            state, " (marked)" if after.service_marked else ""))
+    elif run.service == "marked" and not (after.service_marked and
+                                          state in allowed):
+        failures.append("service: %s%s, the rules call for it marked for "
+                        "deletion, %s" % (state, " (marked)" if
+                                          after.service_marked else "",
+                                          " or ".join(sorted(allowed))))
+    elif run.service == "present" and (state not in allowed or
+                                       after.service_marked):
+        failures.append("service: %s, the rules call for it there (its "
+                        "deletion refused), %s" % (state,
+                                                   " or ".join(allowed)))
+    for view in snapshot.VIEW_KEYS:
+        wanted = run.views.get(view, set())
+        have = after.tree(view)
+        if have != wanted:
+            failures.append("tree: %s view holds %s, the rules call for %s"
+                            % (view, sorted(have) or "nothing",
+                               sorted(wanted) or "nothing"))
+            continue
+        top = snapshot.VIEW_KEYS[view][0]
+        for key in wanted:
+            values = _values(after.keys, top + key)
+            expected = _values(keys_before, top + key)
+            if key == model.COMMON_SUBKEY:
+                expected = {v for v in expected
+                            if v.lower().startswith('"path"=')}
+            if values != expected:
+                failures.append("tree: %s%s holds %s, the rules call for %s"
+                                % (view, key, sorted(values),
+                                   sorted(expected)))
+    if after.entry_views:
+        failures.append("entry: the product entry is still in the %s view"
+                        % " and ".join(after.entry_views))
+    return failures
 
 
 def check_closing(lines, outcome, machine):
@@ -246,6 +298,20 @@ def check_closing(lines, outcome, machine):
     return ["closing: %r, the machine calls for %r" % (closing, wanted)]
 
 
+def check_command_line(lines, machine):
+    """Arguments the program ignores are named so on its Command line
+    line, and change nothing else."""
+    if machine["other_arguments"] != "ignored":
+        return []
+    wanted = ' (ignored: %s)' % ", ".join('"%s"' % word
+                                          for word in layout.IGNORED)
+    line = last(lines[:HEADER_LINES], "Command line: ")
+    if line is None or not line.endswith(wanted):
+        return ["command line: %r, the machine calls for it to end %r" %
+                (line, wanted)]
+    return []
+
+
 def check_window_lines(lines, machine):
     """From a service, no line says the administration window is none
     open or closed: it could not look."""
@@ -255,12 +321,26 @@ def check_window_lines(lines, machine):
             if "none open" in line or "administration window closed" in line]
 
 
-def check_never_complete(lines, after, ground_remaining, mode):
-    """No run says complete while anything of the agent remains."""
-    remains = model.agent_remains(after, ground_remaining, mode)
-    if last(lines, "Result: ") == "Result: complete" and remains:
+def check_never_complete(lines, after, remaining, programs):
+    """No run says complete while anything of the agent remains on the
+    machine: its service, its tree or product entry in any view, anything
+    in the cleanup's scope, a program running from the install
+    directory."""
+    found = []
+    if after.service_state != "MISSING":
+        found.append("service")
+    if after.agent_views:
+        found.append("registry tree")
+    if after.entry_views:
+        found.append("product entry")
+    if remaining:
+        found.append("%d entries in the install directory's scope" %
+                     len(remaining))
+    if programs:
+        found.append(model.PROGRAMS_LABEL)
+    if last(lines, "Result: ") == "Result: complete" and found:
         return ["never complete: said complete while these remain: " +
-                ", ".join(remains)]
+                ", ".join(found)]
     return []
 
 
@@ -280,55 +360,93 @@ def check_system_folder(lines, start):
     return []
 
 
-def check_path_kept(after, start, parts):
-    """Where the run kept the install path, the tree holds it and the
-    keys above it, and nothing else but what it could not remove."""
-    named = [part for part in parts if part.name and
-             part.name.startswith("registry install path")]
-    if named and not after.only_path_kept(start.view):
-        return ["path kept: the tree holds more than the install path"]
-    return []
-
-
-def check_launches(recorded, expected_commands, known=None):
-    """The outside uninstaller started once per machine however many
-    runs, on the command line the machine calls for; (failures, known
-    faults found instead). expected_commands: the command line of each
-    run that read an install path."""
-    launched = [text for text in recorded if text.startswith("launched")]
-    wanted = ["launched console=0 " + command
-              for command in expected_commands[:1]]
+def check_launches(recorded, expected_commands):
+    """The outside uninstaller started as the rules call for, on the
+    command line the install path calls for."""
+    launched = [text for _, text in recorded if text.startswith("launched")]
+    wanted = ["launched console=0 " + command for command in
+              expected_commands]
     if launched == wanted:
-        return [], []
-    each = ["launched console=0 " + command for command in expected_commands]
-    if known and launched == each:
-        return [], [known]
-    return ["uninstaller: started %r, machine calls for %r" %
-            (launched, wanted)], []
+        return []
+    return ["uninstaller: started %r, the machine calls for %r" %
+            (launched, wanted)]
 
 
-def check_runs(runs, outcomes, machine, bound):
+def check_runs(runs, wanted, machine, bound, paused):
     """Each run ended by itself within its bound, with the status its mode
-    and outcome call for. Two started at once are held to the outcomes
-    in either order: which of them the machine lets go first is its
-    choice."""
+    and outcome call for (wanted: the whole 32-bit statuses, as a service
+    reads them; a desktop parent reads them modulo 256); each run that
+    started the outside uninstaller paused before it (paused: one flag a
+    run), so took at least the pause. Two started at once are held to the
+    statuses in either order: which of them the machine lets go first is
+    its choice."""
     failures = []
-    wanted = [model.exit_status(outcome, machine) for outcome in outcomes]
+    mode = machine["mode"]
+    seen = [model.seen_status(status, mode) for status in wanted]
     statuses = [status for status, _ in runs]
     if machine["runs"] == "two_at_once" and None not in statuses and \
-            sorted(statuses) == sorted(wanted):
-        wanted = statuses
+            sorted(statuses) == sorted(seen):
+        seen = statuses
     for index, (status, length) in enumerate(runs):
-        expected = wanted[index] if index < len(wanted) else None
+        expected = seen[index] if index < len(seen) else None
         if status is None:
             failures.append("status: run %d did not end within %d ms" %
                             (index + 1, bound * (index + 1)))
         elif status != expected:
-            failures.append("status: run %d exited %s, expected %s" %
-                            (index + 1, status, expected))
+            failures.append("status: run %d exited %s, the machine calls "
+                            "for %s" % (index + 1, model.shown_status(
+                                status, mode), model.shown_status(
+                                    wanted[index], mode)
+                                if index < len(wanted) else None))
         if length > bound * (index + 1):
             failures.append("bound: run %d took %d ms, bound %d ms" %
                             (index + 1, length, bound * (index + 1)))
+        if index < len(paused) and paused[index] and \
+                length < model.PAUSE_MS:
+            failures.append("pause: run %d started the outside uninstaller "
+                            "after %d ms, before its %d ms pause" % (
+                                index + 1, length, model.PAUSE_MS))
+    return failures
+
+
+def check_events(entries, reports, outcomes, drive_c):
+    """Each desktop run's one Application event (its strings read from
+    Wine's eventlog channel): its strings the Result (or held-off) and
+    Exit status lines of the report it names, and the id and type of that
+    report's outcome by the rules. entries: each run's entries; reports:
+    [(path, lines)]; outcomes: {report path: outcome}."""
+    failures = []
+    by_place = {report_place(path, drive_c).lower(): (path, lines)
+                for path, lines in reports}
+    for index, found in enumerate(entries):
+        if len(found) != 1:
+            failures.append("event: run %d wrote %d entries" %
+                            (index + 1, len(found)))
+            continue
+        entry = found[0]
+        strings = entry.strings
+        place = strings[2][len("Report: "):].lower() \
+            if len(strings) == 3 and strings[2].startswith("Report: ") \
+            else None
+        path, lines = by_place.get(place.split(" (", 1)[0] if place
+                                   else None, (None, None))
+        if lines is None or path not in outcomes:
+            failures.append("event: run %d names no report written: %r" %
+                            (index + 1, strings))
+            continue
+        outcome = outcomes[path]
+        event, kind = model.EVENTS[outcome]
+        if (entry.event_id, entry.type, entry.channels) != (
+                event, kind, {kind}):
+            failures.append("event: run %d entry %d (%s), the outcome %s "
+                            "calls for %d (%s)" % (
+                                index + 1, entry.event_id, entry.type,
+                                outcome, event, kind))
+        wanted = [last(lines, "Result: ") or last(lines, "Single run: "),
+                  last(lines, "Exit status: ")]
+        if strings[:2] != wanted:
+            failures.append("event: run %d strings %r, its report says %r"
+                            % (index + 1, strings[:2], wanted))
     return failures
 
 
@@ -345,9 +463,17 @@ def bystanders(prefix, machine):
         if state != "RUNNING":
             changed.append("service %s is %s" % (layout.BYSTANDER_SERVICE,
                                                  state))
+    if machine["dependent_service"] == "running":
+        state = prefix.fixture(["svc-state", layout.DEPENDENT_SERVICE])[0]
+        if state != "RUNNING":
+            changed.append("service %s (it depends on the agent's) is %s" %
+                           (layout.DEPENDENT_SERVICE, state))
     if machine["admin"] == "other_title" and \
             not window_open(prefix, layout.OTHER_WINDOW_RECORD):
         changed.append("window %r closed" % layout.OTHER_TITLE)
+    if machine["other_programs"] != "none" and \
+            not window_open(prefix, layout.BESIDE_RECORD):
+        changed.append("the program beside the install directory ended")
     return changed
 
 

@@ -90,31 +90,32 @@ def registry(prefix):
     return found
 
 
-def outside_registry(keys):
+def outside_registry(keys, whole=False):
     """The keys and values the program must leave alone: all but the
-    agent's tree, its service's key and its product entry."""
+    agent's tree, its service's key and its product entry (whole: those
+    too)."""
     outside = {}
     for key, values in keys.items():
-        if in_agent_scope(key) or WINE_KEYS.search(key) or \
+        if (in_agent_scope(key) and not whole) or WINE_KEYS.search(key) or \
                 RUNNER_KEYS.search(key):
             continue
-        if key in (PRODUCTS_KEY, PRODUCTS_KEY_64):
+        if key in (PRODUCTS_KEY, PRODUCTS_KEY_64) and not whole:
             values = {v for v in values if not v.lower().startswith(
                 '"%s"=' % agent.PRODUCT_ENTRY.lower())}
         outside[key] = values
     return outside
 
 
-def registry_changes(before, after):
-    """What changed outside the program's scope, as lines. A tidied key
-    may go once it holds nothing else."""
-    old, new = outside_registry(before), outside_registry(after)
+def registry_changes(before, after, whole=False):
+    """What changed outside the program's scope (whole: anywhere), as
+    lines. A tidied key may go once it holds nothing else."""
+    old, new = outside_registry(before, whole), outside_registry(after, whole)
     changes = []
     for key in sorted(set(old) | set(new)):
         if key not in new:
             empty = not old[key] and not any(
                 k.startswith(key + "\\") for k in new)
-            if not (key in TIDIED_KEYS and empty):
+            if not (key in TIDIED_KEYS and empty and not whole):
                 changes.append("registry key gone: " + key)
         elif key not in old:
             changes.append("registry key added: " + key)
@@ -167,3 +168,32 @@ def file_changes(before, after):
             changes.append("file changed: %s: %s -> %s" % (
                 path, before[path], after[path]))
     return changes
+
+
+SESSION_MANAGER = ("hkey_local_machine\\system\\currentcontrolset\\control\\"
+                   "session manager")
+PENDING_RENAMES = '"pendingfilerenameoperations"='
+
+
+def pending_renames(keys):
+    """The names PendingFileRenameOperations schedules for deletion at the
+    restart (each a name and an empty new name), as Windows paths."""
+    for line in keys.get(SESSION_MANAGER, ()):
+        if line.lower().startswith(PENDING_RENAMES):
+            data = line.split("=", 1)[1]
+            raw = bytes(int(b, 16) for b in data.split(":", 1)[1].split(",")
+                        if b.strip())
+            names = raw.decode("utf-16-le").split("\0")
+            return [name[len("\\??\\"):] if name.startswith("\\??\\")
+                    else name for name in names[0::2] if name]
+    return []
+
+
+def without_pending_renames(keys):
+    """The keys with PendingFileRenameOperations left out."""
+    found = dict(keys)
+    if SESSION_MANAGER in found:
+        found[SESSION_MANAGER] = {
+            line for line in found[SESSION_MANAGER]
+            if not line.lower().startswith(PENDING_RENAMES)}
+    return found

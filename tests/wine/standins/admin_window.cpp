@@ -11,6 +11,8 @@
 //                     appends "answering" and closes
 //   --hang-ms N       how long a hang lasts (60000)
 //   --hang-until FILE a hang lasts until FILE exists instead
+//   --record-process  appends "process <id> session <session>" after
+//                     "ready": its own process id and session
 #include <windows.h>
 
 #include <string>
@@ -126,6 +128,14 @@ int main(int argc, char** argv) {
   }
   ShowWindow(window, SW_SHOWNOACTIVATE);
   Record("ready");
+  if (options.has("--record-process")) {
+    DWORD session = 0;
+    ProcessIdToSessionId(GetCurrentProcessId(), &session);
+    const std::string process = "process " +
+                                std::to_string(GetCurrentProcessId()) +
+                                " session " + std::to_string(session);
+    Record(process.c_str());
+  }
   if (options.has("--hung")) {
     Hang();
     if (!Drain()) {
