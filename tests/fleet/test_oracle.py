@@ -105,15 +105,17 @@ class ReportLinesTest(unittest.TestCase):
     def test_a_program_in_the_install_directory_is_named_by_its_process(self):
         program = (r"C:\Agent\Admin\agentadm.exe", 408, 1)
         run = first_run(machine(mode="service"),
-                        facts=rules.Facts([program]), off=rules.PENDING)
+                        facts=rules.Facts([program]))
         remains = PLAIN_REMAINS.replace(
+            "registry tree no",
+            "registry tree install path kept for the next run").replace(
             "administration window closed", "administration window cannot "
             "be seen from here (no interactive desktop (window station not "
             "interactive))").replace(
             "directory none", 'directory 1 ("c:\\agent\\admin\\agentadm.exe" '
             '(process 408, session 1))')
-        result = "Result: incomplete: programs running from the install " \
-            "directory"
+        result = "Result: incomplete: registry install path (kept for the " \
+            "next run), programs running from the install directory"
         self.assertEqual(self.check(run, remains, result, "service"), [])
         self.assertTrue(self.check(run, remains.replace("408", "409"),
                                    result, "service"))
@@ -155,16 +157,16 @@ class MachineTest(unittest.TestCase):
         self.assertEqual(run.outcome(), "restart needed")
 
 
-class PendingRulesTest(unittest.TestCase):
-    """What the rules call for with the pending rules and as the program
-    stands."""
+class RulesTest(unittest.TestCase):
+    """What the rules call for, and what a program without each would
+    do."""
 
     def test_a_program_in_the_install_directory_keeps_the_path(self):
         drawn = machine(mode="service", admin="program_in_install_dir")
         facts = rules.Facts([(r"C:\Agent\Admin\agentadm.exe", 8, 1)])
         self.assertTrue(first_run(drawn, facts=facts).path_kept)
         self.assertFalse(first_run(drawn, facts=facts,
-                                   off=rules.PENDING).path_kept)
+                                   off={rules.PATH_FOR_PROGRAMS}).path_kept)
 
     def test_the_wait_status_is_judged(self):
         cases = [("status_0", "complete", 0), ("status_3010",
@@ -176,7 +178,7 @@ class PendingRulesTest(unittest.TestCase):
                 run = first_run(drawn)
                 self.assertEqual(run.outcome(), outcome)
                 self.assertEqual(model.status_for(outcome, drawn), status)
-                self.assertEqual(first_run(drawn, off=rules.PENDING)
+                self.assertEqual(first_run(drawn, off={rules.WAIT_JUDGED})
                                  .outcome(), "complete")
         self.assertTrue(first_run(machine(wait="status_1603")).path_kept)
 
@@ -189,14 +191,14 @@ class PendingRulesTest(unittest.TestCase):
                           rules.Facts())
         self.assertFalse(rerun.launches)
         today = rules.Run(drawn, plan, first_run(
-            drawn, READ_ONLY, off=rules.PENDING).after(), CLEANED, True,
-            rules.Facts(), rules.PENDING)
+            drawn, READ_ONLY, off={rules.LAUNCH_ONCE}).after(), CLEANED, True,
+            rules.Facts(), {rules.LAUNCH_ONCE})
         self.assertTrue(today.launches)
 
     def test_usage_with_the_engines_codes(self):
         drawn = machine(other_arguments="usage", exit_codes="standard")
         self.assertEqual(rules.usage_status(drawn), 1639)
-        self.assertEqual(rules.usage_status(drawn, rules.PENDING), 0)
+        self.assertEqual(rules.usage_status(drawn, {rules.USAGE_REFUSED}), 0)
         self.assertEqual(rules.usage_status(machine()), 0)
 
 
@@ -219,7 +221,10 @@ class RestartTest(unittest.TestCase):
             "LOG/held": layout.NOT_EMPTY, "LOG": layout.NOT_EMPTY})
         self.assertEqual(run.outcome(), "restart needed")
         self.assertEqual(run.goes_at_restart(),
-                         ["LOG (3 at the next restart)"])
+                         ["LOG (3 at the next restart)",
+                          "registry install path (kept for the run after "
+                          "the restart)"])
+        self.assertEqual(run.remains_named(), [])
 
 
 class NothingInstalledTest(unittest.TestCase):

@@ -25,17 +25,12 @@ LAUNCH_ONCE = "outside uninstaller started once, on its log"
 WAIT_JUDGED = "outside uninstaller's status judged under /Wait"
 USAGE_REFUSED = "/? exits 1639 with the engines' codes"
 RESTART_CHECKED = "nothing scheduled through a directory others can change"
+PATH_FOR_RESTART = "install path kept for the run after the restart"
 
 # The rules that depend on the program changes under way beside this
 # rehearsal, each with the change it waits for.
 PENDING = {
-    PATH_FOR_PROGRAMS: "every rerun finishes the job",
-    PATH_FOR_UNINSTALLER: "every rerun finishes the job",
-    LAUNCH_ONCE: "the outside uninstaller runs once",
-    WAIT_JUDGED: "the outside uninstaller's status judged",
     RETRY_BEFORE_RESTART: "a restart-time deletion kept in sight",
-    USAGE_REFUSED: "/? refused with the engines' codes",
-    RESTART_CHECKED: "a restart-time deletion no one else can steer",
 }
 
 # The services that end marked for deletion: they run on after it.
@@ -209,9 +204,10 @@ class Run:
         install path and the keys above it where a reason to keep it
         holds; a subkey the program does not know, with its ancestors."""
         self.keeps_path = {
-            # What is scheduled for the restart does not count: after the
-            # restart nothing is left for a next run to finish.
             SCOPE: any(e not in self.at_restart for e in self.remaining),
+            # What is scheduled for the restart keeps it too: the run after
+            # the restart finds and cleans what a new file left behind.
+            PATH_FOR_RESTART: bool(self.at_restart),
             PATH_FOR_PROGRAMS: bool(self.programs),
             PATH_FOR_UNINSTALLER: self.uninstaller in (
                 "still running", "running") or self.judged() == "failed",
@@ -267,6 +263,8 @@ class Run:
         for view in sorted(self.views):
             kept_path = self.views[view] == {
                 "", "\\currentversion", "\\currentversion\\common"}
+            if kept_path and self.kept_for_the_restart_only():
+                continue  # it goes with the run after the restart
             named.append(("registry install path (kept for the next run)"
                           if kept_path else "registry tree") +
                          VIEW_LABELS[view])
@@ -302,7 +300,19 @@ class Run:
         if self.judged() == "restart":
             found.append("outside uninstaller (status %s)" %
                          self.uninstaller[6:])
+        for view in sorted(self.views):
+            if self.views[view] == {"", "\\currentversion",
+                                    "\\currentversion\\common"} and \
+                    self.kept_for_the_restart_only():
+                found.append("registry install path (kept for the run after "
+                             "the restart)" + VIEW_LABELS[view])
         return found
+
+    def kept_for_the_restart_only(self):
+        """The install path stays only for what goes at the restart."""
+        return self.keeps_path.get(PATH_FOR_RESTART, False) and not any(
+            holds for rule, holds in self.keeps_path.items()
+            if rule != PATH_FOR_RESTART)
 
     def judged(self):
         """The outside uninstaller's status under /Wait as the engines
