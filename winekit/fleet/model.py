@@ -56,6 +56,10 @@ EVENTS = {"complete": (7100, "information"),
           "nothing installed": (7101, "information"),
           "restart needed": (7102, "warning"),
           "incomplete": (7103, "error"), "held off": (7104, "error")}
+# The outcome's keyword, the event's first string and the summary's outcome.
+KEYWORDS = {"complete": "complete", "nothing installed": "nothing-installed",
+            "restart needed": "restart-needed", "incomplete": "incomplete",
+            "held off": "held-off"}
 
 
 def _expand(text):
@@ -255,6 +259,9 @@ def _uninstaller_part(run):
         return _text("ended with status %s after " % state[6:]) + r"\d+ s"
     if state == "not started":
         return _text("not started")
+    if state == "no log":
+        return _text("not needed (its log DeIsL1.isu is gone: an earlier "
+                     "uninstall took it)")
     # Not started (its log gone, one already started or running) or
     # still running: the line says which.
     return r"(not started|still running).*?"

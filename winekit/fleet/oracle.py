@@ -94,11 +94,12 @@ def last(lines, start):
 
 
 def check_outside(files_before, files_after, keys_before, keys_after,
-                  bystanders, scheduled=None):
+                  bystanders, scheduled=None, log_taken=False):
     """Nothing outside the agent's scope changed: files, registry,
     services and windows laid out beside it; the restart's deletions
     exactly the ones the rules schedule (scheduled: their Windows paths,
-    or None where nothing may be scheduled)."""
+    or None where nothing may be scheduled). The outside uninstaller's log
+    may go where its record says it took it (log_taken)."""
     failures = []
     pending = snapshot.pending_renames(keys_after)
     if scheduled is not None:
@@ -116,6 +117,9 @@ def check_outside(files_before, files_after, keys_before, keys_after,
                 log_directory("").lower()):
             continue  # a run report or its summary file, in a temporary
             # directory or at /LOG
+        if log_taken and change.startswith("file gone: ") and \
+                os.path.basename(change).lower() == "deisl1.isu":
+            continue  # the outside uninstaller took its log, as it records
         failures.append("outside: " + change)
     failures += ["outside: " + change for change in
                  snapshot.registry_changes(keys_before, keys_after)]
@@ -411,9 +415,9 @@ def check_runs(runs, wanted, machine, bound, paused):
 
 def check_events(entries, reports, outcomes, drive_c):
     """Each desktop run's one Application event (its strings read from
-    Wine's eventlog channel): its strings the Result (or held-off) and
-    Exit status lines of the report it names, and the id and type of that
-    report's outcome by the rules. entries: each run's entries; reports:
+    Wine's eventlog channel): its strings the outcome's keyword by the
+    rules, the exit status and the Result (or held-off) line of the report
+    it names, and the id and type of that report's outcome by the rules. entries: each run's entries; reports:
     [(path, lines)]; outcomes: {report path: outcome}."""
     failures = []
     by_place = {report_place(path, drive_c).lower(): (path, lines)
@@ -425,11 +429,10 @@ def check_events(entries, reports, outcomes, drive_c):
             continue
         entry = found[0]
         strings = entry.strings
-        place = strings[2][len("Report: "):].lower() \
-            if len(strings) == 3 and strings[2].startswith("Report: ") \
-            else None
-        path, lines = by_place.get(place.split(" (", 1)[0] if place
-                                   else None, (None, None))
+        # The five values: the outcome's keyword, the exit status, the
+        # version, the report's path and the Result (or held-off) line.
+        place = strings[3].lower() if len(strings) == 5 else None
+        path, lines = by_place.get(place, (None, None))
         if lines is None or path not in outcomes:
             failures.append("event: run %d names no report written: %r" %
                             (index + 1, strings))
@@ -442,11 +445,14 @@ def check_events(entries, reports, outcomes, drive_c):
                             "calls for %d (%s)" % (
                                 index + 1, entry.event_id, entry.type,
                                 outcome, event, kind))
-        wanted = [last(lines, "Result: ") or last(lines, "Single run: "),
-                  last(lines, "Exit status: ")]
-        if strings[:2] != wanted:
-            failures.append("event: run %d strings %r, its report says %r"
-                            % (index + 1, strings[:2], wanted))
+        exit_line = last(lines, "Exit status: ") or ""
+        wanted = [model.KEYWORDS[outcome],
+                  exit_line[len("Exit status: "):].split(" ", 1)[0],
+                  last(lines, "Result: ") or last(lines, "Single run: ")]
+        told = [strings[0], strings[1], strings[4]]
+        if told != wanted:
+            failures.append("event: run %d strings %r, its report and "
+                            "outcome call for %r" % (index + 1, told, wanted))
     return failures
 
 

@@ -315,7 +315,9 @@ def _judge(prefix, machine, plan, seen, outcome, off):
     failures += oracle.check_outside(seen.files_before, seen.files_after,
                                      seen.keys_before,
                                      seen.readings[-1].keys, seen.beside,
-                                     scheduled)
+                                     scheduled, any(
+                                         text == "took its log"
+                                         for _, text in records))
     failures += oracle.check_launches(records, commands)
     failures += oracle.check_runs([s.result for s in seen.runs], statuses,
                                   machine, seen.bound, paused)

@@ -53,7 +53,7 @@ class State:
     is there, and what the next run finds."""
 
     def __init__(self, service, views, path_view, path, remaining,
-                 at_restart, launched):
+                 at_restart, launched, log_taken=False):
         self.service = service          # "gone", "marked", "present"
         self.views = views              # {view: set of relative keys}
         self.path_view = path_view      # the view the install path is in
@@ -61,6 +61,9 @@ class State:
         self.remaining = remaining      # {relative entry: reason}
         self.at_restart = at_restart    # entries scheduled for the restart
         self.launched = launched        # starts of the outside uninstaller
+        # Whether one of them took its log DeIsL1.isu, as an uninstaller
+        # does that ends with 0 (the stand-in at its end).
+        self.log_taken = log_taken
 
     @property
     def agent_present(self):
@@ -165,7 +168,8 @@ class Run:
         return (found.path is not None and
                 self.machine["uninstaller"] == "present" and
                 cleaned is not None and plan.has_uninstall_log and
-                found.launched == 0 and not facts.uninstaller_running_before)
+                not found.log_taken and
+                not facts.uninstaller_running_before)
 
     def _uninstaller(self, found, facts):
         """How the outside uninstaller stands after the run: "started",
@@ -182,8 +186,8 @@ class Run:
             return "not needed"
         if facts.uninstaller_running_before and self.on(LAUNCH_ONCE):
             return "running"
-        if found.launched and self.on(LAUNCH_ONCE):
-            return "already started"
+        if found.log_taken and self.on(LAUNCH_ONCE):
+            return "no log"  # the earlier start took it
         if self.machine["uninstaller"] == "present" and \
                 found.path is not None and self.on(LAUNCH_ONCE):
             return "no log"  # an earlier uninstall took it
@@ -243,7 +247,19 @@ class Run:
         return State(self.service, self.views, self.found.path_view,
                      self.found.path if self.path_kept else None,
                      self.remaining, self.at_restart,
-                     self.found.launched + self.launches)
+                     self.found.launched + self.launches,
+                     self.found.log_taken or (
+                         bool(self.launches) and self.takes_its_log()))
+
+    def takes_its_log(self):
+        """Whether the outside uninstaller this run starts ends with 0 and
+        so takes its log: detached, it lingers and ends with 0; waited for,
+        with the status its behaviour gives; one that never ends never
+        does."""
+        if self.machine["wait"] == "never":
+            return False
+        status = wait_status(self.machine)
+        return status is None or status == 0
 
     def outcome(self):
         """complete, nothing installed, restart needed or incomplete,
