@@ -35,10 +35,11 @@ KeptForNextRun KeepForNextRun(const FoundToRemain& found) {
   const bool unfinished =
       (kept && (kept->log != 0 || kept->drinfo != 0 || kept->scratch != 0)) ||
       Runs(found.programsAtLaunch) || Runs(found.programsNow) ||
-      UninstallerUnfinished(found);
+      UninstallerUnfinished(found) || !found.pendingAtRestart;
   const bool atRestart =
-      kept && (kept->logAtRestart != 0 || kept->drinfoAtRestart != 0 ||
-               kept->scratchAtRestart != 0);
+      (kept && (kept->logAtRestart != 0 || kept->drinfoAtRestart != 0 ||
+                kept->scratchAtRestart != 0)) ||
+      (found.pendingAtRestart && *found.pendingAtRestart != 0);
   return {unfinished || atRestart, !unfinished && atRestart};
 }
 

@@ -2,6 +2,7 @@
 // everything the run found to remain before the registry is removed.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 
 #include "cleanup/install_directory.h"
@@ -26,6 +27,10 @@ struct FoundToRemain {
   services::ProgramsSeen programsAtLaunch =
       services::ProgramsSeen::kNotLookedFor;
   services::ProgramsSeen programsNow = services::ProgramsSeen::kNotLookedFor;
+  // How many deletions are pending at the next restart in the install
+  // directory once the cleanup ended, this run's and earlier runs'
+  // (nothing: not known).
+  std::optional<std::size_t> pendingAtRestart = 0;
 };
 
 // What stays for the next run.

@@ -7,7 +7,7 @@
 namespace app {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kKinds =
+constexpr std::array<std::pair<std::string_view, std::string_view>, 10> kKinds =
     {{
         {"service", "service"},
         {"registry tree", "registry-tree"},
@@ -15,6 +15,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kKinds =
         {"LOG", "log"},
         {"DRINFO", "drinfo"},
         {"scratch files", "scratch-files"},
+        {"deletions pending at the next restart", "pending-deletions"},
         {"administration window", "admin-window"},
         {"outside uninstaller", "outside-uninstaller"},
         {"programs running from the install directory", "programs"},

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/pending_found.h"
 #include "app/result_line.h"
 #include "launch/running_uninstaller.h"
 #include "launch/uninstaller_status.h"
@@ -237,6 +238,40 @@ Part KeptRemains(const UninstallState& state,
   return counted;
 }
 
+// The deletions pending at the next restart in the install directory, a
+// part only when any is found or the read failed: they go at the restart.
+std::optional<Part> PendingRemains(const report::Report& report,
+                                   const UninstallState& state) {
+  const std::optional<PendingFound>& pending = state.cleaned.pending;
+  if (!pending) {
+    return std::nullopt;
+  }
+  if (pending->error != platform::kErrorSuccess) {
+    return Part{Unknown(report, pending->error), "deletions pending unknown"};
+  }
+  if (pending->paths.empty()) {
+    return std::nullopt;
+  }
+  const std::string count = std::to_string(pending->paths.size());
+  return Part{count, "", "deletions pending at the next restart " + count};
+}
+
+// With anything of the install directory left to the restart, a reinstall
+// to the same path must wait for it: the restart deletes by name.
+void ReinstallLine(report::Report& report, const UninstallState& state) {
+  const std::optional<cleanup::KeptCounts>& kept = state.cleaned.kept;
+  const bool scheduled =
+      kept && (kept->logAtRestart != 0 || kept->drinfoAtRestart != 0 ||
+               kept->scratchAtRestart != 0);
+  const std::optional<PendingFound>& pending = state.cleaned.pending;
+  if (scheduled || (pending && !pending->paths.empty())) {
+    report.Line(
+        "Restart before reinstalling to the same path: the deletions pending "
+        "there go by name at the restart, and would take the new install's "
+        "files of the same names");
+  }
+}
+
 // Where no one sees this desktop, a window not found here may be open on
 // a user's: the line says it could not look. The programs that run from
 // the install directory, in every session, are their own part.
@@ -363,6 +398,10 @@ Verdict RemainsLines(report::Report& report, platform::Platform& platform,
   parts.emplace_back("scratch files", KeptRemains(state, &KeptCounts::scratch,
                                                   &KeptCounts::scratchAtRestart,
                                                   "scratch files"));
+  if (std::optional<Part> pending = PendingRemains(report, state)) {
+    parts.emplace_back("deletions pending at the next restart",
+                       std::move(*pending));
+  }
   parts.emplace_back(
       "administration window",
       WindowRemains(report, platform.desktop, platform.systemInfo));
@@ -384,6 +423,7 @@ Verdict RemainsLines(report::Report& report, platform::Platform& platform,
       atRestart.push_back(part.atRestart);
     }
   }
+  ReinstallLine(report, state);
   report.Line(remains);
   Verdict verdict = ResultLine(
       remaining, atRestart,

@@ -63,6 +63,8 @@ Cleaned CleanInstallDirectory(platform::Platform& platform,
         {deleteAtRestart ? cleanup::InUse::kAtRestart : cleanup::InUse::kKept,
          &platform.systemInfo, &platform.registry});
     cleaned.places = cleanup::ShownPlaces(*cleaned.directory);
+    cleaned.pending =
+        FindPendingBelow(platform, report, cleaned.directory->path.Long());
   }
   return cleaned;
 }

@@ -38,7 +38,8 @@ void CallSetupLibrary(platform::SetupLibrary& library, report::Report& report);
     const services::DeletionsAccepted& accepted);
 
 // Cleans the install directory read (never a drive's or share's root, nor
-// a path that is not full): its LOG and DRINFO trees and scratch files.
+// a path that is not full): its LOG and DRINFO trees and scratch files;
+// then what is pending there for the next restart.
 [[nodiscard]] Cleaned CleanInstallDirectory(
     platform::Platform& platform, report::Report& report,
     const InstallDirectoryRead& directory, bool deleteAtRestart);

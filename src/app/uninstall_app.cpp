@@ -6,6 +6,7 @@
 
 #include "app/exit_status.h"
 #include "app/kept_for_next_run.h"
+#include "app/pending_found.h"
 #include "app/remains.h"
 #include "app/report_place.h"
 #include "app/run_end.h"
@@ -79,7 +80,8 @@ app::Outcome CUninstallApp::Uninstall(const app::RunOptions& options) {
   state.keptForNextRun = app::KeepForNextRun(
       {state.installDirectory.read, state.cleaned.kept, state.uninstallerStart,
        state.uninstallerWait, launched.programs,
-       services::ProgramsSeenIn(platform, state.cleaned.places)});
+       services::ProgramsSeenIn(platform, state.cleaned.places),
+       app::PendingCount(state.cleaned.pending)});
   app::RemoveRegistry(platform, report, state.installDirectory,
                       state.keptForNextRun);
   // What remains, and the run's close.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/kept_for_next_run.h"
+#include "app/pending_found.h"
 #include "cleanup/install_directory.h"
 #include "launch/outside_uninstaller.h"
 #include "launch/wait_for_uninstaller.h"
@@ -32,13 +33,15 @@ struct InstallDirectoryRead {
 // What the cleanup of the install directory kept (nothing when it did not
 // run), and the places the directory is known by (as written, and where
 // it leads), where running programs are looked for; none when there is no
-// directory to clean.
+// directory to clean; and the deletions found pending at the next restart
+// there once it ended (nothing when it did not run).
 // The directory itself stays open from the cleanup to the launch step,
 // where the outside uninstaller's log is looked for through its handle.
 struct Cleaned {
   std::optional<cleanup::KeptCounts> kept;
   std::vector<std::u16string> places;
   std::optional<cleanup::InstallDirectory> directory;
+  std::optional<PendingFound> pending;
 };
 
 struct UninstallState {

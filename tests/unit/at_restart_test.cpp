@@ -1,9 +1,9 @@
 // /DeleteAtRestart: what the cleanup keeps only because another program
 // holds it is scheduled for deletion at the next restart, files first and
 // each emptied directory of LOG and DRINFO after what it holds; nothing
-// else is. The cleanup, Remains and Result lines count it apart, the
-// install path is not kept for it, and after the restart nothing of the
-// agent is left.
+// else is. The cleanup, Remains and Result lines count it apart and say
+// what is pending, the install path is kept for the first run after the
+// restart, and the restart leaves nothing else of the agent.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -57,14 +57,18 @@ const Case kCases[] = {
                   "0 directories kept, 1 file and 1 directory at the next "
                   "restart"),
       std::string("Remains: service no, registry tree install path kept "
-                  "for the next run, product entry no, "
-                  "LOG 0 kept (3 at the next restart), DRINFO 0 kept (2 at "
-                  "the next restart), scratch files 0 kept, administration "
-                  "window closed, outside uninstaller started, programs "
-                  "running from the install directory none")},
+                  "for the next run, product entry no, LOG 0 kept (3 at the "
+                  "next restart), DRINFO 0 kept (2 at "
+                  "the next restart), scratch files 0 kept, deletions "
+                  "pending at the next restart 5, administration window "
+                  "closed, outside uninstaller started, programs running "
+                  "from the install directory none"),
+      std::string("Deletions pending at the next restart in the install "
+                  "directory: 5: C:\\Agent\\LOG\\old\\held.log, "
+                  "C:\\Agent\\LOG\\old, C:\\Agent\\LOG and 2 more")},
      "Result: restart needed: registry install path (kept for the run after "
      "the restart), LOG (3 at the next restart), DRINFO (2 at the next "
-     "restart)",
+     "restart), deletions pending at the next restart 5",
      3010,
      false,
      {"DeIsL1.isu"}},
@@ -78,7 +82,8 @@ const Case kCases[] = {
       "    goes at the next restart: C:\\Agent\\agent.log (" + kInUse +
           "; deleted as it starts)"},
      "Result: restart needed: registry install path (kept for the run after "
-     "the restart), scratch files (1 at the next restart)",
+     "the restart), scratch files (1 at the next restart), deletions "
+     "pending at the next restart 1",
      3010,
      false,
      {"DeIsL1.isu"}},
@@ -90,7 +95,8 @@ const Case kCases[] = {
      {"  LOG: 0 files and 0 directories deleted, 1 file and 1 directory kept, "
       "1 file and 0 directories at the next restart"},
      "Result: incomplete: registry install path (kept for the next run), "
-     "LOG; goes at the restart: LOG (1 at the next restart)",
+     "LOG; goes at the restart: LOG (1 at the next restart), deletions "
+     "pending at the next restart 1",
      1603,
      false,
      {"DeIsL1.isu", "LOG", "LOG\\kept.log"}},
@@ -154,9 +160,10 @@ TEST(DeleteAtRestart, WhatIsScheduledAndWhatTheRunSays) {
                       path) != c.leftAfterRestart.end();
         EXPECT_EQ(machine->files().exists(Below(path)), left) << path;
       }
-      EXPECT_EQ(
-          machine->registry().keyExists("SOFTWARE\\kelvarn\\brimvaleagent"),
-          c.result.find("install path") != std::string::npos);
+      // The install path stays for the first run after the restart, in
+      // each case: for what is kept, or for what the restart deleted.
+      EXPECT_TRUE(
+          machine->registry().keyExists("SOFTWARE\\kelvarn\\brimvaleagent"));
     }
   }
 }
@@ -191,7 +198,8 @@ TEST(DeleteAtRestart, ServiceAndFilesGoAtTheRestartTogether) {
   EXPECT_TRUE(Has(lines,
                   "Result: restart needed: service marked for deletion, "
                   "registry install path (kept for the run after the "
-                  "restart), LOG (2 at the next restart)"))
+                  "restart), LOG (2 at the next restart), deletions pending "
+                  "at the next restart 2"))
       << Joined(lines);
 }
 

@@ -293,6 +293,70 @@ TEST(Outcome, WhatTheUninstallerAndTheProgramsKeepForTheNextRun) {
   }
 }
 
+// A deletion pending at the next restart in the install directory keeps
+// the install path for the first run after the restart, and so does not
+// knowing whether any is; kept for nothing else, the path is kept only
+// until after the restart.
+TEST(Outcome, PendingDeletionsKeepThePathUntilAfterTheRestart) {
+  using launch::StartedAs;
+  using registry::InstallPath;
+  struct Case {
+    const char* what;
+    app::FoundToRemain found;
+    bool installPath;
+    bool forTheRunAfterTheRestart;
+  };
+  const cleanup::KeptCounts none{};
+  const Case cases[] = {
+      {"two pending",
+       {.installPathRead = InstallPath::kRead,
+        .cleanupKept = none,
+        .uninstaller = StartedAs::kDetached,
+        .pendingAtRestart = 2},
+       true,
+       true},
+      {"pending, the cleanup never ran",
+       {.installPathRead = InstallPath::kRead,
+        .uninstaller = StartedAs::kDetached,
+        .pendingAtRestart = 1},
+       true,
+       true},
+      {"pending and a file kept",
+       {.installPathRead = InstallPath::kRead,
+        .cleanupKept = cleanup::KeptCounts{.log = 1},
+        .uninstaller = StartedAs::kDetached,
+        .pendingAtRestart = 1},
+       true,
+       false},
+      {"not known whether any is pending",
+       {.installPathRead = InstallPath::kRead,
+        .cleanupKept = none,
+        .uninstaller = StartedAs::kDetached,
+        .pendingAtRestart = std::nullopt},
+       true,
+       false},
+      {"none pending",
+       {.installPathRead = InstallPath::kRead,
+        .cleanupKept = none,
+        .uninstaller = StartedAs::kDetached,
+        .pendingAtRestart = 0},
+       false,
+       false},
+      {"pending, no path read",
+       {.installPathRead = InstallPath::kUnknown,
+        .cleanupKept = none,
+        .pendingAtRestart = 3},
+       false,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const app::KeptForNextRun kept = app::KeepForNextRun(c.found);
+    EXPECT_EQ(kept.installPath, c.installPath);
+    EXPECT_EQ(kept.forTheRunAfterTheRestart, c.forTheRunAfterTheRestart);
+  }
+}
+
 // The command line is read once, by the application object: the report's
 // header lists what it read, and reads it no second time.
 TEST(Outcome, TheCommandLineIsReadOnce) {

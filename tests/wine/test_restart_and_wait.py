@@ -3,8 +3,11 @@
 Two files a log viewer holds open stay after a run without the switch,
 which asks nothing of the restart; a run with it schedules them and their
 emptied directories for deletion at the next restart (Wine writes the same
-PendingFileRenameOperations value as Windows), says so and needs a restart;
-`wineboot -r` then deletes them and nothing else.
+PendingFileRenameOperations value as Windows), says so, keeps the install
+path and needs a restart; a retry before the restart finds them pending
+and needs it still; `wineboot -r` then deletes them and nothing else, but
+for a file written into a scheduled directory, which the run after it
+deletes, completing the uninstall with the install path gone.
 
 With /Wait the run ends after the outside uninstaller it started: one that
 runs a few seconds and ends with a status, one that starts a child and
@@ -25,6 +28,9 @@ HELD = [agent.INSTALL_DIR + r"\LOG\day1\viewer.log",
         agent.INSTALL_DIR + r"\DRINFO\held.inf"]
 SESSION_MANAGER = r"HKLM\System\CurrentControlSet\Control\Session Manager"
 IN_JOB = " (it and the processes it starts, through a job object)"
+REINSTALL = ("Restart before reinstalling to the same path: the deletions "
+             "pending there go by name at the restart, and would take the "
+             "new install's files of the same names")
 
 
 def pending_renames(prefix):
@@ -82,7 +88,9 @@ class DeleteAtRestartTest(unittest.TestCase):
             self.assertEqual(lines[-1], "Result: restart needed: registry "
                              "install path (kept for the run after the "
                              "restart), LOG (3 at the next restart), DRINFO "
-                             "(2 at the next restart)")
+                             "(2 at the next restart), deletions pending at "
+                             "the next restart 5")
+            self.assertIn(REINSTALL, lines)
             self.assertEqual(agent.dump_maker_key(prefix)[-1],
                              r"value SOFTWARE\kelvarn\brimvaleagent"
                              r"\currentversion\common Path=sz:" +
@@ -97,16 +105,58 @@ class DeleteAtRestartTest(unittest.TestCase):
                                      agent_dir + r"\LOG",
                                      agent_dir + r"\DRINFO\held.inf",
                                      agent_dir + r"\DRINFO"], pending)
+            for report in reports(prefix.drive_c):
+                os.remove(report)
 
-            # The viewer ends; the restart deletes what was scheduled.
+            # A retry before the restart, the files still held: the
+            # deletions are found pending, asked for no second time.
+            retry = prefix.run_program(
+                arguments=["/DeleteAtRestart", "/StandardExitCodes"])
+            self.assertEqual(retry.status, 3010 % 256, retry.stderr)
+            lines = report_lines(prefix)
+            self.assertIn("Deletions pending at the next restart in the "
+                          "install directory: 5: %s\\LOG\\day1\\viewer.log, "
+                          "%s\\LOG\\day1, %s\\LOG and 2 more"
+                          % ((agent.INSTALL_DIR,) * 3), lines)
+            self.assertEqual(lines[-1], "Result: restart needed: registry "
+                             "install path (kept for the run after the "
+                             "restart), LOG (3 at the next restart), DRINFO "
+                             "(2 at the next restart), deletions pending at "
+                             "the next restart 5")
+            self.assertIn(REINSTALL, lines)
+            self.assertEqual(
+                [name for name in pending_renames(prefix).split(
+                    "REG_MULTI_SZ")[-1].strip().split("\\0") if name],
+                names)
+            for report in reports(prefix.drive_c):
+                os.remove(report)
+
+            # The viewer ends and writes one more file into a scheduled
+            # directory; the restart deletes what was scheduled, all but
+            # that directory and what leads to it.
             with open(prefix.unix(until), "w"):
                 pass
             prefix.wait_for_record(record, "released")
             self.assertTrue(os.path.exists(prefix.unix(HELD[0])))
+            tree.lay_out(install_dir, ["LOG/day1/late.log"])
             boot = prefix.wine(["wineboot", "-r"], timeout=120)
             self.assertEqual(boot.status, 0, boot.stderr)
             self.assertEqual(sorted(tree.snapshot(install_dir)),
+                             ["DeIsL1.isu", "LOG", "LOG/day1",
+                              "LOG/day1/late.log", "bin", "bin/agent.exe"])
+            self.assertEqual(pending_renames(prefix), "")
+
+            # The run after the restart finds nothing pending, deletes the
+            # late file and, nothing of the agent left, the install path.
+            after = prefix.run_program(
+                arguments=["/DeleteAtRestart", "/StandardExitCodes"])
+            self.assertEqual(after.status, 0, after.stderr)
+            lines = report_lines(prefix)
+            self.assertEqual(lines[-1], "Result: complete")
+            self.assertNotIn(REINSTALL, lines)
+            self.assertEqual(sorted(tree.snapshot(install_dir)),
                              ["DeIsL1.isu", "bin", "bin/agent.exe"])
+            self.assertEqual(agent.dump_maker_key(prefix), ["MISSING"])
 
 
 class WaitTest(unittest.TestCase):
