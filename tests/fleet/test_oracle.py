@@ -221,9 +221,9 @@ class RestartTest(unittest.TestCase):
             "LOG/held": layout.NOT_EMPTY, "LOG": layout.NOT_EMPTY})
         self.assertEqual(run.outcome(), "restart needed")
         self.assertEqual(run.goes_at_restart(),
-                         ["LOG (3 at the next restart)",
-                          "registry install path (kept for the run after "
-                          "the restart)"])
+                         ["registry install path (kept for the run after "
+                          "the restart)", "LOG (3 at the next restart)",
+                          "deletions pending at the next restart 3"])
         self.assertEqual(run.remains_named(), [])
 
 

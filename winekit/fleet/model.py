@@ -298,6 +298,9 @@ def remains_parts(run, after, mode):
                 " (%d at the next restart)" % later[label]
                 if later[label] else "")
         parts.append((label, _text(text)))
+    if run.pending:
+        parts.append(("deletions pending at the next restart",
+                      _text(str(len(run.pending)))))
     if mode == "service":
         window = NOT_SEEN % "|".join(map(_text, NOT_SEEN_REASONS))
     else:

@@ -27,11 +27,10 @@ USAGE_REFUSED = "/? exits 1639 with the engines' codes"
 RESTART_CHECKED = "nothing scheduled through a directory others can change"
 PATH_FOR_RESTART = "install path kept for the run after the restart"
 
-# The rules that depend on the program changes under way beside this
-# rehearsal, each with the change it waits for.
-PENDING = {
-    RETRY_BEFORE_RESTART: "a restart-time deletion kept in sight",
-}
+# Rules a program change has still to follow, each with the change it
+# waits for: a machine that fails only on these is printed as awaiting it
+# and does not fail the fleet. None today.
+PENDING = {}
 
 # The services that end marked for deletion: they run on after it.
 RUNS_ON = ("refuses_stop", "stalled", "never")
@@ -53,7 +52,7 @@ class State:
     is there, and what the next run finds."""
 
     def __init__(self, service, views, path_view, path, remaining,
-                 at_restart, launched, log_taken=False):
+                 at_restart, launched, log_taken=False, pending=()):
         self.service = service          # "gone", "marked", "present"
         self.views = views              # {view: set of relative keys}
         self.path_view = path_view      # the view the install path is in
@@ -64,6 +63,9 @@ class State:
         # Whether one of them took its log DeIsL1.isu, as an uninstaller
         # does that ends with 0 (the stand-in at its end).
         self.log_taken = log_taken
+        # What every run so far scheduled for the restart, still pending
+        # before it.
+        self.pending = set(pending)
 
     @property
     def agent_present(self):
@@ -141,6 +143,9 @@ class Run:
             self.remaining, plan.user_writable
             if self.on(RESTART_CHECKED) else None) \
             if machine["delete_at_restart"] != "no" and cleaned else set()
+        # The deletions pending below the install directory, as the run
+        # reads them after its cleanup.
+        self.pending = (found.pending | self.at_restart) if cleaned else set()
         self.launches = self._launches(plan, found, cleaned, facts)
         self.uninstaller = self._uninstaller(found, facts)
         self.programs = facts.programs if cleaned else []
@@ -211,7 +216,7 @@ class Run:
             SCOPE: any(e not in self.at_restart for e in self.remaining),
             # What is scheduled for the restart keeps it too: the run after
             # the restart finds and cleans what a new file left behind.
-            PATH_FOR_RESTART: bool(self.at_restart),
+            PATH_FOR_RESTART: bool(self.pending),
             PATH_FOR_PROGRAMS: bool(self.programs),
             PATH_FOR_UNINSTALLER: self.uninstaller in (
                 "still running", "running") or self.judged() == "failed",
@@ -249,7 +254,8 @@ class Run:
                      self.remaining, self.at_restart,
                      self.found.launched + self.launches,
                      self.found.log_taken or (
-                         bool(self.launches) and self.takes_its_log()))
+                         bool(self.launches) and self.takes_its_log()),
+                     self.found.pending | self.at_restart)
 
     def takes_its_log(self):
         """Whether the outside uninstaller this run starts ends with 0 and
@@ -309,19 +315,22 @@ class Run:
         found = []
         if self.service == "marked":
             found.append("service marked for deletion")
-        counts = self.restart_counts()
-        found += ["%s (%d at the next restart)" % (label, counts[label])
-                  for label in ("LOG", "DRINFO", "scratch files")
-                  if counts[label]]
-        if self.judged() == "restart":
-            found.append("outside uninstaller (status %s)" %
-                         self.uninstaller[6:])
         for view in sorted(self.views):
             if self.views[view] == {"", "\\currentversion",
                                     "\\currentversion\\common"} and \
                     self.kept_for_the_restart_only():
                 found.append("registry install path (kept for the run after "
                              "the restart)" + VIEW_LABELS[view])
+        counts = self.restart_counts()
+        found += ["%s (%d at the next restart)" % (label, counts[label])
+                  for label in ("LOG", "DRINFO", "scratch files")
+                  if counts[label]]
+        if self.pending:
+            found.append("deletions pending at the next restart %d" %
+                         len(self.pending))
+        if self.judged() == "restart":
+            found.append("outside uninstaller (status %s)" %
+                         self.uninstaller[6:])
         return found
 
     def kept_for_the_restart_only(self):
