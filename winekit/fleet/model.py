@@ -262,9 +262,10 @@ def _uninstaller_part(run):
     if state == "no log":
         return _text("not needed (its log DeIsL1.isu is gone: an earlier "
                      "uninstall took it)")
-    # Not started (its log gone, one already started or running) or
-    # still running: the line says which.
-    return r"(not started|still running).*?"
+    # One already running: found at the start ("still running (process
+    # P, ...)") or, with /Wait, waited for ("already running (process P):
+    # how its wait ended").
+    return r"(not started|still running|already running).*?"
 
 
 def _programs_part(run):

@@ -194,7 +194,9 @@ class Run:
         if found.log_taken and self.on(LAUNCH_ONCE):
             return "no log"  # the earlier start took it
         if self.machine["uninstaller"] == "present" and \
-                found.path is not None and self.on(LAUNCH_ONCE):
+                found.path is not None and self.cleaned is not None and \
+                self.on(LAUNCH_ONCE):
+            # Its log is looked for only in a directory the run cleans.
             return "no log"  # an earlier uninstall took it
         return "not started"
 
