@@ -12,16 +12,18 @@ namespace {
 
 class ProcessesContract : public ContractTest {
  protected:
-  // Starts the program detached, its handles kept in the owners.
+  // Starts the program detached (and with any further creation flags
+  // given), its handles kept in the owners.
   platform::Error Start(const Program& program, platform::KernelOwner& process,
-                        platform::KernelOwner& thread) {
+                        platform::KernelOwner& thread,
+                        std::uint32_t moreFlags = 0) {
     platform::Processes& processes = world->processes();
     const std::u16string application = fake::widen(program.applicationName);
     std::u16string commandLine = fake::widen(program.commandLine);
     platform::CreateProcessRequest request;
     request.applicationName = application.c_str();
     request.commandLine = commandLine.data();
-    request.creationFlags = platform::kDetachedProcess;
+    request.creationFlags = platform::kDetachedProcess | moreFlags;
     request.startupInfoSize = processes.startupInfoSize();
     platform::ProcessInformation information;
     const platform::Error error = processes.createProcess(request, information);
@@ -150,20 +152,11 @@ TEST_F(ProcessesContract, ASuspendedProcessInAJobRunsOnceResumed) {
   platform::Processes& processes = world->processes();
   platform::KernelOwner job(processes);
   ASSERT_EQ(processes.createJobObject(job.receive()), platform::kErrorSuccess);
-  const Program program = world->programEndingWith(7);
-  const std::u16string application = fake::widen(program.applicationName);
-  std::u16string commandLine = fake::widen(program.commandLine);
-  platform::CreateProcessRequest request;
-  request.applicationName = application.c_str();
-  request.commandLine = commandLine.data();
-  request.creationFlags =
-      platform::kDetachedProcess | platform::kCreateSuspended;
-  request.startupInfoSize = processes.startupInfoSize();
-  platform::ProcessInformation information;
-  ASSERT_EQ(processes.createProcess(request, information),
+  platform::KernelOwner process(processes);
+  platform::KernelOwner thread(processes);
+  ASSERT_EQ(Start(world->programEndingWith(7), process, thread,
+                  platform::kCreateSuspended),
             platform::kErrorSuccess);
-  platform::KernelOwner process(processes, information.process);
-  platform::KernelOwner thread(processes, information.thread);
 
   std::uint32_t code = 0;
   EXPECT_EQ(processes.getExitCodeProcess(process.get(), code),
@@ -204,20 +197,11 @@ TEST_F(ProcessesContract, ASuspendedProcessInAJobRunsOnceResumed) {
 // its wait returns at once and its exit status is the one given.
 TEST_F(ProcessesContract, ASuspendedProcessEndsWhenTerminated) {
   platform::Processes& processes = world->processes();
-  const Program program = world->programEndingWith(7);
-  const std::u16string application = fake::widen(program.applicationName);
-  std::u16string commandLine = fake::widen(program.commandLine);
-  platform::CreateProcessRequest request;
-  request.applicationName = application.c_str();
-  request.commandLine = commandLine.data();
-  request.creationFlags =
-      platform::kDetachedProcess | platform::kCreateSuspended;
-  request.startupInfoSize = processes.startupInfoSize();
-  platform::ProcessInformation information;
-  ASSERT_EQ(processes.createProcess(request, information),
+  platform::KernelOwner process(processes);
+  platform::KernelOwner thread(processes);
+  ASSERT_EQ(Start(world->programEndingWith(7), process, thread,
+                  platform::kCreateSuspended),
             platform::kErrorSuccess);
-  platform::KernelOwner process(processes, information.process);
-  platform::KernelOwner thread(processes, information.thread);
 
   EXPECT_EQ(processes.terminateProcess(process.get(), 1),
             platform::kErrorSuccess);
