@@ -191,7 +191,8 @@ class Run:
             return "not needed"
         if facts.uninstaller_running_before and self.on(LAUNCH_ONCE):
             return "running"
-        if found.log_taken and self.on(LAUNCH_ONCE):
+        if found.log_taken and self.cleaned is not None and \
+                self.on(LAUNCH_ONCE):
             return "no log"  # the earlier start took it
         if self.machine["uninstaller"] == "present" and \
                 found.path is not None and self.cleaned is not None and \
