@@ -24,21 +24,6 @@ const std::u16string kReport =
 const std::string kHeldOff =
     "Single run: waited 600000 ms for another run; nothing done";
 
-// An agent whose service does not accept the stop: deleted while it runs,
-// it goes at the next restart.
-std::unique_ptr<test::ProductMachine> ServiceRunsOn() {
-  fake::ServiceBehaviour refuses;
-  refuses.acceptsStop = false;
-  return test::AgentMachine({.service = refuses});
-}
-
-// An agent with a file in use in LOG, which stays.
-std::unique_ptr<test::ProductMachine> FileInUse() {
-  return test::AgentMachine(
-      {.files = {"LOG\\agent.log", "LOG\\held.log", "DeIsL1.isu"},
-       .heldOpen = {"LOG\\held.log"}});
-}
-
 // Both at once: the file stays whatever happens, the service goes at the
 // restart.
 std::unique_ptr<test::ProductMachine> FileInUseAndServiceRunsOn() {
@@ -48,14 +33,6 @@ std::unique_ptr<test::ProductMachine> FileInUseAndServiceRunsOn() {
       {.service = refuses,
        .files = {"LOG\\agent.log", "LOG\\held.log", "DeIsL1.isu"},
        .heldOpen = {"LOG\\held.log"}});
-}
-
-// Another run holds the machine past the bound.
-std::unique_ptr<test::ProductMachine> HeldOff() {
-  auto machine = test::AgentMachine();
-  machine->synchronization().anotherProcessTakes(product::kSingleRunMutexName,
-                                                 product::kSingleRunMutexSddl);
-  return machine;
 }
 
 struct Case {
@@ -80,17 +57,17 @@ const Case kCases[] = {
     {"nothing installed", test::CleanMachine, "Result: complete", 0,
      "complete: nothing was installed", platform::kEventlogInformationType,
      7101, "nothing-installed"},
-    {"restart needed", ServiceRunsOn,
+    {"restart needed", test::ServiceRunsOn,
      "Result: restart needed: service marked for deletion", 3010,
      "restart needed", platform::kEventlogWarningType, 7102, "restart-needed"},
-    {"incomplete", FileInUse,
+    {"incomplete", test::FileInUse,
      "Result: incomplete: registry install path (kept for the next run), LOG",
      1603, "incomplete", platform::kEventlogErrorType, 7103, "incomplete"},
     {"incomplete, and a restart needed", FileInUseAndServiceRunsOn,
      "Result: incomplete: registry install path (kept for the next run), "
      "LOG; goes at the restart: service marked for deletion",
      1603, "incomplete", platform::kEventlogErrorType, 7103, "incomplete"},
-    {"held off", HeldOff, kHeldOff, 1618, kHeldOffWhy,
+    {"held off", test::HeldOff, kHeldOff, 1618, kHeldOffWhy,
      platform::kEventlogErrorType, 7104, "held-off"},
 };
 
@@ -163,7 +140,7 @@ TEST(Engines, AnEntryThatCannotBeWrittenChangesNothingElse) {
   for (const Fault& fault : faults) {
     for (const bool standard : {false, true}) {
       SCOPED_TRACE(std::string(fault.op) + (standard ? ", standard" : ""));
-      auto machine = FileInUse();
+      auto machine = test::FileInUse();
       machine->systemInfo().setCommandLine(
           kProgram + (standard ? u" /StandardExitCodes" : u""));
       machine->faults().fail(fault.op, 5);

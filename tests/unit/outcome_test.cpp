@@ -64,25 +64,6 @@ constexpr const char16_t* kSummaryPath =
 constexpr const char* kReportUtf8 =
     "C:\\\\windows\\\\Temp\\\\UninstallAgent-20240517-140309-4242";
 
-std::unique_ptr<test::ProductMachine> ServiceRunsOn() {
-  fake::ServiceBehaviour refuses;
-  refuses.acceptsStop = false;
-  return test::AgentMachine({.service = refuses});
-}
-
-std::unique_ptr<test::ProductMachine> FileInUse() {
-  return test::AgentMachine(
-      {.files = {"LOG\\agent.log", "LOG\\held.log", "DeIsL1.isu"},
-       .heldOpen = {"LOG\\held.log"}});
-}
-
-std::unique_ptr<test::ProductMachine> HeldOff() {
-  auto machine = test::AgentMachine();
-  machine->synchronization().anotherProcessTakes(product::kSingleRunMutexName,
-                                                 product::kSingleRunMutexSddl);
-  return machine;
-}
-
 const Row kRows[] = {
     {"usage", [] { return test::AgentMachine(); }, u" /?", Outcome::kUsage, 0,
      1639, 0, "usage", "", kNoKinds, kNoJsonKinds},
@@ -91,22 +72,22 @@ const Row kRows[] = {
      kNoJsonKinds},
     {"complete", [] { return test::AgentMachine(); }, u"", Outcome::kComplete,
      1, 0, 7100, "complete", "Result: complete", kNoKinds, kNoJsonKinds},
-    {"restart needed", ServiceRunsOn, u"", Outcome::kRestartNeeded, 1, 3010,
-     7102, "restart-needed",
+    {"restart needed", test::ServiceRunsOn, u"", Outcome::kRestartNeeded, 1,
+     3010, 7102, "restart-needed",
      "Result: restart needed: service marked for deletion",
      "remains=none unknown=none atRestart=service restartNeeded=yes",
      R"("remains":[],"unknown":[],"atRestart":["service"],)"
      R"("restartNeeded":true)"},
-    {"incomplete", FileInUse, u"", Outcome::kIncomplete, 1, 1603, 7103,
+    {"incomplete", test::FileInUse, u"", Outcome::kIncomplete, 1, 1603, 7103,
      "incomplete",
      "Result: incomplete: registry install path (kept for the next run), LOG",
      "remains=install-path-kept,log unknown=none atRestart=none "
      "restartNeeded=no",
      R"("remains":["install-path-kept","log"],"unknown":[],"atRestart":[],)"
      R"("restartNeeded":false)"},
-    {"held off", HeldOff, u"", Outcome::kHeldOff, 1618, 1618, 7104, "held-off",
-     "Single run: waited 600000 ms for another run; nothing done", kNoKinds,
-     kNoJsonKinds},
+    {"held off", test::HeldOff, u"", Outcome::kHeldOff, 1618, 1618, 7104,
+     "held-off", "Single run: waited 600000 ms for another run; nothing done",
+     kNoKinds, kNoJsonKinds},
 };
 
 // The run's event strings, Summary line and summary file as the row and

@@ -39,13 +39,6 @@ std::string UninstallerPart(const std::vector<std::string>& lines) {
   return remains.substr(from + label.size(), to - from - label.size());
 }
 
-// Runs the program again on the same machine: the earlier report goes
-// first, so the new one takes its name.
-std::vector<std::string> RunAgain(fake::Machine& machine) {
-  machine.files().removeByOther(fake::narrow(test::kReportPath));
-  return test::RunLines(machine);
-}
-
 bool PathKept(fake::Machine& machine) {
   return machine.registry().valueExists(test::kCommonKey, "Path");
 }

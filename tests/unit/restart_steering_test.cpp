@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cleanup/changeable_by.h"
@@ -290,7 +291,7 @@ TEST(DeleteAtRestart, AKilledRunsReportNamesWhatItScheduled) {
 TEST(PendingDeletions, ThoseBelowTheInstallDirectory) {
   auto machine = test::AgentMachine();
   std::u16string value;
-  for (const std::u16string& name :
+  for (const std::u16string_view name :
        {u"\\??\\C:\\Agent\\LOG\\held.log", u"", u"\\??\\C:\\Other\\x", u"",
         u"\\??\\c:\\AGENT\\LOG", u"", u"\\??\\C:\\Agent\\old.tmp",
         u"\\??\\C:\\Agent\\new.tmp", u"\\??\\C:\\Agent2\\a", u""}) {

@@ -10,6 +10,7 @@
 #include "agent_keys.h"
 #include "app/uninstall_app.h"
 #include "frame/app.h"
+#include "product/constants.h"
 #include "product/resource_ids.h"
 #include "product/strings.h"
 
@@ -69,6 +70,25 @@ std::unique_ptr<ProductMachine> AgentMachine(const AgentOptions& options) {
   for (const std::string& file : options.heldOpen) {
     machine->files().holdOpen(below(file));
   }
+  return machine;
+}
+
+std::unique_ptr<ProductMachine> ServiceRunsOn() {
+  fake::ServiceBehaviour refuses;
+  refuses.acceptsStop = false;
+  return AgentMachine({.service = refuses});
+}
+
+std::unique_ptr<ProductMachine> FileInUse() {
+  return AgentMachine(
+      {.files = {"LOG\\agent.log", "LOG\\held.log", "DeIsL1.isu"},
+       .heldOpen = {"LOG\\held.log"}});
+}
+
+std::unique_ptr<ProductMachine> HeldOff() {
+  auto machine = AgentMachine();
+  machine->synchronization().anotherProcessTakes(product::kSingleRunMutexName,
+                                                 product::kSingleRunMutexSddl);
   return machine;
 }
 

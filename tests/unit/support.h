@@ -60,6 +60,13 @@ struct AgentOptions {
 std::unique_ptr<ProductMachine> AgentMachine(const AgentOptions& options = {});
 // The temporary directory and nothing of the agent.
 std::unique_ptr<ProductMachine> CleanMachine();
+// An agent whose service does not accept the stop: deleted while it runs,
+// it goes at the next restart.
+std::unique_ptr<ProductMachine> ServiceRunsOn();
+// An agent with a file in use in LOG, which stays.
+std::unique_ptr<ProductMachine> FileInUse();
+// An agent, and another run that holds the machine past the bound.
+std::unique_ptr<ProductMachine> HeldOff();
 
 // The agent's service opened with all access, both handles closed when it
 // goes out of scope.
