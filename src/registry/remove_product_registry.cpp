@@ -338,7 +338,8 @@ void KeepForThePath(platform::Registry& registry, report::Report& report,
               (holdsPath ? "it holds the install path (value " +
                                report::Utf8(product::kPathValue) + ")"
                          : std::string("it leads to the install path")) +
-              ", for the next run to finish the install directory's cleanup");
+              ", for the next run to finish what this run left (the Result "
+              "line says what)");
 }
 
 void RemoveInView(platform::Registry& registry, report::Report& report,

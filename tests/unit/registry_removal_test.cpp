@@ -230,7 +230,8 @@ TEST_F(RegistryRemoval, AKeptInstallPathKeepsThePathAndTheKeysAboveIt) {
       << test::Joined(Held(machine, RegistryView::k32));
   const std::vector<std::string> lines = test::StepLines(machine);
   const std::string kept =
-      ", for the next run to finish the install directory's cleanup";
+      ", for the next run to finish what this run left (the Result line "
+      "says what)";
   // NOLINTBEGIN(bugprone-suspicious-missing-comma)
   for (const std::string& line : std::vector<std::string>{
            "Registry value \"Version\" of "
@@ -326,7 +327,7 @@ TEST_F(RegistryRemoval, EachViewThatHoldsTheAgentIsCleaned) {
         "Registry key HKLM\\SOFTWARE\\kelvarn\\brimvaleagent (64-bit view): ";
     const std::string outcome64 =
         c.left64 ? "kept: it leads to the install path, for the next run to "
-                   "finish the install directory's cleanup"
+                   "finish what this run left (the Result line says what)"
                  : "deleted";
     EXPECT_EQ(test::Has(lines, agent64 + outcome64), c.tree64)
         << test::Joined(lines);

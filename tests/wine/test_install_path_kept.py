@@ -14,7 +14,8 @@ ENTRIES = ["LOG/", "LOG/agent.log", "LOG/day1/", "LOG/day1/viewer.log",
            "DRINFO/", "DRINFO/disk.inf", "run.tmp", "DeIsL1.isu"]
 VIEWER_LOG = agent.INSTALL_DIR + r"\LOG\day1\viewer.log"
 COMMON = "HKLM\\" + agent.COMMON_KEY
-KEPT = ", for the next run to finish the install directory's cleanup"
+KEPT = (", for the next run to finish what this run left (the Result line "
+        "says what)")
 
 
 class KeptInstallPathTest(unittest.TestCase):

@@ -518,7 +518,8 @@ class ReportLinesTest(unittest.TestCase):
             # it; the rest of the tree and the product entry go.
             self.assertIn("Registry key HKLM\\%s\\common: kept: it holds the "
                           "install path (value Path), for the next run to "
-                          "finish the install directory's cleanup" %
+                          "finish what this run left (the Result line says "
+                          "what)" %
                           agent.CURRENT_KEY, lines)
             self.assertIn("Registry value %s of HKLM\\%s\\Products: deleted" %
                           (agent.PRODUCT_ENTRY, agent.MAKER_KEY), lines)
